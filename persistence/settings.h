@@ -1,0 +1,33 @@
+// The five remembered settings, process-wide, and their file "state0.dat".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The game on screen or last on screen: -1 none, 0 Squares, 1 Hexagons, 2 Bubbles (-1 to 7).
+extern std::int8_t gameKind;
+// Sounds are played.
+extern bool soundOn;
+// A running game is stored when its screen closes and restored when it opens again.
+extern bool autoSave;
+// Particle bursts, flying letters and the delayed reaction of dialog buttons.
+extern bool effectsOn;
+// Sounds go through the per-effect mixing path instead of the simple one-at-a-time player.
+extern bool useDirectSound;
+
+// The record file name of the settings, before ResolveDataPath.
+inline constexpr const char* kSettingsFileName = "state0.dat";
+
+// Applies a settings text to the variables: empty fields leave their variable alone, an
+// empty text sets the defaults, and no value ever leaves its range.
+void ParseSettings(std::string_view text);
+
+// The text of the current values: each as a decimal number followed by a tab.
+std::string SettingsText();
+
+// Reads "state0.dat" from the data folder into the variables (defaults when it is missing).
+void LoadSettings();
+
+// Writes the current values to "state0.dat" in the data folder; a failure is not reported.
+void SaveSettings();
