@@ -37,4 +37,8 @@ std::string UserDataDirectory();
 
 bool FileExists(const std::string& path);
 
+// Makes WriteFileAtomic fail, as a full disk would, once it has written this many bytes of a
+// file; a negative count turns the fault off. For tests of what a failed write leaves behind.
+void SetWriteFaultForTesting(long long bytesBeforeFailure);
+
 }  // namespace platform

@@ -1,0 +1,245 @@
+// Files and folders on POSIX: the program directory, the file-name rule, whole-file reads and
+// safe writes.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+// Bytes WriteFileAtomic may still write before the injected failure; negative means none.
+std::atomic<long long> writeFaultBudget{-1};
+
+std::string ParentOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return "./";
+    return path.substr(0, slash + 1);
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The entry of `dir` that matches `component` without regard to case. An exact match wins;
+// among several case variants the smallest name is taken so that the choice never depends on
+// the order of the directory listing.
+std::string MatchComponent(const std::string& dir, const std::string& component) {
+    const std::string exact = dir + component;
+    struct stat info {};
+    if (::lstat(exact.c_str(), &info) == 0) return component;
+    DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (handle == nullptr) return component;
+    std::string best;
+    while (const dirent* entry = ::readdir(handle)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (EqualIgnoringCase(name, component) && (best.empty() || name < best)) {
+            best = std::string(name);
+        }
+    }
+    ::closedir(handle);
+    return best.empty() ? component : best;
+}
+
+// Writes all of `data` to `fd`, retrying short writes and interruptions.
+bool WriteAll(int fd, std::span<const std::uint8_t> data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        std::size_t chunk = data.size() - done;
+        const long long budget = writeFaultBudget.load();
+        if (budget >= 0) {
+            if (budget == 0) {
+                errno = ENOSPC;
+                return false;
+            }
+            chunk = std::min<std::size_t>(chunk, static_cast<std::size_t>(budget));
+        }
+        const ssize_t written = ::write(fd, data.data() + done, chunk);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (budget >= 0) writeFaultBudget.store(budget - written);
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ProgramDirectory() {
+    std::string buffer(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0) return "./";
+    buffer.resize(static_cast<std::size_t>(length));
+    return ParentOf(buffer);
+}
+
+std::string ResolveFileName(std::string_view base, std::string_view name) {
+    std::string path(name);
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    std::string result;
+    std::size_t p = 0;
+    if (!path.empty() && path[0] == '/') {
+        result.assign(1, '/');
+        p = 1;
+    } else {
+        result = std::string(base);
+        if (!result.empty() && result.back() != '/') result += '/';
+    }
+    while (p <= path.size()) {
+        std::size_t slash = path.find('/', p);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string component = path.substr(p, slash - p);
+        const bool last = slash == path.size();
+        if (!component.empty()) {
+            if (component == "." || component == "..") {
+                result += component;
+            } else {
+                result += MatchComponent(result, component);
+            }
+            if (!last) result += '/';
+        }
+        p = slash + 1;
+    }
+    return result;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    std::vector<std::uint8_t> data;
+    std::uint8_t chunk[10240];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        data.insert(data.end(), chunk, chunk + got);
+    }
+    ::close(fd);
+    out = std::move(data);
+    return true;
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string prefix =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string leaf = path.substr(prefix.size());
+    if (leaf.empty()) return false;
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = prefix + "." + leaf + "." + std::to_string(::getpid()) + "." +
+               std::to_string(counter++) + ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    // Keep the permissions of the file being replaced.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        (void)::fchmod(fd, old.st_mode & 07777);
+    }
+
+    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk only when the folder is flushed too.
+    const int dirFd =
+        ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        (void)::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool IsDirectoryWritable(const std::string& dir) {
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    return ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+bool MakeDirectories(const std::string& dir) {
+    if (dir.empty()) return false;
+    std::string partial;
+    std::size_t p = 0;
+    while (p < dir.size()) {
+        std::size_t slash = dir.find('/', p);
+        if (slash == std::string::npos) slash = dir.size();
+        partial = dir.substr(0, slash);
+        if (!partial.empty() && ::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) {
+            return false;
+        }
+        p = slash + 1;
+    }
+    struct stat info {};
+    return ::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string UserDataDirectory() {
+    // A relative XDG_DATA_HOME is invalid by the XDG rules and is ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string root;
+    if (xdg != nullptr && xdg[0] == '/') {
+        root = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] != '/') {
+            const passwd* entry = ::getpwuid(::getuid());
+            home = entry != nullptr ? entry->pw_dir : nullptr;
+        }
+        root = std::string(home != nullptr ? home : "") + "/.local/share";
+    }
+    if (root.empty() || root.back() != '/') root += '/';
+    return root + "bubble-drizzler/";
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void SetWriteFaultForTesting(long long bytesBeforeFailure) {
+    writeFaultBudget.store(bytesBeforeFailure < 0 ? -1 : bytesBeforeFailure);
+}
+
+}  // namespace platform
