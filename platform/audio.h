@@ -1,0 +1,112 @@
+// Audio output: the back end that plays the mixer on a device, the process's one output, the
+// static sound buffers of the mixing path, and the headless back end's test hooks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/audio_mixer.h"
+
+namespace platform {
+
+// Plays a mixer on an output device.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // Starts pulling `mixer` from a device in the background; false when no device can be
+    // opened. Called at most once per back end before CloseDevice.
+    virtual bool OpenDevice(std::shared_ptr<AudioMixer> mixer) = 0;
+    // Stops pulling; afterwards the back end holds no reference to the mixer.
+    virtual void CloseDevice() = 0;
+    // Told of every sound started on the output, after the mixer took it.
+    virtual void OnSimplePlay(bool /*interrupt*/, bool /*started*/) {}
+    virtual void OnVoicePlay(AudioMixer::VoiceId /*voice*/) {}
+};
+
+// The real back end: one SDL audio device with a callback (works with the dummy driver).
+std::unique_ptr<AudioBackend> MakeSdlAudio();
+
+// Installs the back end of the audio output; an output open on the previous one is closed.
+// Until one is installed there is no device and sounds stay silent.
+void InstallAudio(std::unique_ptr<AudioBackend> backend);
+// Closes the output and removes the back end.
+void UninstallAudio();
+
+// The process's one output: opened on the installed back end at the first call, then shared.
+// nullptr when no device could be opened; the attempt is not repeated until a back end is
+// installed again, so callers may ask on every play without waiting for a device.
+std::shared_ptr<AudioMixer> OpenAudio();
+
+// Notes a start for the back end (the headless one records it); used by SimplePlay and
+// SoundBuffer.
+void NoteSimplePlay(bool interrupt, bool started);
+void NoteVoicePlay(AudioMixer::VoiceId voice);
+
+// Plays a sound on the output's simple player (see AudioMixer::PlaySimple); nothing when no
+// output is open. True when the sound started.
+bool SimplePlay(std::shared_ptr<const AudioClip> clip, bool interrupt);
+
+// A static sound buffer of the mixing path: raw PCM bytes in the buffer's format, written
+// between Lock and Unlock, played from the start by each Play on its own voice.
+class SoundBuffer {
+public:
+    // nullptr when the format is not playable or `bytes` is 0.
+    static std::unique_ptr<SoundBuffer> Create(std::shared_ptr<AudioMixer> mixer,
+                                               const WaveFormat& format, std::size_t bytes);
+    ~SoundBuffer();
+    SoundBuffer(const SoundBuffer&) = delete;
+    SoundBuffer& operator=(const SoundBuffer&) = delete;
+
+    std::size_t Size() const { return bytes_.size(); }
+    // The whole buffer for writing; stops the sound while it is being rewritten.
+    std::span<std::uint8_t> Lock();
+    // Hands the written bytes to the voice.
+    void Unlock();
+    // Starts the sound from its beginning, cutting its own earlier play.
+    void Play();
+    bool Playing() const;
+
+private:
+    SoundBuffer(std::shared_ptr<AudioMixer> mixer, const WaveFormat& format, std::size_t bytes);
+
+    std::shared_ptr<AudioMixer> mixer_;
+    WaveFormat format_;
+    std::vector<std::uint8_t> bytes_;
+    AudioMixer::VoiceId voice_;
+};
+
+// The headless back end: no device; a test pulls the mixed output by hand and reads which
+// sounds were started.
+class HeadlessAudio final : public AudioBackend {
+public:
+    struct Start {
+        enum Kind { Simple, Voice } kind;
+        AudioMixer::VoiceId voice;  // kSimpleVoice for the simple player
+        bool interrupt;             // simple player only
+        bool started;               // false when the simple player dropped it
+    };
+
+    // Whether OpenDevice succeeds; true by default.
+    void SetDeviceAvailable(bool available) { available_ = available; }
+    bool DeviceOpen() const { return mixer_ != nullptr; }
+    // The next `frames` frames of output (kOutputChannels samples each); empty when no
+    // device is open.
+    std::vector<std::int16_t> Pull(std::size_t frames);
+    const std::vector<Start>& Starts() const { return starts_; }
+    void ClearStarts() { starts_.clear(); }
+
+    bool OpenDevice(std::shared_ptr<AudioMixer> mixer) override;
+    void CloseDevice() override;
+    void OnSimplePlay(bool interrupt, bool started) override;
+    void OnVoicePlay(AudioMixer::VoiceId voice) override;
+
+private:
+    bool available_ = true;
+    std::shared_ptr<AudioMixer> mixer_;
+    std::vector<Start> starts_;
+};
+
+}  // namespace platform

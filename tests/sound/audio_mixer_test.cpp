@@ -1,0 +1,146 @@
+// The mixer and its wave helpers: conversion to the output format, chunk parsing, mixing.
+#include "platform/audio_mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/sound/wave_files.h"
+
+using namespace soundtest;
+using platform::AudioClip;
+using platform::AudioMixer;
+using platform::WaveFormat;
+
+namespace {
+
+WaveFormat Format(int bits, int channels, int rate) {
+    std::vector<std::uint8_t> record;
+    PutFormat(record, bits, channels, rate);
+    return platform::ReadWaveFormat(record.data());
+}
+
+std::shared_ptr<const AudioClip> ClipOf(std::vector<std::int16_t> stereo) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->samples = std::move(stereo);
+    return clip;
+}
+
+std::vector<std::int16_t> Pull(AudioMixer& mixer, std::size_t frames) {
+    std::vector<std::int16_t> out(frames * platform::kOutputChannels, 0x5555);
+    mixer.Mix(out.data(), frames);
+    return out;
+}
+
+TEST(ConvertPcm, MapsSampleSizesAndChannelsToStereo16) {
+    // 8-bit is unsigned around 128; mono goes to both channels.
+    auto c8 = platform::ConvertPcm(Format(8, 1, 44100), SampleBytes(8, {128, 255, 0}), 44100);
+    ASSERT_TRUE(c8);
+    EXPECT_EQ(c8->samples, (std::vector<std::int16_t>{0, 0, 127 * 256, 127 * 256, -32768, -32768}));
+
+    auto c16 =
+        platform::ConvertPcm(Format(16, 2, 44100), SampleBytes(16, {1000, -2000, 3, 4, 99}), 44100);
+    ASSERT_TRUE(c16);  // the odd last sample is a partial frame and is dropped
+    EXPECT_EQ(c16->samples, (std::vector<std::int16_t>{1000, -2000, 3, 4}));
+}
+
+TEST(ConvertPcm, ResamplesToTheOutputRate) {
+    auto clip = platform::ConvertPcm(Format(16, 1, 22050), SampleBytes(16, {0, 1000, 2000}), 44100);
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->Frames(), 6u);
+    const std::vector<std::int16_t> left = {clip->samples[0], clip->samples[2], clip->samples[4],
+                                            clip->samples[6], clip->samples[8], clip->samples[10]};
+    EXPECT_EQ(left, (std::vector<std::int16_t>{0, 500, 1000, 1500, 2000, 2000}));
+}
+
+TEST(ConvertPcm, RefusesFormatsItCannotPlay) {
+    const std::vector<std::uint8_t> data(12, 0);
+    EXPECT_FALSE(platform::ConvertPcm(Format(24, 1, 44100), data, 44100));
+    EXPECT_FALSE(platform::ConvertPcm(Format(16, 3, 44100), data, 44100));
+    EXPECT_FALSE(platform::ConvertPcm(Format(16, 1, 0), data, 44100));
+    // A tiny rate would blow a few bytes up into gigabytes.
+    EXPECT_FALSE(platform::ConvertPcm(Format(16, 1, 1), data, 44100));
+    WaveFormat adpcm = Format(16, 1, 44100);
+    adpcm.formatTag = 2;
+    EXPECT_FALSE(platform::ConvertPcm(adpcm, data, 44100));
+    WaveFormat badBlock = Format(16, 2, 44100);
+    badBlock.blockAlign = 3;
+    EXPECT_FALSE(platform::ConvertPcm(badBlock, data, 44100));
+}
+
+TEST(ParseWaveImage, WalksChunksToFormatAndData) {
+    // RIFF header, a "LIST" chunk of odd size (padded), the format, another chunk, the data.
+    std::vector<std::uint8_t> image = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    image.insert(image.end(), {'L', 'I', 'S', 'T'});
+    Put32(image, 3);
+    image.insert(image.end(), {1, 2, 3, 0});
+    image.insert(image.end(), {'f', 'm', 't', ' '});
+    Put32(image, 18);  // an extended record: the first 16 bytes are what counts
+    PutFormat(image, 16, 1, 8000);
+    Put16(image, 0);
+    image.insert(image.end(), {'f', 'a', 'c', 't'});
+    Put32(image, 4);
+    Put32(image, 2);
+    image.insert(image.end(), {'d', 'a', 't', 'a'});
+    Put32(image, 4);
+    image.insert(image.end(), {0x10, 0x20, 0x30, 0x40});
+
+    WaveFormat f;
+    std::span<const std::uint8_t> data;
+    ASSERT_TRUE(platform::ParseWaveImage(image, f, data));
+    EXPECT_EQ(f.samplesPerSec, 8000u);
+    EXPECT_EQ(f.bitsPerSample, 16);
+    EXPECT_EQ(std::vector<std::uint8_t>(data.begin(), data.end()),
+              (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 0x40}));
+}
+
+TEST(ParseWaveImage, RejectsWhatIsNotAPlayableWave) {
+    WaveFormat f;
+    std::span<const std::uint8_t> data;
+    auto good = CanonicalWave(8, 1, 8000, {1, 2, 3});
+    ASSERT_TRUE(platform::ParseWaveImage(good, f, data));
+
+    auto notRiff = good;
+    notRiff[0] = 'X';
+    EXPECT_FALSE(platform::ParseWaveImage(notRiff, f, data));
+    EXPECT_FALSE(platform::ParseWaveImage(std::span(good).first(30), f, data));  // cut in fmt
+    EXPECT_FALSE(platform::ParseWaveImage(CanonicalWave(12, 1, 8000, {1, 2}), f, data));
+
+    // A data chunk that claims more than the image holds plays what is there.
+    auto longClaim = CanonicalWave(8, 1, 8000, {1, 2, 3}, 1000);
+    ASSERT_TRUE(platform::ParseWaveImage(longClaim, f, data));
+    EXPECT_EQ(data.size(), 3u);
+}
+
+TEST(AudioMixer, SilenceWhenNothingPlaysAndClippingWhenTheSumOverflows) {
+    AudioMixer mixer;
+    EXPECT_EQ(Pull(mixer, 2), (std::vector<std::int16_t>(4, 0)));
+
+    const auto a = mixer.NewVoice();
+    const auto b = mixer.NewVoice();
+    EXPECT_NE(a, b);
+    mixer.SetVoiceClip(a, ClipOf({30000, -30000, 30000, -30000}));
+    mixer.SetVoiceClip(b, ClipOf({10000, -10000}));
+    mixer.PlayVoice(a);
+    mixer.PlayVoice(b);
+    EXPECT_EQ(Pull(mixer, 3), (std::vector<std::int16_t>{32767, -32768, 30000, -30000, 0, 0}));
+    EXPECT_FALSE(mixer.VoicePlaying(a));
+    EXPECT_FALSE(mixer.VoicePlaying(b));
+}
+
+TEST(AudioMixer, FreedVoicesFallSilentAndTheirIdsAreReused) {
+    AudioMixer mixer;
+    const auto a = mixer.NewVoice();
+    mixer.SetVoiceClip(a, ClipOf({5, 5, 5, 5}));
+    mixer.PlayVoice(a);
+    mixer.FreeVoice(a);
+    EXPECT_EQ(Pull(mixer, 1), (std::vector<std::int16_t>{0, 0}));
+    EXPECT_EQ(mixer.NewVoice(), a);
+    EXPECT_FALSE(mixer.VoicePlaying(a));  // the new owner starts silent
+    // The simple player's voice is never handed out or freed.
+    mixer.FreeVoice(AudioMixer::kSimpleVoice);
+    EXPECT_TRUE(mixer.PlaySimple(ClipOf({7, 7}), false));
+    EXPECT_EQ(Pull(mixer, 1), (std::vector<std::int16_t>{7, 7}));
+}
+
+}  // namespace
