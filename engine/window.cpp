@@ -1,0 +1,392 @@
+// OWindow: construction, the window procedure, the graph and control lists, closing.
+#include "engine/window.h"
+
+#include <algorithm>
+
+#include "engine/engine_lock.h"
+#include "engine/frame_clock.h"
+#include "graphics/graph.h"
+
+using namespace platform;
+
+WindowCreation OWindow::creation;
+
+namespace {
+// The one window procedure: finds the object under EngineLock, so that a window the clock
+// thread is closing cannot vanish between the lookup and the call.
+LResult EngineWindowProc(WindowId hwnd, std::uint32_t message, WParam wParam, LParam lParam) {
+    Backend& backend = Current();
+    EngineLockGuard lock;
+    auto* window = static_cast<OWindow*>(backend.GetUserData(hwnd));
+    if (!window) return backend.DefWindowProc(hwnd, message, wParam, lParam);
+    return window->HandleMessage(hwnd, message, wParam, lParam);
+}
+}  // namespace
+
+OWindow::OWindow(OWindow* parentWindow) : parent(parentWindow) {
+    Backend& backend = Current();
+    styleFlags = creation.styleFlags;
+    FrameClock::EngineStart();
+    backend.SetWindowProc(&EngineWindowProc);
+
+    backgroundColour = creation.backgroundColour;
+    backgroundPixel[0] = static_cast<std::uint8_t>((backgroundColour >> 16) & 0xFF);
+    backgroundPixel[1] = static_cast<std::uint8_t>((backgroundColour >> 8) & 0xFF);
+    backgroundPixel[2] = static_cast<std::uint8_t>(backgroundColour & 0xFF);
+
+    // Every window is a borderless pop-up here, so its outer size is its client size.
+    int screenW = 0, screenH = 0;
+    backend.ScreenSize(screenW, screenH);
+    int w = creation.clientWidth > 0 ? creation.clientWidth : screenW;
+    int h = creation.clientHeight > 0 ? creation.clientHeight : screenH;
+
+    WindowDesc desc;
+    desc.clientWidth = w;
+    desc.clientHeight = h;
+    desc.title = parent ? "Dialog window" : "Main window";
+    desc.owner = (parent && IsLive(parent)) ? parent->osWindow : 0;
+    desc.background = backgroundColour;
+    osWindow = backend.CreateWindow(desc);
+    if (osWindow) {
+        backend.ClientSize(osWindow, clientWidth, clientHeight);
+        logicalWidth = clientWidth;
+        logicalHeight = clientHeight;
+        Rect outer = backend.WindowRect(osWindow);
+        outerWidth = outer.Width();
+        outerHeight = outer.Height();
+        backend.SetUserData(osWindow, this);
+        if (parent && IsLive(parent)) parent->SetDisabled(true);
+    }
+
+    creationFailed = false;
+    if (!osWindow || !logicalSurface.Create(static_cast<int>(logicalWidth), static_cast<int>(logicalHeight),
+                                            backgroundPixel)) {
+        creationFailed = true;
+        return;
+    }
+
+    LiveWindows().push_back(this);
+    Rect over;
+    if (parent && IsLive(parent)) {
+        over = backend.WindowRect(parent->osWindow);
+    } else {
+        over = {0, 0, screenW, screenH};
+    }
+    MoveTo(over.left + (over.right - over.left - logicalWidth) * 0.5,
+           over.top + (over.bottom - over.top - logicalHeight) * 0.5);
+    backend.ShowWindow(osWindow, ShowMode::Show);
+}
+
+OWindow::~OWindow() {
+    auto& live = LiveWindows();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+bool OWindow::IsLive(const OWindow* window) {
+    if (!window) return false;
+    const auto& live = LiveWindows();
+    return std::find(live.begin(), live.end(), window) != live.end();
+}
+
+bool OWindow::Open(OWindow* window) {
+    if (!window->creationFailed) {
+        Current().SetRoundRegion(window->osWindow, static_cast<int>(window->logicalWidth),
+                                 static_cast<int>(window->logicalHeight), kCornerSize);
+        window->CenterOnScreen(0);
+    }
+    if (window->creationFailed || !window->Start()) {
+        window->Close();
+        return false;
+    }
+    return true;
+}
+
+bool OWindow::Start() {
+    EngineLockGuard lock;
+    suspended = false;
+    if (frameRate <= 0) frameRate = 1;
+    if (FrameClock::Running()) RunningWindows().insert(this);
+    Redraw(false);
+    return true;
+}
+
+bool OWindow::Stop() {
+    EngineLockGuard lock;
+    stateFlags |= kClosing;
+    suspended = true;
+    pendingNotifications.clear();
+    std::vector<OGraph*> graphs, controls;
+    graphs.swap(graphList);
+    controls.swap(controlList);
+    for (OGraph* g : graphs) {
+        if (OGraph::IsLive(g)) OGraph::Release(g);
+    }
+    for (OGraph* c : controls) {
+        if (OGraph::IsLive(c)) OGraph::Release(c);
+    }
+    return true;
+}
+
+void OWindow::Tick(std::uint32_t time) {
+    if (static_cast<std::uint32_t>(time - lastTickTime) * static_cast<std::uint32_t>(frameRate) < 1000u) return;
+    lastTickTime = time;
+    if (suspended) return;
+    // A drawable's tick may add or release drawables, so walk a copy and skip the departed.
+    std::vector<OGraph*> snapshot(graphList);
+    snapshot.insert(snapshot.end(), controlList.begin(), controlList.end());
+    for (OGraph* g : snapshot) {
+        if (OGraph::IsLive(g) && g->window == this) g->Tick(time);
+    }
+    Redraw(false);
+}
+
+void OWindow::AddGraph(OGraph* graph) {
+    EngineLockGuard lock;
+    if (!OGraph::IsLive(graph)) return;
+    if (graph->IsControl()) {
+        controlList.push_back(graph);
+        graph->orderNumber = 10000 + static_cast<std::int32_t>(controlList.size());
+    } else {
+        graphList.push_back(graph);
+        graph->orderNumber = static_cast<std::int32_t>(graphList.size());
+    }
+    frameRate = std::max(frameRate, graph->FrameRate());
+    graph->SetWindow(this);
+}
+
+void OWindow::RemoveGraph(OGraph* graph) {
+    EngineLockGuard lock;
+    if (!IsClosing()) {
+        if (captureGraph == graph) SetCaptureGraph(nullptr);
+        if (focusControl == graph) SetFocusControl(nullptr);
+        for (auto* list : {&graphList, &controlList}) {
+            auto it = std::find(list->begin(), list->end(), graph);
+            if (it == list->end()) continue;
+            std::size_t pos = static_cast<std::size_t>(it - list->begin());
+            list->erase(it);
+            if (OGraph::IsLive(graph) && !graph->IsDying()) graph->SetWindow(nullptr);
+            for (std::size_t i = pos; i < list->size(); ++i) (*list)[i]->orderNumber--;
+        }
+    }
+    // Every queued report of the drawable goes, its area repainted without it: a report left
+    // behind would name a drawable that may be deleted before the next repaint.
+    auto& pending = pendingNotifications;
+    for (auto it = pending.begin(); it != pending.end();) {
+        if (it->changed == graph) {
+            Invalidate(it->rect);
+            it = pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    HideEntry(graph);
+}
+
+void OWindow::Close() {
+    bool endsProgram;
+    {
+        EngineLockGuard lock;
+        RunningWindows().erase(this);
+        SetCaptureGraph(nullptr);
+        SetFocusControl(nullptr);
+        stateFlags |= kClosing;
+        Teardown();
+        endsProgram = quitWindow;
+        delete this;
+    }
+    if (endsProgram) FrameClock::EndProgram();
+}
+
+void OWindow::Teardown() {
+    Backend& backend = Current();
+    if (parent && IsLive(parent)) {
+        OWindow* p = parent;
+        parent = nullptr;
+        p->SetDisabled(false);
+    }
+    if (osWindow) backend.SetUserData(osWindow, nullptr);
+    SetCaptureGraph(nullptr);
+    SetFocusControl(nullptr);
+    stateFlags |= kClosing;
+    Stop();
+    displayed.clear();
+    displayList.clear();
+    dirty.Clear();
+    if (osWindow) backend.DestroyWindow(osWindow);
+    logicalSurface.Reset();
+    scaledSurface.Reset();
+    osWindow = 0;
+    title.clear();
+}
+
+void OWindow::RequestClose() {
+    if (osWindow) Current().PostMessage(osWindow, WM_CLOSE, 0, 0);
+}
+
+void OWindow::SetDisabled(bool disable) {
+    Backend& backend = Current();
+    if (osWindow) backend.EnableWindow(osWindow, !disable);
+    disabled = disable;
+    if (!disable && osWindow) backend.ActivateWindow(osWindow);
+}
+
+void OWindow::SetTitle(const std::string& text) {
+    title = text;
+    // The back end forwards the caption to the UI thread and never waits: the caller may be
+    // the clock thread holding EngineLock while the UI thread waits for it.
+    if (osWindow) Current().SetTitle(osWindow, text);
+}
+
+void OWindow::SetDragRect(int left, int top, int right, int bottom) { dragRect = {left, top, right, bottom}; }
+
+bool OWindow::MoveTo(double x, double y) {
+    if (!osWindow) return false;
+    return Current().MoveWindow(osWindow, Trunc(x), Trunc(y));
+}
+
+void OWindow::CenterOnScreen(int offset) {
+    int sw = 0, sh = 0;
+    Current().ScreenSize(sw, sh);
+    MoveTo((sw - clientWidth - offset) / 2, (sh - clientHeight) / 2);
+}
+
+bool OWindow::SetClientSize(int width, int height) {
+    if (!osWindow) return false;
+    return Current().SetClientSize(osWindow, width, height);
+}
+
+void OWindow::ShowRestored(bool restore) {
+    if (osWindow) Current().ShowWindow(osWindow, restore ? ShowMode::Restore : ShowMode::Minimize);
+}
+
+void OWindow::GetMousePos(int& x, int& y) {
+    Backend& backend = Current();
+    int sx = 0, sy = 0;
+    backend.CursorPos(sx, sy);
+    Rect r = osWindow ? backend.WindowRect(osWindow) : Rect{};
+    double cx = sx - r.left, cy = sy - r.top;
+    x = clientWidth > 0 ? Trunc(cx * logicalWidth / clientWidth) : 0;
+    y = clientHeight > 0 ? Trunc(cy * logicalHeight / clientHeight) : 0;
+}
+
+void OWindow::SetCaptureGraph(OGraph* graph) {
+    if (graph == captureGraph) return;
+    captureGraph = graph;
+    Backend& backend = Current();
+    if (graph) {
+        if (osWindow) backend.SetCapture(osWindow);
+    } else if (osWindow && backend.GetCapture() == osWindow) {
+        backend.ReleaseCapture();
+    }
+}
+
+void OWindow::SetFocusControl(OGraph* control) {
+    if (control == focusControl) return;
+    focusControl = control;
+}
+
+void OWindow::OnCaptureLost() { SetCaptureGraph(nullptr); }
+void OWindow::OnMouseMove(int, int) {}
+void OWindow::OnPress(int, int, int) {}
+void OWindow::OnRelease(int, int, int) {}
+void OWindow::OnChar(int) {}
+
+void OWindow::OnGraphChanged(OGraph* top, OGraph* changed, bool* handled, bool hiding, RectD rect) {
+    PostGraphNotify(top, changed, rect, hiding);
+    if (handled) *handled = true;
+}
+
+void OWindow::OnCommand(OGraph* control, int code) {
+    if (parent && IsLive(parent)) parent->OnCommand(control, code & 0xFFFF);
+}
+
+bool OWindow::DragHitTest(int screenX, int screenY) {
+    if (!osWindow || clientWidth <= 0 || clientHeight <= 0) return false;
+    Rect r = Current().WindowRect(osWindow);
+    int x = Trunc(logicalWidth / clientWidth * (screenX - r.left));
+    int y = Trunc(logicalHeight / clientHeight * (screenY - r.top));
+    return dragRect.left <= x && x < dragRect.right && dragRect.top <= y && y < dragRect.bottom;
+}
+
+LResult OWindow::HandleMessage(WindowId hwnd, std::uint32_t message, WParam wParam, LParam lParam) {
+    Backend& backend = Current();
+    auto logicalX = [&](LParam l) {
+        return clientWidth > 0 ? Trunc(PointParamX(l) * logicalWidth / clientWidth) : 0;
+    };
+    auto logicalY = [&](LParam l) {
+        return clientHeight > 0 ? Trunc(PointParamY(l) * logicalHeight / clientHeight) : 0;
+    };
+    switch (message) {
+        case WM_DESTROY:
+            SetCaptureGraph(nullptr);
+            SetFocusControl(nullptr);
+            if (parent && IsLive(parent)) parent->SetDisabled(false);
+            if (IsClosing()) break;
+            // The OS window went away without Close (for example a close request that was
+            // allowed): the object follows it.
+            parent = nullptr;
+            backend.SetUserData(hwnd, nullptr);
+            Close();
+            return 0;
+        case WM_CLOSE:
+            if (!IsClosing()) {
+                bool allow = true;
+                QueryClose(allow);
+                if (!allow) return 0;
+            }
+            // Default processing destroys the window, which may delete this object.
+            return backend.DefWindowProc(hwnd, message, wParam, lParam);
+        case WM_SIZE:
+            if (wParam == SIZE_RESTORED) OnSize();
+            break;
+        case WM_PAINT:
+            Redraw(true);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_NCHITTEST:
+            if (DragHitTest(PointParamX(lParam), PointParamY(lParam))) return HTCAPTION;
+            break;
+        case WM_MOUSEMOVE:
+            OnMouseMove(logicalX(lParam), logicalY(lParam));
+            break;
+        case WM_LBUTTONDOWN:
+            OnPress(1, logicalX(lParam), logicalY(lParam));
+            break;
+        case WM_RBUTTONDOWN:
+            OnPress(2, logicalX(lParam), logicalY(lParam));
+            break;
+        case WM_MBUTTONDOWN:
+            OnPress(4, logicalX(lParam), logicalY(lParam));
+            break;
+        case WM_LBUTTONUP:
+            OnRelease(1, logicalX(lParam), logicalY(lParam));
+            break;
+        case WM_RBUTTONUP:
+            OnRelease(2, logicalX(lParam), logicalY(lParam));
+            break;
+        case WM_MBUTTONUP:
+            OnRelease(4, logicalX(lParam), logicalY(lParam));
+            break;
+        case WM_KEYDOWN:
+        case WM_KEYUP: {
+            int x = 0, y = 0;
+            GetMousePos(x, y);
+            if (message == WM_KEYDOWN) {
+                OnPress(static_cast<int>(wParam), x, y);
+            } else {
+                OnRelease(static_cast<int>(wParam), x, y);
+            }
+            break;
+        }
+        case WM_CHAR:
+            OnChar(static_cast<int>(wParam & 0xFF));
+            break;
+        case WM_CAPTURECHANGED:
+            OnCaptureLost();
+            break;
+        default:
+            break;
+    }
+    return backend.DefWindowProc(hwnd, message, wParam, lParam);
+}

@@ -1,0 +1,145 @@
+// OWindow: an OS window with its drawing surface and the drawables it shows.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/dirty_list.h"
+#include "engine/geometry.h"
+#include "engine/graph_notify.h"
+#include "engine/surface.h"
+#include "platform/backend.h"
+
+class OGraph;
+
+// Process-wide creation parameters: a creator sets them just before constructing a window.
+struct WindowCreation {
+    int clientWidth = 800;        // 0: the screen width
+    int clientHeight = 600;       // 0: the screen height
+    std::uint32_t backgroundColour = 0;  // 0x00BBGGRR
+    std::uint32_t styleFlags = 4;        // 3 for every window of the game: a borderless pop-up
+};
+
+class OWindow {
+public:
+    static constexpr std::uint32_t kClosing = 2;  // `stateFlags`
+    static constexpr int kCornerSize = 30;        // rounded region of every window
+
+    static WindowCreation creation;
+
+    explicit OWindow(OWindow* parent);
+    OWindow(const OWindow&) = delete;
+    OWindow& operator=(const OWindow&) = delete;
+
+    virtual ~OWindow();
+    virtual bool Start();
+    virtual bool Stop();
+    virtual platform::LResult HandleMessage(platform::WindowId hwnd, std::uint32_t message,
+                                            platform::WParam wParam, platform::LParam lParam);
+    virtual void QueryClose(bool& allow) { (void)allow; }
+    virtual void Tick(std::uint32_t time);
+    virtual void OnCaptureLost();
+    virtual void OnMouseMove(int x, int y);
+    virtual void OnPress(int code, int x, int y);
+    virtual void OnRelease(int code, int x, int y);
+    virtual void OnChar(int ch);
+    virtual void OnGraphChanged(OGraph* top, OGraph* changed, bool* handled, bool hiding, RectD rect);
+    virtual void OnCommand(OGraph* control, int code);
+
+    // The creation pattern every creator follows after constructing a window: the rounded
+    // region, centred on the screen, then Start; a window that failed is closed. Returns
+    // whether the window is running.
+    static bool Open(OWindow* window);
+    static bool IsLive(const OWindow* window);
+
+    void AddGraph(OGraph* graph);
+    void RemoveGraph(OGraph* graph);
+    void Close();
+    void Teardown();
+    void RequestClose();
+    void SetDisabled(bool disable);
+    void SetTitle(const std::string& text);
+    void SetDragRect(int left, int top, int right, int bottom);
+    bool MoveTo(double x, double y);
+    void CenterOnScreen(int offset);
+    bool SetClientSize(int width, int height);
+    void ShowRestored(bool restore);
+    void GetMousePos(int& x, int& y);
+    void SetCaptureGraph(OGraph* graph);
+    void SetFocusControl(OGraph* control);
+
+    // Drawing surface and redraw.
+    void PostGraphNotify(OGraph* top, OGraph* changed, RectD rect, bool hiding);
+    void Invalidate(const RectD& rect);
+    void Redraw(bool full);
+    void ClearRect(IntRect rect);
+    RectD ClampRect(RectD rect) const;
+    // The surface drawables draw into: the scaled one while the window is zoomed.
+    bool IsZoomed() const;
+    Surface& CurrentSurface() { return IsZoomed() ? scaledSurface : logicalSurface; }
+    // A logical rectangle in pixels of the current surface.
+    IntRect ToSurfaceRect(const IntRect& r) const;
+
+    bool IsClosing() const { return (stateFlags & kClosing) != 0; }
+    const std::vector<IntRect>& DirtyRects() const { return dirty.Rects(); }
+    std::size_t PendingCount() const { return pendingNotifications.size(); }
+    std::size_t DisplayedCount() const { return displayed.size(); }
+    // The drawables the next repaint would draw, back to front.
+    std::vector<OGraph*> DisplayOrder() const;
+
+    std::uint32_t lastTickTime = 0;
+    std::string title;
+    IntRect dragRect;
+    double scaleX = 1.0, scaleY = 1.0;
+    int outerWidth = 0, outerHeight = 0;
+    int clientWidth = 0, clientHeight = 0;
+    double logicalWidth = 0, logicalHeight = 0;
+    OWindow* parent = nullptr;
+    std::uint32_t styleFlags = 0;
+    std::uint32_t stateFlags = 0;
+    std::vector<OGraph*> graphList;
+    std::vector<OGraph*> controlList;
+    OGraph* focusControl = nullptr;
+    OGraph* captureGraph = nullptr;
+    bool disabled = false;
+    bool creationFailed = true;
+    bool quitWindow = false;
+    Surface logicalSurface;
+    Surface scaledSurface;
+    std::uint8_t backgroundPixel[4] = {0, 0, 0, 0};  // blue, green, red, 0
+    std::uint32_t backgroundColour = 0;               // 0x00BBGGRR
+    platform::WindowId osWindow = 0;
+    int frameRate = 50;
+    bool suspended = true;
+
+protected:
+    void OnSize();
+    bool DragHitTest(int screenX, int screenY);
+
+private:
+    // Display order: larger depth first, then smaller order number, then identity.
+    struct DisplayLess {
+        bool operator()(const OGraphNotify* a, const OGraphNotify* b) const {
+            if (a->depth != b->depth) return a->depth > b->depth;
+            if (a->order != b->order) return a->order < b->order;
+            return a->changed < b->changed;
+        }
+    };
+    void ShowEntry(const OGraphNotify& n);
+    void HideEntry(OGraph* changed);
+    void Present(const IntRect& r);
+
+    DirtyList dirty;
+    std::vector<OGraphNotify> pendingNotifications;
+    // The displayed set, keyed by the changed drawable, with its entries also kept in
+    // display order so that a repaint needs no sort.
+    std::map<OGraph*, OGraphNotify> displayed;
+    std::set<const OGraphNotify*, DisplayLess> displayList;
+    // Scratch space for coalescing, reused every frame.
+    std::vector<OGraphNotify> coalesced;
+    std::unordered_map<OGraph*, std::size_t> lastIndex;
+};

@@ -1,0 +1,149 @@
+// OWindow's drawing surface: change reports, disjoint invalidation, repaint and present.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine_lock.h"
+#include "engine/window.h"
+#include "graphics/graph.h"
+
+using namespace platform;
+
+bool OWindow::IsZoomed() const {
+    return (clientWidth != static_cast<int>(logicalWidth) || clientHeight != static_cast<int>(logicalHeight)) &&
+           scaledSurface.Valid();
+}
+
+IntRect OWindow::ToSurfaceRect(const IntRect& r) const {
+    if (!IsZoomed()) return r;
+    return {Nearest(r.left * scaleX), Nearest(r.top * scaleY), Nearest(r.right * scaleX), Nearest(r.bottom * scaleY)};
+}
+
+RectD OWindow::ClampRect(RectD r) const {
+    if (!(r.left >= 0)) r.left = 0;  // also catches not-a-number
+    if (!(r.top >= 0)) r.top = 0;
+    if (r.right > logicalWidth) r.right = logicalWidth;
+    if (r.bottom > logicalHeight) r.bottom = logicalHeight;
+    return r;
+}
+
+void OWindow::PostGraphNotify(OGraph* top, OGraph* changed, RectD rect, bool hiding) {
+    IntRect r = ToIntRect(rect);
+    if (IsEmpty(r)) return;
+    OGraphNotify n;
+    n.top = top;
+    n.order = top ? static_cast<std::uint32_t>(top->orderNumber) : 0;
+    n.changed = changed;
+    n.rect = ToRectD(r);
+    n.depth = changed ? changed->windowPos.z : 0;
+    n.hiding = hiding;
+    pendingNotifications.push_back(n);
+}
+
+void OWindow::Invalidate(const RectD& rect) { dirty.Invalidate(ToIntRect(rect)); }
+
+void OWindow::ClearRect(IntRect rect) { CurrentSurface().Fill(ToSurfaceRect(rect)); }
+
+void OWindow::ShowEntry(const OGraphNotify& n) {
+    // A report may outlive its drawable (released later in the same frame); never keep one.
+    if (!OGraph::IsLive(n.changed)) return;
+    auto [it, inserted] = displayed.try_emplace(n.changed, n);
+    if (inserted) displayList.insert(&it->second);
+}
+
+void OWindow::HideEntry(OGraph* changed) {
+    auto it = displayed.find(changed);
+    if (it == displayed.end()) return;
+    Invalidate(it->second.rect);
+    displayList.erase(&it->second);
+    displayed.erase(it);
+}
+
+std::vector<OGraph*> OWindow::DisplayOrder() const {
+    std::vector<OGraph*> order;
+    order.reserve(displayList.size());
+    for (const OGraphNotify* n : displayList) order.push_back(n->changed);
+    return order;
+}
+
+void OWindow::Redraw(bool full) {
+    EngineLockGuard lock;
+    if (IsClosing()) return;
+    if (full) Invalidate({0, 0, logicalWidth, logicalHeight});
+
+    // Several reports of one drawable within a frame collapse to at most two: the area it
+    // left and the area it shows now.
+    coalesced.clear();
+    lastIndex.clear();
+    const auto& pending = pendingNotifications;
+    for (std::size_t i = 0; i < pending.size(); ++i) lastIndex[pending[i].changed] = i;
+    for (const OGraphNotify& first : pending) {
+        auto it = lastIndex.find(first.changed);
+        if (it == lastIndex.end()) continue;  // handled at its first report
+        const OGraphNotify& last = pending[it->second];
+        lastIndex.erase(it);
+        if (first.rect == last.rect && first.hiding == last.hiding) {
+            coalesced.push_back(first);
+        } else if (first.hiding && !last.hiding) {
+            coalesced.push_back(first);
+            coalesced.push_back(last);
+        } else if (first.hiding && last.hiding) {
+            coalesced.push_back(first);
+        } else if (!first.hiding && !last.hiding) {
+            coalesced.push_back(last);
+        }
+        // Shown and hidden again before it was ever drawn: nothing to do.
+    }
+    pendingNotifications.clear();
+    if (coalesced.empty() && dirty.Empty()) return;
+
+    for (const OGraphNotify& n : coalesced) {
+        if (n.hiding) {
+            auto it = displayed.find(n.changed);
+            if (it != displayed.end()) {
+                displayList.erase(&it->second);
+                displayed.erase(it);
+            }
+        } else {
+            ShowEntry(n);
+        }
+        Invalidate(n.rect);
+    }
+
+    for (const IntRect& d : dirty.Rects()) {
+        ClearRect(d);
+        for (const OGraphNotify* n : displayList) {
+            const RectD& a = n->rect;  // whole numbers already
+            if (d.top < a.bottom && d.right > a.left && d.bottom > a.top && d.left < a.right) {
+                RectD clip = ToRectD(d);
+                n->changed->Draw(clip);
+            }
+        }
+    }
+    for (const IntRect& d : dirty.Rects()) Present(d);
+    dirty.Clear();
+    coalesced.clear();
+}
+
+void OWindow::Present(const IntRect& r) {
+    if (!osWindow) return;
+    const Surface& s = IsZoomed() ? scaledSurface : logicalSurface;
+    Current().Present(osWindow, s.View(), ToSurfaceRect(r));
+}
+
+void OWindow::OnSize() {
+    Backend& backend = Current();
+    int w = 0, h = 0;
+    backend.ClientSize(osWindow, w, h);
+    Rect outer = backend.WindowRect(osWindow);
+    outerWidth = outer.Width();
+    outerHeight = outer.Height();
+    scaleX = logicalWidth > 0 ? w / logicalWidth : 1.0;
+    scaleY = logicalHeight > 0 ? h / logicalHeight : 1.0;
+    if (w != scaledSurface.width || h != scaledSurface.height) {
+        clientWidth = w;
+        clientHeight = h;
+        // When the new surface cannot be made, the window stays on its logical surface.
+        if (!scaledSurface.Create(w, h, backgroundPixel)) scaledSurface.Reset();
+    }
+    Redraw(true);
+}

@@ -1,0 +1,28 @@
+// Holds the installed platform back end.
+#include "platform/backend.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+std::unique_ptr<Backend>& Slot() {
+    static std::unique_ptr<Backend> backend;
+    return backend;
+}
+}  // namespace
+
+Backend& Current() {
+    auto& b = Slot();
+    if (!b) {
+        std::fprintf(stderr, "No platform back end installed\n");
+        std::abort();
+    }
+    return *b;
+}
+
+void Install(std::unique_ptr<Backend> backend) { Slot() = std::move(backend); }
+void Uninstall() { Slot().reset(); }
+bool IsInstalled() { return Slot() != nullptr; }
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+// The headless back end: no display, a clock the test sets, input the test injects, and
+// presents, message boxes and URLs recorded for assertions.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+class HeadlessBackend final : public Backend {
+public:
+    struct Window {
+        WindowDesc desc;
+        void* userData = nullptr;
+        int x = 0, y = 0;
+        int clientWidth = 0, clientHeight = 0;
+        bool shown = false;
+        bool minimized = false;
+        bool enabled = true;
+        bool destroying = false;
+        int regionCorner = 0;
+        Rect region;
+        std::string title;
+        // What the window shows: client-size picture, top line first, 3 bytes a pixel (B, G, R).
+        std::vector<std::uint8_t> screen;
+    };
+    struct PresentRecord {
+        WindowId window;
+        Rect rect;
+    };
+
+    HeadlessBackend();
+
+    // Test controls.
+    void SetTime(std::uint32_t ms) { now_ = ms; }
+    void AdvanceTime(std::uint32_t ms) { now_ += ms; }
+    void SetScreenSize(int width, int height) { screenW_ = width, screenH_ = height; }
+    void SetCursorPos(int x, int y) { cursorX_ = x, cursorY_ = y; }
+    void SetKeyDown(int virtualKey, bool down);
+    // Resizes the client area as a user would, sending WM_SIZE.
+    void ResizeClient(WindowId window, int width, int height);
+    // Dispatches queued messages, including the ones handlers post, until none is left.
+    // Returns how many were dispatched.
+    int PumpMessages();
+    bool QuitPosted() const { return quitPosted_; }
+    // Sends a message straight to the window procedure, as the OS does for hit tests.
+    LResult Send(WindowId window, std::uint32_t message, WParam wParam, LParam lParam);
+
+    const Window* FindWindow(WindowId window) const;
+    std::vector<WindowId> Windows() const;
+    // A presented pixel as 0xRRGGBB; 0 outside the window.
+    std::uint32_t ScreenPixel(WindowId window, int x, int y) const;
+
+    std::vector<PresentRecord> presents;
+    std::vector<std::pair<std::string, std::string>> messageBoxes;
+    std::vector<std::string> openedUrls;
+    std::string clipboard;
+
+    // Backend.
+    std::uint32_t Milliseconds() override { return now_; }
+    bool ManualClock() const override { return true; }
+    void ScreenSize(int& width, int& height) override { width = screenW_, height = screenH_; }
+    WindowId CreateWindow(const WindowDesc& desc) override;
+    void DestroyWindow(WindowId window) override;
+    void SetUserData(WindowId window, void* data) override;
+    void* GetUserData(WindowId window) override;
+    void SetRoundRegion(WindowId window, int width, int height, int corner) override;
+    void ShowWindow(WindowId window, ShowMode mode) override;
+    bool MoveWindow(WindowId window, int x, int y) override;
+    bool SetClientSize(WindowId window, int width, int height) override;
+    Rect WindowRect(WindowId window) override;
+    void ClientSize(WindowId window, int& width, int& height) override;
+    void EnableWindow(WindowId window, bool enabled) override;
+    void ActivateWindow(WindowId window) override { active_ = window; }
+    void SetTitle(WindowId window, const std::string& text) override;
+    void Present(WindowId window, const SurfaceView& surface, const Rect& rect) override;
+    void SetWindowProc(WindowProc proc) override { proc_ = proc; }
+    void PostMessage(WindowId window, std::uint32_t message, WParam wParam, LParam lParam) override;
+    void PostQuit() override;
+    bool GetMessage(Message& msg) override;
+    void DispatchMessage(const Message& msg) override;
+    LResult DefWindowProc(WindowId window, std::uint32_t message, WParam wParam, LParam lParam) override;
+    void CursorPos(int& x, int& y) override { x = cursorX_, y = cursorY_; }
+    bool IsKeyDown(int virtualKey) override { return keysDown_.count(virtualKey) != 0; }
+    void SetCapture(WindowId window) override { capture_ = window; }
+    void ReleaseCapture() override { capture_ = 0; }
+    WindowId GetCapture() override { return capture_; }
+    void ShowMessageBox(const std::string& title, const std::string& text) override;
+    bool OpenUrl(const std::string& url) override;
+    std::string GetClipboardText() override { return clipboard; }
+    void SetClipboardText(const std::string& text) override { clipboard = text; }
+
+    WindowId ActiveWindow() const { return active_; }
+
+private:
+    Window* Find(WindowId window);
+
+    std::uint32_t now_ = 0;
+    int screenW_ = 1280, screenH_ = 1024;
+    int cursorX_ = 0, cursorY_ = 0;
+    std::set<int> keysDown_;
+    WindowId nextId_ = 1;
+    WindowId capture_ = 0;
+    WindowId active_ = 0;
+    std::map<WindowId, Window> windows_;
+    WindowProc proc_ = nullptr;
+    std::mutex queueMutex_;
+    std::deque<Message> queue_;
+    bool quitPosted_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,666 @@
+// The SDL2 back end: borderless shaped windows, the message queue over SDL's event loop,
+// presenting through per-window shadow surfaces, input state, dialogs and the clipboard.
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_shape.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/sdl/keymap.h"
+
+namespace platform {
+namespace {
+
+std::string Latin1ToUtf8(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Characters outside Latin-1 have no place in the game's 8-bit text and are dropped.
+std::string Utf8ToLatin1(const char* text) {
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        unsigned cp;
+        int extra;
+        if (*p < 0x80) {
+            cp = *p, extra = 0;
+        } else if ((*p & 0xE0) == 0xC0) {
+            cp = *p & 0x1F, extra = 1;
+        } else if ((*p & 0xF0) == 0xE0) {
+            cp = *p & 0x0F, extra = 2;
+        } else if ((*p & 0xF8) == 0xF0) {
+            cp = *p & 0x07, extra = 3;
+        } else {
+            ++p;
+            continue;
+        }
+        ++p;
+        bool ok = true;
+        for (int i = 0; i < extra; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (*p & 0x3F);
+        }
+        if (ok && cp < 0x100) out += static_cast<char>(cp);
+    }
+    return out;
+}
+
+class SdlBackend final : public Backend {
+public:
+    SdlBackend() : mainThread_(std::this_thread::get_id()) { wakeEvent_ = SDL_RegisterEvents(1); }
+    ~SdlBackend() override {
+        for (auto& [id, w] : windows_) {
+            if (w.shadow) SDL_FreeSurface(w.shadow);
+            if (w.sdl) SDL_DestroyWindow(w.sdl);
+        }
+        if (icon_) SDL_FreeSurface(icon_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    std::uint32_t Milliseconds() override { return SDL_GetTicks(); }
+    bool ManualClock() const override { return false; }
+
+    void ScreenSize(int& width, int& height) override {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(0, &r) == 0) {
+            width = r.w, height = r.h;
+        } else {
+            width = 800, height = 600;
+        }
+    }
+
+    WindowId CreateWindow(const WindowDesc& desc) override;
+    void DestroyWindow(WindowId window) override;
+
+    void SetUserData(WindowId window, void* data) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (Win* w = Find(window)) w->userData = data;
+    }
+    void* GetUserData(WindowId window) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Win* w = Find(window);
+        return w ? w->userData : nullptr;
+    }
+
+    void SetRoundRegion(WindowId window, int width, int height, int corner) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Win* w = Find(window);
+            if (!w) return;
+            w->corner = corner;
+            w->regionW = width;
+            w->regionH = height;
+        }
+        OnMain([this, window] { ApplyShape(window); });
+    }
+
+    void ShowWindow(WindowId window, ShowMode mode) override {
+        OnMain([this, window, mode] {
+            SDL_Window* sdl = Sdl(window);
+            if (!sdl) return;
+            switch (mode) {
+                case ShowMode::Show: SDL_ShowWindow(sdl); break;
+                case ShowMode::Minimize: SDL_MinimizeWindow(sdl); break;
+                case ShowMode::Restore: SDL_RestoreWindow(sdl); SDL_RaiseWindow(sdl); break;
+            }
+        });
+    }
+
+    bool MoveWindow(WindowId window, int x, int y) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Win* w = Find(window);
+            if (!w) return false;
+            w->x = x, w->y = y;
+        }
+        OnMain([this, window, x, y] {
+            if (SDL_Window* sdl = Sdl(window)) SDL_SetWindowPosition(sdl, x, y);
+        });
+        return true;
+    }
+
+    bool SetClientSize(WindowId window, int width, int height) override {
+        if (width <= 0 || height <= 0) return false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!Find(window)) return false;
+        }
+        OnMain([this, window, width, height] {
+            SDL_Window* sdl = Sdl(window);
+            if (!sdl) return;
+            SDL_SetWindowSize(sdl, width, height);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (Win* w = Find(window)) {
+                    w->regionW = width, w->regionH = height;
+                }
+            }
+            ApplyShape(window);
+            SizeChanged(window);
+        });
+        return true;
+    }
+
+    Rect WindowRect(WindowId window) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Win* w = Find(window);
+        if (!w) return {};
+        return {w->x, w->y, w->x + w->width, w->y + w->height};
+    }
+
+    void ClientSize(WindowId window, int& width, int& height) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Win* w = Find(window);
+        width = w ? w->width : 0;
+        height = w ? w->height : 0;
+    }
+
+    void EnableWindow(WindowId window, bool enabled) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (Win* w = Find(window)) w->enabled = enabled;
+    }
+
+    void ActivateWindow(WindowId window) override {
+        OnMain([this, window] {
+            if (SDL_Window* sdl = Sdl(window)) SDL_RaiseWindow(sdl);
+        });
+    }
+
+    void SetTitle(WindowId window, const std::string& text) override {
+        std::string utf8 = Latin1ToUtf8(text);
+        OnMain([this, window, utf8] {
+            if (SDL_Window* sdl = Sdl(window)) SDL_SetWindowTitle(sdl, utf8.c_str());
+        });
+    }
+
+    void Present(WindowId window, const SurfaceView& surface, const Rect& rect) override;
+
+    void SetWindowProc(WindowProc proc) override { proc_ = proc; }
+
+    void PostMessage(WindowId window, std::uint32_t message, WParam wParam, LParam lParam) override {
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            queue_.push_back({window, message, wParam, lParam});
+        }
+        Wake();
+    }
+
+    void PostQuit() override { PostMessage(0, WM_QUIT, 0, 0); }
+
+    bool GetMessage(Message& msg) override;
+    void DispatchMessage(const Message& msg) override {
+        if (msg.window == 0 || !proc_) return;
+        if (IsInput(msg.message) && !Enabled(msg.window)) return;
+        proc_(msg.window, msg.message, msg.wParam, msg.lParam);
+    }
+
+    LResult DefWindowProc(WindowId window, std::uint32_t message, WParam, LParam lParam) override {
+        switch (message) {
+            case WM_CLOSE:
+                DestroyWindow(window);
+                return 0;
+            case WM_NCHITTEST:
+                return HTCLIENT;
+            case WM_SETTEXT:
+                if (lParam) SetTitle(window, reinterpret_cast<const char*>(lParam));
+                return 1;
+            default:
+                return 0;
+        }
+    }
+
+    void CursorPos(int& x, int& y) override { SDL_GetGlobalMouseState(&x, &y); }
+
+    bool IsKeyDown(int virtualKey) override {
+        SDL_Scancode codes[2];
+        int n = ScancodesForVirtualKey(virtualKey, codes);
+        const Uint8* state = SDL_GetKeyboardState(nullptr);
+        for (int i = 0; i < n; ++i) {
+            if (codes[i] != SDL_SCANCODE_UNKNOWN && state[codes[i]]) return true;
+        }
+        return false;
+    }
+
+    void SetCapture(WindowId window) override {
+        capture_ = window;
+        OnMain([] { SDL_CaptureMouse(SDL_TRUE); });
+    }
+    void ReleaseCapture() override {
+        capture_ = 0;
+        OnMain([] { SDL_CaptureMouse(SDL_FALSE); });
+    }
+    WindowId GetCapture() override { return capture_; }
+
+    void ShowMessageBox(const std::string& title, const std::string& text) override {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Latin1ToUtf8(title).c_str(),
+                                 Latin1ToUtf8(text).c_str(), nullptr);
+    }
+    bool OpenUrl(const std::string& url) override { return SDL_OpenURL(url.c_str()) == 0; }
+    std::string GetClipboardText() override {
+        char* text = SDL_GetClipboardText();
+        std::string out = text ? Utf8ToLatin1(text) : std::string();
+        SDL_free(text);
+        return out;
+    }
+    void SetClipboardText(const std::string& text) override { SDL_SetClipboardText(Latin1ToUtf8(text).c_str()); }
+
+private:
+    struct Win {
+        SDL_Window* sdl = nullptr;
+        bool shaped = false;
+        void* userData = nullptr;
+        int x = 0, y = 0, width = 0, height = 0;
+        int corner = 0, regionW = 0, regionH = 0;
+        bool enabled = true;
+        bool destroying = false;
+        SDL_Surface* shadow = nullptr;   // what the window shows, kept in the display's format
+        std::vector<SDL_Rect> pending;   // shadow rectangles not yet on screen
+    };
+
+    static bool IsInput(std::uint32_t m) {
+        return (m >= WM_KEYDOWN && m <= WM_CHAR) || (m >= WM_MOUSEMOVE && m <= WM_MBUTTONUP);
+    }
+    bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
+    Win* Find(WindowId id) {
+        auto it = windows_.find(id);
+        return it == windows_.end() ? nullptr : &it->second;
+    }
+    SDL_Window* Sdl(WindowId id) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Win* w = Find(id);
+        return w ? w->sdl : nullptr;
+    }
+    bool Enabled(WindowId id) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Win* w = Find(id);
+        return w && w->enabled;
+    }
+    void Wake() {
+        SDL_Event e{};
+        e.type = wakeEvent_;
+        SDL_PushEvent(&e);
+    }
+    // SDL's video calls belong to the UI thread; calls from the clock thread are queued for it
+    // and never waited for.
+    void OnMain(std::function<void()> fn) {
+        if (OnMainThread()) {
+            fn();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            mainCalls_.push_back(std::move(fn));
+        }
+        Wake();
+    }
+
+    void ApplyShape(WindowId window);
+    void SizeChanged(WindowId window);
+    void RunMainCalls();
+    void Flush();
+    void Translate(const SDL_Event& e);
+    void Post(WindowId window, std::uint32_t message, WParam wParam, LParam lParam) {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        queue_.push_back({window, message, wParam, lParam});
+    }
+    WindowId MouseTarget(Uint32 windowId, int& x, int& y);
+    bool StartDrag(WindowId window, int x, int y);
+
+    std::thread::id mainThread_;
+    Uint32 wakeEvent_ = 0;
+    WindowProc proc_ = nullptr;
+    std::mutex mutex_;  // windows_ and their shadows; never held while calling the window proc
+    std::map<WindowId, Win> windows_;
+    std::mutex queueMutex_;
+    std::deque<Message> queue_;
+    std::deque<std::function<void()>> mainCalls_;
+    WindowId capture_ = 0;
+    SDL_Surface* icon_ = nullptr;
+    bool iconTried_ = false;
+    // Dragging by the drag area, done here so that it works with or without a window manager.
+    WindowId dragWindow_ = 0;
+    int dragOffsetX_ = 0, dragOffsetY_ = 0;
+};
+
+WindowId SdlBackend::CreateWindow(const WindowDesc& desc) {
+    if (desc.clientWidth <= 0 || desc.clientHeight <= 0) return 0;
+    std::string title = Latin1ToUtf8(desc.title);
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    bool shaped = true;
+    SDL_Window* sdl = SDL_CreateShapedWindow(title.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
+    if (!sdl) {
+        shaped = false;
+        sdl = SDL_CreateWindow(title.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
+    }
+    if (!sdl) return 0;
+    if (!iconTried_) {
+        iconTried_ = true;
+        std::string path = ResolveFileName(ProgramDirectory(), "icon.bmp");
+        icon_ = SDL_LoadBMP(path.c_str());
+    }
+    if (icon_) SDL_SetWindowIcon(sdl, icon_);
+    WindowId id = SDL_GetWindowID(sdl);
+    SDL_Window* owner = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Win& w = windows_[id];
+        w.sdl = sdl;
+        w.shaped = shaped;
+        w.width = desc.clientWidth;
+        w.height = desc.clientHeight;
+        w.shadow = SDL_CreateRGBSurfaceWithFormat(0, w.width, w.height, 32, SDL_PIXELFORMAT_RGB888);
+        if (w.shadow) {
+            Uint32 bg = SDL_MapRGB(w.shadow->format, desc.background & 0xFF, (desc.background >> 8) & 0xFF,
+                                   (desc.background >> 16) & 0xFF);
+            SDL_FillRect(w.shadow, nullptr, bg);
+        }
+        if (Win* o = Find(desc.owner)) owner = o->sdl;
+    }
+    if (owner) SDL_SetWindowModalFor(sdl, owner);
+    return id;
+}
+
+void SdlBackend::DestroyWindow(WindowId window) {
+    void* userData;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Win* w = Find(window);
+        if (!w || w->destroying) return;
+        w->destroying = true;
+        userData = w->userData;
+    }
+    if (userData && proc_) proc_(window, WM_DESTROY, 0, 0);
+    if (capture_ == window) ReleaseCapture();
+    if (dragWindow_ == window) dragWindow_ = 0;
+    OnMain([this, window] {
+        SDL_Window* sdl = nullptr;
+        SDL_Surface* shadow = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Win* w = Find(window);
+            if (!w) return;
+            sdl = w->sdl;
+            shadow = w->shadow;
+            windows_.erase(window);
+        }
+        if (shadow) SDL_FreeSurface(shadow);
+        if (sdl) SDL_DestroyWindow(sdl);
+    });
+}
+
+void SdlBackend::ApplyShape(WindowId window) {
+    SDL_Window* sdl;
+    int width, height, corner;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Win* w = Find(window);
+        if (!w || !w->shaped || w->regionW <= 0 || w->regionH <= 0) return;
+        sdl = w->sdl;
+        width = w->regionW, height = w->regionH, corner = w->corner;
+    }
+    // The mask of a rounded rectangle whose corners are ellipse quarters of corner x corner.
+    SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!mask) return;
+    SDL_FillRect(mask, nullptr, 0);
+    double r = corner / 2.0;
+    auto* px = static_cast<Uint32*>(mask->pixels);
+    for (int y = 0; y < height; ++y) {
+        Uint32* row = px + static_cast<std::size_t>(y) * (mask->pitch / 4);
+        for (int x = 0; x < width; ++x) {
+            double cx = x + 0.5, cy = y + 0.5;
+            double dx = 0, dy = 0;
+            if (cx < r) dx = r - cx;
+            else if (cx > width - r) dx = cx - (width - r);
+            if (cy < r) dy = r - cy;
+            else if (cy > height - r) dy = cy - (height - r);
+            if (dx * dx + dy * dy <= r * r) row[x] = 0xFFFFFFFF;
+        }
+    }
+    SDL_WindowShapeMode mode;
+    mode.mode = ShapeModeBinarizeAlpha;
+    mode.parameters.binarizationCutoff = 128;
+    int x, y;
+    SDL_GetWindowPosition(sdl, &x, &y);
+    SDL_SetWindowShape(sdl, mask, &mode);
+    // The first shape places the window where it was created; keep it where it is now.
+    SDL_SetWindowPosition(sdl, x, y);
+    SDL_FreeSurface(mask);
+}
+
+void SdlBackend::SizeChanged(WindowId window) {
+    int w = 0, h = 0;
+    SDL_Window* sdl = Sdl(window);
+    if (!sdl) return;
+    SDL_GetWindowSize(sdl, &w, &h);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Win* win = Find(window);
+        if (!win || (win->width == w && win->height == h)) return;
+        win->width = w, win->height = h;
+        if (win->shadow) SDL_FreeSurface(win->shadow);
+        win->shadow = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        if (win->shadow) SDL_FillRect(win->shadow, nullptr, 0);
+        win->pending.clear();
+    }
+    Post(window, WM_SIZE, SIZE_RESTORED, MakeSizeParam(w, h));
+}
+
+void SdlBackend::Present(WindowId window, const SurfaceView& surface, const Rect& rect) {
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Win* w = Find(window);
+        if (!w || !w->shadow || w->destroying) return;
+        int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+        int right = std::min({rect.right, surface.width, w->shadow->w});
+        int bottom = std::min({rect.bottom, surface.height, w->shadow->h});
+        if (left >= right || top >= bottom) return;
+        // Bottom-up rows: start at the memory row of the top line and walk with a negative pitch.
+        const std::uint8_t* src =
+            surface.pixels + static_cast<std::ptrdiff_t>(surface.height - 1 - top) * surface.stride + left * 3;
+        auto* dst = static_cast<std::uint8_t*>(w->shadow->pixels) + static_cast<std::ptrdiff_t>(top) * w->shadow->pitch +
+                    left * 4;
+        SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_BGR24, src, -surface.stride,
+                          SDL_PIXELFORMAT_RGB888, dst, w->shadow->pitch);
+        wake = w->pending.empty();
+        w->pending.push_back({left, top, right - left, bottom - top});
+    }
+    if (wake && !OnMainThread()) Wake();
+}
+
+void SdlBackend::Flush() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [id, w] : windows_) {
+        if (w.pending.empty() || !w.shadow || w.destroying) continue;
+        SDL_Surface* target = SDL_GetWindowSurface(w.sdl);
+        if (target) {
+            for (SDL_Rect r : w.pending) {
+                SDL_Rect d = r;
+                SDL_BlitSurface(w.shadow, &r, target, &d);
+            }
+            SDL_UpdateWindowSurfaceRects(w.sdl, w.pending.data(), static_cast<int>(w.pending.size()));
+        }
+        w.pending.clear();
+    }
+}
+
+void SdlBackend::RunMainCalls() {
+    for (;;) {
+        std::function<void()> fn;
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            if (mainCalls_.empty()) return;
+            fn = std::move(mainCalls_.front());
+            mainCalls_.pop_front();
+        }
+        fn();
+    }
+}
+
+bool SdlBackend::GetMessage(Message& msg) {
+    for (;;) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Translate(e);
+        RunMainCalls();
+        Flush();
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            if (!queue_.empty()) {
+                msg = queue_.front();
+                queue_.pop_front();
+                return msg.message != WM_QUIT;
+            }
+        }
+        if (SDL_WaitEvent(&e)) Translate(e);
+    }
+}
+
+WindowId SdlBackend::MouseTarget(Uint32 windowId, int& x, int& y) {
+    // While a window holds the capture it gets every mouse message, at its own coordinates.
+    WindowId target = capture_ ? capture_ : windowId;
+    if (target != windowId || capture_) {
+        int gx, gy;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        Rect r = WindowRect(target);
+        x = gx - r.left;
+        y = gy - r.top;
+    }
+    return target;
+}
+
+bool SdlBackend::StartDrag(WindowId window, int x, int y) {
+    if (!proc_ || !Enabled(window)) return false;
+    Rect r = WindowRect(window);
+    if (proc_(window, WM_NCHITTEST, 0, MakePointParam(r.left + x, r.top + y)) != HTCAPTION) return false;
+    int gx, gy;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    dragWindow_ = window;
+    dragOffsetX_ = gx - r.left;
+    dragOffsetY_ = gy - r.top;
+    SDL_CaptureMouse(SDL_TRUE);
+    return true;
+}
+
+void SdlBackend::Translate(const SDL_Event& e) {
+    auto buttons = [](Uint32 state) {
+        WParam w = 0;
+        if (state & SDL_BUTTON_LMASK) w |= 1;
+        if (state & SDL_BUTTON_RMASK) w |= 2;
+        if (state & SDL_BUTTON_MMASK) w |= 0x10;
+        if (SDL_GetModState() & KMOD_SHIFT) w |= 4;
+        if (SDL_GetModState() & KMOD_CTRL) w |= 8;
+        return w;
+    };
+    switch (e.type) {
+        case SDL_MOUSEMOTION: {
+            if (dragWindow_) {
+                int gx, gy;
+                SDL_GetGlobalMouseState(&gx, &gy);
+                MoveWindow(dragWindow_, gx - dragOffsetX_, gy - dragOffsetY_);
+                return;
+            }
+            int x = e.motion.x, y = e.motion.y;
+            WindowId target = MouseTarget(e.motion.windowID, x, y);
+            Post(target, WM_MOUSEMOVE, buttons(e.motion.state), MakePointParam(x, y));
+            return;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            if (!down && dragWindow_ && e.button.button == SDL_BUTTON_LEFT) {
+                dragWindow_ = 0;
+                SDL_CaptureMouse(capture_ ? SDL_TRUE : SDL_FALSE);
+                return;
+            }
+            int x = e.button.x, y = e.button.y;
+            if (down && e.button.button == SDL_BUTTON_LEFT && !capture_ &&
+                StartDrag(e.button.windowID, x, y)) {
+                return;
+            }
+            WindowId target = MouseTarget(e.button.windowID, x, y);
+            std::uint32_t msg;
+            switch (e.button.button) {
+                case SDL_BUTTON_LEFT: msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+                case SDL_BUTTON_RIGHT: msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+                case SDL_BUTTON_MIDDLE: msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+                default: return;
+            }
+            Post(target, msg, buttons(SDL_GetMouseState(nullptr, nullptr)), MakePointParam(x, y));
+            return;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            int vk = VirtualKeyFromSdl(e.key.keysym.sym);
+            if (!vk) return;
+            bool down = e.type == SDL_KEYDOWN;
+            Post(e.key.windowID, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(vk), 1);
+            // Keys that type a control character, as the desktop's translation of keys does.
+            if (down && (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)) {
+                Post(e.key.windowID, WM_CHAR, static_cast<WParam>(vk), 1);
+            }
+            return;
+        }
+        case SDL_TEXTINPUT: {
+            for (unsigned char c : Utf8ToLatin1(e.text.text)) Post(e.text.windowID, WM_CHAR, c, 1);
+            return;
+        }
+        case SDL_WINDOWEVENT: {
+            WindowId id = e.window.windowID;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: Post(id, WM_CLOSE, 0, 0); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: SizeChanged(id); break;
+                case SDL_WINDOWEVENT_MINIMIZED: Post(id, WM_SIZE, SIZE_MINIMIZED, 0); break;
+                case SDL_WINDOWEVENT_RESTORED: {
+                    int w = 0, h = 0;
+                    ClientSize(id, w, h);
+                    Post(id, WM_SIZE, SIZE_RESTORED, MakeSizeParam(w, h));
+                    break;
+                }
+                case SDL_WINDOWEVENT_EXPOSED: Post(id, WM_PAINT, 0, 0); break;
+                case SDL_WINDOWEVENT_MOVED: {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (Win* w = Find(id)) w->x = e.window.data1, w->y = e.window.data2;
+                    break;
+                }
+                case SDL_WINDOWEVENT_FOCUS_GAINED: Post(id, WM_SETFOCUS, 0, 0); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: Post(id, WM_KILLFOCUS, 0, 0); break;
+                default: break;
+            }
+            return;
+        }
+        default:
+            return;  // the wake-up event only ends the wait
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend() {
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+    SDL_StartTextInput();
+    return std::make_unique<SdlBackend>();
+}
+
+}  // namespace platform
