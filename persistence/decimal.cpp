@@ -19,6 +19,7 @@ std::int32_t AtolValue(std::string_view text) {
         if (magnitude > kLimit) magnitude = kLimit;  // keeps the sum small; the result saturates
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(value);
 }

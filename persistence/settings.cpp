@@ -1,7 +1,9 @@
 // The five remembered settings, process-wide, and their file "state0.dat".
 #include "persistence/settings.h"
 
+#include "persistence/data_path.h"
 #include "persistence/decimal.h"
+#include "persistence/scores_table.h"
 
 // The values a fresh process holds before the file is read; the defaults for a missing file
 // differ (gameKind -1) and are set by ParseSettings.
@@ -49,4 +51,17 @@ std::string SettingsText() {
         text += '\t';
     }
     return text;
+}
+
+void LoadSettings() {
+    const TScoresTable file;
+    std::string text;
+    // A damaged file still hands over what it holds; the parser keeps every value in range.
+    file.ReadText(ResolveDataPathForReading(kSettingsFileName), text);
+    ParseSettings(text);
+}
+
+void SaveSettings() {
+    const TScoresTable file;
+    file.WriteText(ResolveDataPath(kSettingsFileName), SettingsText());
 }

@@ -1,0 +1,70 @@
+// Where the data files live: next to the program, or in the user's data folder when the
+// program's folder cannot be written.
+#include "persistence/data_path.h"
+
+#include <mutex>
+
+#include "platform/files.h"
+
+namespace {
+
+std::mutex overrideMutex;
+std::optional<DataDirectories> overridden;
+
+// The name as it goes below a folder, or nothing when it stays as it is.
+std::optional<std::string> RelativeName(std::string_view name, std::string& whole) {
+    whole.clear();
+    if (name.size() < 2) return std::nullopt;
+    if (name.find("\\\\") != std::string_view::npos || name.find(':') != std::string_view::npos) {
+        whole = std::string(name);
+        return std::nullopt;
+    }
+    if (name.front() == '\\' || name.front() == '/') name.remove_prefix(1);
+    return std::string(name);
+}
+
+}  // namespace
+
+DataDirectories CurrentDataDirectories() {
+    {
+        const std::lock_guard<std::mutex> hold(overrideMutex);
+        if (overridden) return *overridden;
+    }
+    return DataDirectories{platform::ProgramDirectory(), platform::UserDataDirectory()};
+}
+
+void OverrideDataDirectories(std::optional<DataDirectories> directories) {
+    const std::lock_guard<std::mutex> hold(overrideMutex);
+    overridden = std::move(directories);
+}
+
+std::string ResolveDataPath(std::string_view name) {
+    std::string whole;
+    const std::optional<std::string> relative = RelativeName(name, whole);
+    if (!relative) return whole;
+    const DataDirectories dirs = CurrentDataDirectories();
+    const std::string& base =
+        platform::IsDirectoryWritable(dirs.program) ? dirs.program : dirs.user;
+    return platform::ResolveFileName(base, *relative);
+}
+
+std::string ResolveDataPathForReading(std::string_view name) {
+    std::string whole;
+    const std::optional<std::string> relative = RelativeName(name, whole);
+    if (!relative) return whole;
+    const DataDirectories dirs = CurrentDataDirectories();
+    if (platform::IsDirectoryWritable(dirs.program)) {
+        return platform::ResolveFileName(dirs.program, *relative);
+    }
+    const std::string own = platform::ResolveFileName(dirs.user, *relative);
+    if (platform::FileExists(own)) return own;
+    const std::string beside = platform::ResolveFileName(dirs.program, *relative);
+    return platform::FileExists(beside) ? beside : own;
+}
+
+bool PrepareDataFolderFor(const std::string& path) {
+    const std::string user = CurrentDataDirectories().user;
+    if (user.empty() || path.compare(0, user.size(), user) != 0) return true;
+    const std::size_t slash = path.find_last_of('/');
+    return platform::MakeDirectories(path.substr(0, slash + 1));
+}

@@ -1,0 +1,148 @@
+// The record-file operations and the Top10 table of results.
+#include "persistence/scores_table.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <vector>
+
+#include "persistence/data_path.h"
+#include "persistence/decimal.h"
+#include "platform/files.h"
+
+namespace {
+
+// Tab, line feed and carriage return would break the line format, so a field never carries
+// them into the file.
+std::string CleanField(const std::string& field) {
+    std::string clean;
+    clean.reserve(field.size());
+    for (const char c : field) {
+        if (c != '\t' && c != '\n' && c != '\r') clean += c;
+    }
+    return clean;
+}
+
+}  // namespace
+
+TScoresTable::TScoresTable() : key_(RecordFileKey()) {}
+
+bool TScoresTable::WriteText(const std::string& path, std::string_view text) const {
+    const std::vector<std::uint8_t> file = EncodeRecordFile(text, key_);
+    if (file.empty() || path.empty()) return false;
+    if (!PrepareDataFolderFor(path)) return false;
+    return platform::WriteFileAtomic(path, file);
+}
+
+bool TScoresTable::ReadText(const std::string& path, std::string& text) const {
+    std::vector<std::uint8_t> file;
+    if (path.empty() || !platform::ReadWholeFile(path, file)) return false;
+    text.append(file.begin(), file.end());
+    RecordDecoding decoding = DecodeRecordFile(file, key_);
+    switch (decoding.status) {
+        case RecordStatus::kBadLength:
+            return false;  // the raw bytes stay in `text`
+        case RecordStatus::kTooShort:
+            text.clear();
+            return false;
+        case RecordStatus::kOk:
+            text = std::move(decoding.text);
+            return true;
+        case RecordStatus::kCrcMismatch:
+            break;
+    }
+    text = std::move(decoding.text);
+    std::printf("CRC error! %" PRId32 " != %" PRId32 "\n",
+                static_cast<std::int32_t>(decoding.storedCrc),
+                static_cast<std::int32_t>(decoding.computedCrc));
+    std::fflush(stdout);
+    return false;
+}
+
+int TScoresTable::Load(const std::string& path) {
+    std::string text;
+    ReadText(path, text);
+    LoadText(text);
+    return 1;
+}
+
+void TScoresTable::LoadText(std::string_view text) {
+    std::string fields[3];
+    std::string buffer;
+    int tabs = 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == '\t') {
+            if (tabs < 3) fields[tabs] = std::move(buffer);
+            buffer.clear();
+            ++tabs;
+        } else if (c != '\r' && c != '\n') {
+            buffer += c;
+        }
+        // The last character ends the line too, so a file without a final line feed keeps its
+        // last record with every digit of its score.
+        if (c == '\n' || k + 1 == text.size()) {
+            if (tabs == 3) {
+                records.emplace(AtolValue(buffer),
+                                TScoresTableRec{std::move(fields[0]), std::move(fields[1]),
+                                                std::move(fields[2])});
+            }
+            for (std::string& field : fields) field.clear();
+            buffer.clear();
+            tabs = 0;
+        }
+    }
+}
+
+void TScoresTable::AddLine(std::string_view line) {
+    if (line.empty()) return;
+    std::string fields[3];
+    std::string buffer;
+    int tabs = 0;
+    for (const char c : line) {
+        if (c == '\t') {
+            if (tabs < 3) fields[tabs] = std::move(buffer);
+            buffer.clear();
+            ++tabs;
+        } else {
+            buffer += c;
+        }
+    }
+    // multimap::emplace places an equal key after the existing ones, as the table requires.
+    records.emplace(AtolValue(buffer), TScoresTableRec{std::move(fields[0]), std::move(fields[1]),
+                                                       std::move(fields[2])});
+}
+
+std::string TScoresTable::SaveText() {
+    for (auto& entry : counts) entry.second = 0;
+    std::string text;
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        const std::string name = CleanField(it->second.name);
+        const std::string category = CleanField(it->second.category);
+        // No separator between name and category: "Ann1" in "1" and "Ann" in "11" share a
+        // count, which the stored tables already reflect.
+        if (++counts[name + category] > 10) continue;
+        text += CleanField(it->second.date);
+        text += '\t';
+        text += name;
+        text += '\t';
+        text += category;
+        text += '\t';
+        text += std::to_string(it->first);
+        text += '\n';
+    }
+    return text;
+}
+
+bool TScoresTable::Save(const std::string& path) {
+    return WriteText(path, SaveText());
+}
+
+void TScoresTable::RemoveCategory(std::string_view category) {
+    for (auto it = records.begin(); it != records.end();) {
+        if (it->second.category == category) {
+            it = records.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
