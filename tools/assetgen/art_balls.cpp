@@ -1,0 +1,412 @@
+// Balls: glossy spheres with a quiet emblem per colour, their appearing frames, and the ball
+// buttons built from them.
+#include <cmath>
+#include <numbers>
+
+#include "tools/assetgen/art.h"
+#include "tools/assetgen/glyphs.h"
+
+namespace assetgen {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+// Hue and lightness both differ: yellow and cyan are light, blue and green dark.
+const Colour kBallColours[7] = {
+    Rgb(222, 46, 52),   // 0 red, circle
+    Rgb(255, 206, 36),  // 1 yellow, triangle
+    Rgb(34, 150, 64),   // 2 green, square
+    Rgb(40, 78, 214),   // 3 blue, star
+    Rgb(164, 70, 206),  // 4 purple, plus
+    Rgb(70, 212, 226),  // 5 cyan, heart
+    Rgb(250, 140, 30),  // 6 orange, diamond
+};
+
+bool IsLight(int colour) {
+    return colour == 1 || colour == 5 || colour == 6;
+}
+
+std::vector<float> StarPoints(float cx, float cy, float outer, float inner, int points,
+                              float rotation) {
+    std::vector<float> v;
+    for (int i = 0; i < 2 * points; ++i) {
+        const float a = rotation + i * kPi / points;
+        const float r = (i % 2 == 0) ? outer : inner;
+        v.push_back(cx + r * std::sin(a));
+        v.push_back(cy - r * std::cos(a));
+    }
+    return v;
+}
+
+// Signed distance of the emblem of a colour in unit ball coordinates (radius 1).
+float EmblemDistance(int colour, float u, float v) {
+    v -= 0.02f;
+    switch (colour) {
+        case 0:
+            return SdCircle(u, v, 0, 0, 0.30f);
+        case 1: {
+            static const std::vector<float> tri = {0.0f, -0.36f, 0.34f, 0.25f, -0.34f, 0.25f};
+            return SdPolygon(u, v, tri) - 0.03f;
+        }
+        case 2:
+            return SdRoundBox(u, v, -0.26f, -0.26f, 0.26f, 0.26f, 0.05f);
+        case 3: {
+            static const std::vector<float> star = StarPoints(0, 0.02f, 0.40f, 0.17f, 5, 0);
+            return SdPolygon(u, v, star);
+        }
+        case 4:
+            return std::min(SdRoundBox(u, v, -0.34f, -0.11f, 0.34f, 0.11f, 0.04f),
+                            SdRoundBox(u, v, -0.11f, -0.34f, 0.11f, 0.34f, 0.04f));
+        case 5: {
+            const float a = SdCircle(u, v, -0.14f, -0.09f, 0.16f);
+            const float b = SdCircle(u, v, 0.14f, -0.09f, 0.16f);
+            static const std::vector<float> tip = {-0.29f, -0.03f, 0.29f, -0.03f, 0.0f, 0.32f};
+            return std::min(std::min(a, b), SdPolygon(u, v, tip));
+        }
+        default: {
+            static const std::vector<float> diamond = {0.0f, -0.36f, 0.30f,  0.0f,
+                                                       0.0f, 0.36f,  -0.30f, 0.0f};
+            return SdPolygon(u, v, diamond);
+        }
+    }
+}
+
+}  // namespace
+
+Colour BallColour(int colour) {
+    return kBallColours[colour % 7];
+}
+
+void DrawBall(Canvas& c, float cx, float cy, float r, int colour, const BallLook& look) {
+    const Colour base = Darken(Lighten(BallColour(colour), look.brighten), look.darken);
+    const Colour emblemInk = IsLight(colour) ? Darken(base, 0.42f) : Lighten(base, 0.55f);
+    const float lx = -0.45f, ly = -0.62f, lz = 0.64f;
+    // Half vector between the light and the viewer for the specular spot.
+    float hx = lx, hy = ly, hz = lz + 1;
+    const float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
+    hx /= hl, hy /= hl, hz /= hl;
+    const int x0 = static_cast<int>(std::floor(cx - r - 1)),
+              y0 = static_cast<int>(std::floor(cy - r - 1));
+    const int x1 = static_cast<int>(std::ceil(cx + r + 1)),
+              y1 = static_cast<int>(std::ceil(cy + r + 1));
+    c.Paint(
+        x0, y0, x1, y1, [&](float x, float y) { return Coverage(SdCircle(x, y, cx, cy, r)); },
+        [&](float x, float y) {
+            const float u = (x - cx) / r, v = (y - cy) / r;
+            const float d2 = std::min(1.0f, u * u + v * v);
+            const float z = std::sqrt(1 - d2);
+            Colour col = base;
+            if (look.emblem && r >= 6) {
+                const float e = Coverage(EmblemDistance(colour, u, v) * r);
+                col = Mix(col, emblemInk, e * 0.72f);
+            }
+            const float diff = std::max(0.0f, u * lx + v * ly + z * lz);
+            Colour lit = Colour{col.r * (0.42f + 0.72f * diff), col.g * (0.42f + 0.72f * diff),
+                                col.b * (0.42f + 0.72f * diff), 1};
+            // Light bouncing back from below lifts the lower rim.
+            const float bounce = SmoothStep(0.35f, 1.0f, v) * SmoothStep(0.2f, 0.9f, d2) * 0.35f;
+            lit = Mix(lit, Lighten(col, 0.35f), bounce);
+            // The rim darkens a little for roundness.
+            lit = Darken(lit, SmoothStep(0.75f, 1.0f, d2) * 0.22f);
+            const float spec = std::pow(std::max(0.0f, u * hx + v * hy + z * hz), 60.0f);
+            lit = Lighten(lit, spec * 0.9f);
+            // The glossy window reflection across the upper half.
+            const float gu = (u + 0.08f) / 0.62f, gv = (v + 0.46f) / 0.36f;
+            const float gd = gu * gu + gv * gv;
+            if (gd < 1) {
+                const float edge = SmoothStep(1.0f, 0.75f, gd);
+                const float fade = 0.70f - 0.55f * Clamp01((v + 0.8f) / 0.7f);
+                lit = Lighten(lit, edge * std::max(0.0f, fade));
+            }
+            if (look.sparkle >= 0) {
+                const float sx = 0.55f * std::cos(look.sparkle),
+                            sy = 0.55f * std::sin(look.sparkle);
+                const float dx = u - sx, dy = v - sy;
+                const float glint = std::exp(-(dx * dx + dy * dy) * 90.0f) +
+                                    0.6f * std::exp(-(dx * dx * 4 + dy * dy * 400.0f) * 12.0f) +
+                                    0.6f * std::exp(-(dx * dx * 400.0f + dy * dy * 4) * 12.0f);
+                lit = Lighten(lit, Clamp01(glint));
+            }
+            lit.a = 1;
+            return lit;
+        });
+}
+
+void AddBallClips(std::vector<NamedClip>& out) {
+    for (int colour = 0; colour < 7; ++colour) {
+        Clip clip;
+        clip.framesPerSecond = 20;
+        // Frames 0 to 6 grow from a speck; frame 6 (the miss-counter and speed-bar ball) sits
+        // at the clip's top-left so that it fits a 25-pixel socket two pixels in.
+        for (int k = 0; k < 7; ++k) {
+            const float t = (k + 1) / 7.0f;
+            const float r = std::max(1.6f, 10.5f * t);
+            const float centre = 16.0f - 5.5f * t;
+            Canvas c(32, 32);
+            DrawBall(c, centre, centre, r, colour);
+            clip.AddFrame(c.ToPicture(kWindowColour));
+        }
+        {  // 7: highlighted, with a bright ring
+            Canvas c(32, 32);
+            c.Paint(
+                [](float x, float y) {
+                    return Coverage(std::fabs(SdCircle(x, y, 16, 16, 14.4f)) - 1.5f);
+                },
+                Rgb(255, 255, 255));
+            c.Paint(
+                [](float x, float y) {
+                    return Coverage(std::fabs(SdCircle(x, y, 16, 16, 15.6f)) - 0.45f);
+                },
+                Rgb(40, 36, 130, 0.9f));
+            DrawBall(c, 16, 16, 12.6f, colour, BallLook{0.22f, 0, true, 5.5f});
+            clip.AddFrame(c.ToPicture(kWindowColour));
+        }
+        {  // 8: settling back from the highlight
+            Canvas c(32, 32);
+            c.Paint(
+                [](float x, float y) {
+                    return Coverage(std::fabs(SdCircle(x, y, 16, 16, 14.6f)) - 0.7f);
+                },
+                Rgb(255, 255, 255, 0.7f));
+            DrawBall(c, 16, 16, 13.8f, colour, BallLook{0.1f, 0, true, -1});
+            clip.AddFrame(c.ToPicture(kWindowColour));
+        }
+        {  // 9: at rest
+            Canvas c(32, 32);
+            DrawBall(c, 16, 16, 15.0f, colour);
+            clip.AddFrame(c.ToPicture(kWindowColour));
+        }
+        out.push_back({"clp/Balls/ball" + std::to_string(colour) + ".clp", std::move(clip)});
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ball buttons
+
+namespace {
+
+enum class Icon { Cross, Question, Minus, Globe, New, Menu, Gear, Top10, Check, Ok, Trash, Send };
+
+// Paints a white icon with a soft dark edge so it reads on light and dark balls alike.
+void DrawIcon(Canvas& c, Icon icon, float cx, float cy, float r) {
+    Canvas ink(c.Width(), c.Height());
+    const Colour white = Rgb(255, 255, 255);
+    auto shape = [&](const Canvas::ShapeFn& f) { ink.Paint(f, white); };
+    const float s = r;  // unit: the ball radius
+    auto P = [&](float u, float v) { return std::pair<float, float>{cx + u * s, cy + v * s}; };
+    auto text = [&](const std::string& t, float size, float dy, float xScale = 1.0f) {
+        TextStyle st{"DejaVu Sans:bold", size, xScale, 0};
+        const TextMask m = RenderText(st, t);
+        const float capTop = static_cast<float>(-m.top);
+        const int x = static_cast<int>(std::lround(cx - m.advance * 0.5f)) + m.left;
+        const int y = static_cast<int>(std::lround(cy + dy + capTop * 0.5f)) + m.top;
+        DrawMask(ink, m.mask, x, y, [&](float, float) { return white; });
+    };
+    switch (icon) {
+        case Icon::Cross: {
+            const float w = 0.13f * s;
+            auto [ax, ay] = P(-0.36f, -0.36f);
+            auto [bx, by] = P(0.36f, 0.36f);
+            auto [cx2, cy2] = P(0.36f, -0.36f);
+            auto [dx, dy] = P(-0.36f, 0.36f);
+            shape([=](float x, float y) {
+                return Coverage(
+                    std::min(SdSegment(x, y, ax, ay, bx, by), SdSegment(x, y, cx2, cy2, dx, dy)) -
+                    w);
+            });
+            break;
+        }
+        case Icon::Question:
+            text("?", r * 1.25f, 0);
+            break;
+        case Icon::Minus: {
+            auto [ax, ay] = P(-0.4f, 0.22f);
+            auto [bx, by] = P(0.4f, 0.22f);
+            const float w = 0.13f * s;
+            shape([=](float x, float y) { return Coverage(SdSegment(x, y, ax, ay, bx, by) - w); });
+            break;
+        }
+        case Icon::Globe: {
+            const float R = 0.5f * s, w = 0.055f * s;
+            shape([=](float x, float y) {
+                const float u = x - cx, v = y - cy;
+                float d = std::fabs(std::hypot(u, v) - R) - w;
+                d = std::min(d, std::fabs(std::hypot(u / 0.45f, v) * 0.45f - R * 0.45f) - w);
+                d = std::max(d, std::hypot(u, v) - R - w);
+                d = std::min(d, std::max(std::fabs(v) - w, std::fabs(u) - R));
+                d = std::min(d, std::max(std::fabs(v - R * 0.5f) - w, std::fabs(u) - R * 0.85f));
+                d = std::min(d, std::max(std::fabs(v + R * 0.5f) - w, std::fabs(u) - R * 0.85f));
+                return Coverage(d);
+            });
+            break;
+        }
+        case Icon::New:
+            text("NEW", r * 0.52f, -0.12f * s);
+            text("GAME", r * 0.3f, 0.3f * s);
+            break;
+        case Icon::Menu:
+            text("MENU", r * 0.42f, 0, 0.92f);
+            break;
+        case Icon::Gear: {
+            const float R = 0.46f * s;
+            shape([=](float x, float y) {
+                const float u = x - cx, v = y - cy;
+                const float a = std::atan2(v, u);
+                const float teeth = SmoothStep(-0.25f, 0.25f, std::cos(a * 8)) * 0.13f * s;
+                const float d = std::hypot(u, v) - (R * 0.8f + teeth);
+                const float hole = 0.18f * s - std::hypot(u, v);
+                return Coverage(std::max(d, hole));
+            });
+            break;
+        }
+        case Icon::Top10:
+            text("TOP", r * 0.36f, -0.2f * s);
+            text("10", r * 0.55f, 0.25f * s);
+            break;
+        case Icon::Check: {
+            auto [ax, ay] = P(-0.38f, 0.02f);
+            auto [bx, by] = P(-0.1f, 0.3f);
+            auto [dx, dy] = P(0.4f, -0.3f);
+            const float w = 0.12f * s;
+            shape([=](float x, float y) {
+                return Coverage(
+                    std::min(SdSegment(x, y, ax, ay, bx, by), SdSegment(x, y, bx, by, dx, dy)) - w);
+            });
+            break;
+        }
+        case Icon::Ok:
+            text("OK", r * 0.62f, 0);
+            break;
+        case Icon::Trash: {
+            const std::vector<float> body = {cx - 0.3f * s,  cy - 0.18f * s, cx + 0.3f * s,
+                                             cy - 0.18f * s, cx + 0.23f * s, cy + 0.45f * s,
+                                             cx - 0.23f * s, cy + 0.45f * s};
+            shape([=](float x, float y) {
+                float d = SdPolygon(x, y, body);
+                for (float k : {-0.1f, 0.1f}) {
+                    d = std::max(d, -(SdSegment(x, y, cx + k * s, cy - 0.07f * s, cx + k * s,
+                                                cy + 0.33f * s) -
+                                      0.035f * s));
+                }
+                d = std::min(d, SdRoundBox(x, y, cx - 0.38f * s, cy - 0.32f * s, cx + 0.38f * s,
+                                           cy - 0.22f * s, 0.03f * s));
+                d = std::min(d, SdRoundBox(x, y, cx - 0.1f * s, cy - 0.42f * s, cx + 0.1f * s,
+                                           cy - 0.3f * s, 0.03f * s));
+                return Coverage(d);
+            });
+            break;
+        }
+        case Icon::Send: {
+            const std::vector<float> plane = {cx - 0.45f * s, cy - 0.02f * s, cx + 0.45f * s,
+                                              cy - 0.38f * s, cx + 0.12f * s, cy + 0.42f * s,
+                                              cx - 0.02f * s, cy + 0.12f * s};
+            shape([=](float x, float y) { return Coverage(SdPolygon(x, y, plane)); });
+            break;
+        }
+    }
+    // A soft dark halo under the white ink keeps it readable on yellow and cyan.
+    Canvas halo = Dilate(ink, std::max(1.0f, r * 0.05f)).Blurred(0.8f);
+    const int pad = (halo.Width() - ink.Width()) / 2;
+    DrawMask(
+        c, halo, -pad, -pad + 1, [](float, float) { return Rgb(20, 16, 70); }, 0.45f);
+    c.Draw(ink, 0, 0);
+}
+
+struct ButtonSpec {
+    int index;
+    int size;
+    int colour;
+    Icon icon;
+};
+
+// Each ball button has its burst colour (`tag` − 10, or `tag` − 20 for the small title
+// buttons) and a size that fits where the screens place it.
+const ButtonSpec kButtons[] = {
+    {0, 32, 1, Icon::Cross}, {1, 32, 1, Icon::Question}, {2, 32, 1, Icon::Minus},
+    {3, 64, 3, Icon::Globe}, {4, 80, 5, Icon::New},      {5, 64, 2, Icon::Menu},
+    {6, 64, 0, Icon::Gear},  {7, 64, 4, Icon::Top10},    {8, 72, 2, Icon::Check},
+    {9, 72, 1, Icon::Cross}, {11, 72, 5, Icon::Trash},   {12, 80, 4, Icon::Ok},
+    {13, 72, 3, Icon::Send},
+};
+
+Clip BallButton(const ButtonSpec& b) {
+    Clip clip;
+    clip.framesPerSecond = 6;
+    const float c = b.size * 0.5f, r = b.size * 0.5f - 1.0f;
+    auto frame = [&](const BallLook& look, float dr, float dy) {
+        Canvas cv(b.size, b.size);
+        DrawBall(cv, c, c + dy, r - dr, b.colour, look);
+        DrawIcon(cv, b.icon, c, c + dy, r - dr);
+        clip.AddFrame(cv.ToPicture(kWindowColour));
+    };
+    frame(BallLook{0, 0, false, -1}, 0, 0);
+    // Hover: brighter, with a glint travelling round the rim.
+    for (int k = 0; k < 3; ++k) frame(BallLook{0.14f, 0, false, 3.6f + k * 0.9f}, 0, 0);
+    // Pressed: pushed in.
+    frame(BallLook{0, 0.18f, false, -1}, 1.0f, 0.5f);
+    frame(BallLook{0, 0.12f, false, -1}, 0.5f, 0.25f);
+    return clip;
+}
+
+// The zoom widgets: narrow pills on the panel's right edge with a plus or a minus.
+Clip ZoomWidget(bool zoomIn) {
+    Clip clip;
+    clip.framesPerSecond = 6;
+    const int w = 17, h = 34;
+    auto frame = [&](float glow, float press) {
+        Canvas cv(w, h);
+        cv.Paint(
+            [&](float x, float y) {
+                return Coverage(SdRoundBox(x, y, 0.5f, 0.5f, w - 0.5f, h - 0.5f, 8));
+            },
+            [&](float, float y) {
+                const Colour top = Lighten(Rgb(92, 96, 214), glow);
+                const Colour bottom = Darken(Rgb(52, 50, 160), press);
+                return Mix(top, bottom, y / h);
+            });
+        cv.Paint(
+            [&](float x, float y) {
+                return Coverage(std::fabs(SdRoundBox(x, y, 1.5f, 1.5f, w - 1.5f, h - 1.5f, 7)) -
+                                0.5f);
+            },
+            Rgb(255, 255, 255, 0.45f));
+        const float cy = h * 0.5f + press * 4, cx = w * 0.5f;
+        cv.Paint(
+            [&](float x, float y) {
+                float d = SdSegment(x, y, cx - 4.5f, cy, cx + 4.5f, cy) - 1.3f;
+                if (zoomIn) d = std::min(d, SdSegment(x, y, cx, cy - 4.5f, cx, cy + 4.5f) - 1.3f);
+                return Coverage(d);
+            },
+            Rgb(255, 255, 255));
+        clip.AddFrame(cv.ToPicture(kWindowColour));
+    };
+    frame(0, 0);
+    for (float g : {0.18f, 0.26f, 0.18f}) frame(g, 0);
+    frame(0, 0.25f);
+    return clip;
+}
+
+}  // namespace
+
+void AddButtonClips(std::vector<NamedClip>& out) {
+    for (int i = 0; i < 20; ++i) {
+        Clip clip = NeutralClip();
+        for (const ButtonSpec& b : kButtons)
+            if (b.index == i) clip = BallButton(b);
+        if (i == 17 || i == 18) clip = ZoomWidget(i == 17);
+        out.push_back({"clp/Buttons/" + std::to_string(i) + ".clp", std::move(clip)});
+    }
+}
+
+Clip StillClip(const Picture& picture) {
+    Clip clip;
+    clip.framesPerSecond = 0;
+    clip.AddFrame(picture);
+    return clip;
+}
+
+Clip NeutralClip() {
+    return StillClip(Picture::Filled(2, 2, kKeyColour, kKeyColour));
+}
+
+}  // namespace assetgen
