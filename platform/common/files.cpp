@@ -40,25 +40,57 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The entry of `dir` that matches `component` without regard to case. An exact match wins;
-// among several case variants the smallest name is taken so that the choice never depends on
-// the order of the directory listing.
-std::string MatchComponent(const std::string& dir, const std::string& component) {
-    const std::string exact = dir + component;
+// The entries of `dir` that match `component` without regard to case: an exact match first,
+// then the other case variants in name order, so the choice never depends on the order of
+// the directory listing.
+std::vector<std::string> Candidates(const std::string& dir, const std::string& component) {
+    std::vector<std::string> found;
     struct stat info {};
-    if (::lstat(exact.c_str(), &info) == 0) return component;
+    if (::lstat((dir + component).c_str(), &info) == 0) found.push_back(component);
     DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (handle == nullptr) return component;
-    std::string best;
+    if (handle == nullptr) return found;
+    std::vector<std::string> others;
     while (const dirent* entry = ::readdir(handle)) {
         const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (EqualIgnoringCase(name, component) && (best.empty() || name < best)) {
-            best = std::string(name);
+        if (name != component && name != "." && name != ".." &&
+            EqualIgnoringCase(name, component)) {
+            others.emplace_back(name);
         }
     }
     ::closedir(handle);
-    return best.empty() ? component : best;
+    std::sort(others.begin(), others.end());
+    found.insert(found.end(), others.begin(), others.end());
+    return found;
+}
+
+// Resolves parts[i..] below `prefix` into `out`; true when the whole path exists. When one
+// folder exists in two spellings, the one holding the rest of the path is taken.
+bool Descend(const std::string& prefix, const std::vector<std::string>& parts, std::size_t i,
+             bool trailingSlash, std::string& out) {
+    if (i == parts.size()) {
+        out = prefix;
+        struct stat info {};
+        return ::lstat(prefix.empty() ? "." : prefix.c_str(), &info) == 0;
+    }
+    const std::string& component = parts[i];
+    const std::string separator = (i + 1 < parts.size() || trailingSlash) ? "/" : "";
+    const std::vector<std::string> candidates = (component == "." || component == "..")
+                                                    ? std::vector<std::string>{}
+                                                    : Candidates(prefix, component);
+    if (candidates.empty()) {
+        return Descend(prefix + component + separator, parts, i + 1, trailingSlash, out);
+    }
+    std::string first;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        std::string attempt;
+        if (Descend(prefix + candidates[k] + separator, parts, i + 1, trailingSlash, attempt)) {
+            out = std::move(attempt);
+            return true;
+        }
+        if (k == 0) first = std::move(attempt);
+    }
+    out = std::move(first);
+    return false;
 }
 
 // Writes all of `data` to `fd`, retrying short writes and interruptions.
@@ -100,30 +132,23 @@ std::string ResolveFileName(std::string_view base, std::string_view name) {
     for (char& c : path) {
         if (c == '\\') c = '/';
     }
-    std::string result;
-    std::size_t p = 0;
+    std::string prefix;
     if (!path.empty() && path[0] == '/') {
-        result.assign(1, '/');
-        p = 1;
+        prefix.assign(1, '/');
     } else {
-        result = std::string(base);
-        if (!result.empty() && result.back() != '/') result += '/';
+        prefix = std::string(base);
+        if (!prefix.empty() && prefix.back() != '/') prefix += '/';
     }
-    while (p <= path.size()) {
+    std::vector<std::string> parts;
+    for (std::size_t p = 0; p < path.size();) {
         std::size_t slash = path.find('/', p);
         if (slash == std::string::npos) slash = path.size();
-        const std::string component = path.substr(p, slash - p);
-        const bool last = slash == path.size();
-        if (!component.empty()) {
-            if (component == "." || component == "..") {
-                result += component;
-            } else {
-                result += MatchComponent(result, component);
-            }
-            if (!last) result += '/';
-        }
+        if (slash > p) parts.push_back(path.substr(p, slash - p));
         p = slash + 1;
     }
+    const bool trailingSlash = !parts.empty() && path.back() == '/';
+    std::string result;
+    Descend(prefix, parts, 0, trailingSlash, result);
     return result;
 }
 
