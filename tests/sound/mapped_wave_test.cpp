@@ -18,6 +18,10 @@ struct OpenCase {
     bool opens;
 };
 
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MappedWaveOpen : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(MappedWaveOpen, OpensOnlyWhenTheFileHoldsTheDeclaredData) {
@@ -59,6 +63,10 @@ struct PadCase {
     int bits;
     std::uint8_t silence;
 };
+
+void PrintTo(const PadCase& c, std::ostream* os) {
+    *os << c.bits << "-bit";
+}
 
 class MappedWavePad : public ::testing::TestWithParam<PadCase> {};
 

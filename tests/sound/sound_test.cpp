@@ -83,6 +83,10 @@ struct Path {
     bool mixing;
 };
 
+void PrintTo(const Path& p, std::ostream* os) {
+    *os << p.name;
+}
+
 class SoundOnBothPaths : public SoundTest, public ::testing::WithParamInterface<Path> {
 protected:
     void Enter() {
@@ -131,7 +135,7 @@ TEST_P(SoundOnBothPaths, AMissingFileLeavesOnlyItsEffectSilent) {
         ASSERT_TRUE(StartDirectSound());
     else
         LoadWaveImages();
-    EXPECT_FALSE(HasWaveImage(4) && !GetParam().mixing);
+    EXPECT_FALSE(HasWaveImage(4));
     PlayEffectNow(4);
     EXPECT_EQ(NextLevel(), 0);
     PlayEffectNow(5);
@@ -212,6 +216,10 @@ struct StartFailure {
     const char* name;
     std::function<void(SoundTest&, const std::filesystem::path&)> prepare;
 };
+
+void PrintTo(const StartFailure& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MixingStartFailure : public SoundTest, public ::testing::WithParamInterface<StartFailure> {};
 
