@@ -14,7 +14,9 @@ inline int Nearest(double x) {
     return static_cast<int>(t);
 }
 
-inline int Trunc(double x) { return static_cast<int>(x); }
+inline int Trunc(double x) {
+    return static_cast<int>(x);
+}
 
 // Integer rectangles (right and bottom exclusive) are the platform's.
 using IntRect = platform::Rect;
@@ -37,9 +39,13 @@ inline IntRect ToIntRect(const RectD& r) {
     return out;
 }
 
-inline RectD ToRectD(const IntRect& r) { return {double(r.left), double(r.top), double(r.right), double(r.bottom)}; }
+inline RectD ToRectD(const IntRect& r) {
+    return {double(r.left), double(r.top), double(r.right), double(r.bottom)};
+}
 
-inline bool IsEmpty(const IntRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+inline bool IsEmpty(const IntRect& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
 
 struct Vec3 {
     double x = 0, y = 0, z = 0;

@@ -33,6 +33,7 @@ void Surface::Fill(IntRect r) {
     if (bytes <= 0) return;
     // Rows are bottom-up: picture lines top..bottom-1 are memory rows height-bottom..height-top-1.
     for (int row = height - r.bottom; row < height - r.top; ++row) {
-        std::memcpy(&pixels[static_cast<std::size_t>(row) * stride + r.left * 3], &fillRow[r.left * 3], bytes);
+        std::memcpy(&pixels[static_cast<std::size_t>(row) * stride + r.left * 3],
+                    &fillRow[r.left * 3], bytes);
     }
 }

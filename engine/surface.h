@@ -17,7 +17,9 @@ public:
     void Fill(IntRect r);
 
     // The memory row holding picture line y (0 is the top line).
-    std::uint8_t* Line(int y) { return pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride; }
+    std::uint8_t* Line(int y) {
+        return pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride;
+    }
     const std::uint8_t* Line(int y) const {
         return pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride;
     }

@@ -59,8 +59,8 @@ OWindow::OWindow(OWindow* parentWindow) : parent(parentWindow) {
     }
 
     creationFailed = false;
-    if (!osWindow || !logicalSurface.Create(static_cast<int>(logicalWidth), static_cast<int>(logicalHeight),
-                                            backgroundPixel)) {
+    if (!osWindow || !logicalSurface.Create(static_cast<int>(logicalWidth),
+                                            static_cast<int>(logicalHeight), backgroundPixel)) {
         creationFailed = true;
         return;
     }
@@ -118,17 +118,22 @@ bool OWindow::Stop() {
     std::vector<OGraph*> graphs, controls;
     graphs.swap(graphList);
     controls.swap(controlList);
-    for (OGraph* g : graphs) {
-        if (OGraph::IsLive(g)) OGraph::Release(g);
-    }
-    for (OGraph* c : controls) {
-        if (OGraph::IsLive(c)) OGraph::Release(c);
-    }
+    // Kept or still shared drawables survive their release; they must not keep pointing at
+    // a window that is about to be deleted.
+    auto release = [this](OGraph* g) {
+        if (!OGraph::IsLive(g)) return;
+        OGraph::Release(g);
+        if (OGraph::IsLive(g) && g->window == this) g->SetWindow(nullptr);
+    };
+    for (OGraph* g : graphs) release(g);
+    for (OGraph* c : controls) release(c);
     return true;
 }
 
 void OWindow::Tick(std::uint32_t time) {
-    if (static_cast<std::uint32_t>(time - lastTickTime) * static_cast<std::uint32_t>(frameRate) < 1000u) return;
+    if (static_cast<std::uint32_t>(time - lastTickTime) * static_cast<std::uint32_t>(frameRate) <
+        1000u)
+        return;
     lastTickTime = time;
     if (suspended) return;
     // A drawable's tick may add or release drawables, so walk a copy and skip the departed.
@@ -237,7 +242,9 @@ void OWindow::SetTitle(const std::string& text) {
     if (osWindow) Current().SetTitle(osWindow, text);
 }
 
-void OWindow::SetDragRect(int left, int top, int right, int bottom) { dragRect = {left, top, right, bottom}; }
+void OWindow::SetDragRect(int left, int top, int right, int bottom) {
+    dragRect = {left, top, right, bottom};
+}
 
 bool OWindow::MoveTo(double x, double y) {
     if (!osWindow) return false;
@@ -285,7 +292,9 @@ void OWindow::SetFocusControl(OGraph* control) {
     focusControl = control;
 }
 
-void OWindow::OnCaptureLost() { SetCaptureGraph(nullptr); }
+void OWindow::OnCaptureLost() {
+    SetCaptureGraph(nullptr);
+}
 void OWindow::OnMouseMove(int, int) {}
 void OWindow::OnPress(int, int, int) {}
 void OWindow::OnRelease(int, int, int) {}

@@ -18,8 +18,8 @@ class OGraph;
 
 // Process-wide creation parameters: a creator sets them just before constructing a window.
 struct WindowCreation {
-    int clientWidth = 800;        // 0: the screen width
-    int clientHeight = 600;       // 0: the screen height
+    int clientWidth = 800;               // 0: the screen width
+    int clientHeight = 600;              // 0: the screen height
     std::uint32_t backgroundColour = 0;  // 0x00BBGGRR
     std::uint32_t styleFlags = 4;        // 3 for every window of the game: a borderless pop-up
 };
@@ -47,7 +47,8 @@ public:
     virtual void OnPress(int code, int x, int y);
     virtual void OnRelease(int code, int x, int y);
     virtual void OnChar(int ch);
-    virtual void OnGraphChanged(OGraph* top, OGraph* changed, bool* handled, bool hiding, RectD rect);
+    virtual void OnGraphChanged(OGraph* top, OGraph* changed, bool* handled, bool hiding,
+                                RectD rect);
     virtual void OnCommand(OGraph* control, int code);
 
     // The creation pattern every creator follows after constructing a window: the rounded
@@ -111,7 +112,7 @@ public:
     Surface logicalSurface;
     Surface scaledSurface;
     std::uint8_t backgroundPixel[4] = {0, 0, 0, 0};  // blue, green, red, 0
-    std::uint32_t backgroundColour = 0;               // 0x00BBGGRR
+    std::uint32_t backgroundColour = 0;              // 0x00BBGGRR
     platform::WindowId osWindow = 0;
     int frameRate = 50;
     bool suspended = true;

@@ -9,13 +9,15 @@
 using namespace platform;
 
 bool OWindow::IsZoomed() const {
-    return (clientWidth != static_cast<int>(logicalWidth) || clientHeight != static_cast<int>(logicalHeight)) &&
+    return (clientWidth != static_cast<int>(logicalWidth) ||
+            clientHeight != static_cast<int>(logicalHeight)) &&
            scaledSurface.Valid();
 }
 
 IntRect OWindow::ToSurfaceRect(const IntRect& r) const {
     if (!IsZoomed()) return r;
-    return {Nearest(r.left * scaleX), Nearest(r.top * scaleY), Nearest(r.right * scaleX), Nearest(r.bottom * scaleY)};
+    return {Nearest(r.left * scaleX), Nearest(r.top * scaleY), Nearest(r.right * scaleX),
+            Nearest(r.bottom * scaleY)};
 }
 
 RectD OWindow::ClampRect(RectD r) const {
@@ -39,9 +41,13 @@ void OWindow::PostGraphNotify(OGraph* top, OGraph* changed, RectD rect, bool hid
     pendingNotifications.push_back(n);
 }
 
-void OWindow::Invalidate(const RectD& rect) { dirty.Invalidate(ToIntRect(rect)); }
+void OWindow::Invalidate(const RectD& rect) {
+    dirty.Invalidate(ToIntRect(rect));
+}
 
-void OWindow::ClearRect(IntRect rect) { CurrentSurface().Fill(ToSurfaceRect(rect)); }
+void OWindow::ClearRect(IntRect rect) {
+    CurrentSurface().Fill(ToSurfaceRect(rect));
+}
 
 void OWindow::ShowEntry(const OGraphNotify& n) {
     // A report may outlive its drawable (released later in the same frame); never keep one.

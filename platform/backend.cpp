@@ -21,8 +21,14 @@ Backend& Current() {
     return *b;
 }
 
-void Install(std::unique_ptr<Backend> backend) { Slot() = std::move(backend); }
-void Uninstall() { Slot().reset(); }
-bool IsInstalled() { return Slot() != nullptr; }
+void Install(std::unique_ptr<Backend> backend) {
+    Slot() = std::move(backend);
+}
+void Uninstall() {
+    Slot().reset();
+}
+bool IsInstalled() {
+    return Slot() != nullptr;
+}
 
 }  // namespace platform

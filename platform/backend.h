@@ -38,14 +38,15 @@ struct Message {
 
 // The one window procedure: the back end calls it for every message of every window, on the
 // UI thread (dispatched, or sent while the back end handles an OS request such as a hit test).
-using WindowProc = LResult (*)(WindowId window, std::uint32_t message, WParam wParam, LParam lParam);
+using WindowProc = LResult (*)(WindowId window, std::uint32_t message, WParam wParam,
+                               LParam lParam);
 
 struct WindowDesc {
     int clientWidth = 800;
     int clientHeight = 600;
     std::string title;
-    WindowId owner = 0;              // the parent a dialog is modal to
-    std::uint32_t background = 0;    // 0x00BBGGRR, shown until the first present
+    WindowId owner = 0;            // the parent a dialog is modal to
+    std::uint32_t background = 0;  // 0x00BBGGRR, shown until the first present
 };
 
 enum class ShowMode { Show, Minimize, Restore };
@@ -74,7 +75,7 @@ public:
     virtual void ShowWindow(WindowId window, ShowMode mode) = 0;
     virtual bool MoveWindow(WindowId window, int x, int y) = 0;
     virtual bool SetClientSize(WindowId window, int width, int height) = 0;
-    virtual Rect WindowRect(WindowId window) = 0;   // screen coordinates
+    virtual Rect WindowRect(WindowId window) = 0;  // screen coordinates
     virtual void ClientSize(WindowId window, int& width, int& height) = 0;
     virtual void EnableWindow(WindowId window, bool enabled) = 0;
     virtual void ActivateWindow(WindowId window) = 0;
@@ -86,7 +87,8 @@ public:
     // Messages.
     virtual void SetWindowProc(WindowProc proc) = 0;
     // Thread-safe; wakes the message loop.
-    virtual void PostMessage(WindowId window, std::uint32_t message, WParam wParam, LParam lParam) = 0;
+    virtual void PostMessage(WindowId window, std::uint32_t message, WParam wParam,
+                             LParam lParam) = 0;
     // Asks the message loop to end: GetMessage then returns false.
     virtual void PostQuit() = 0;
     // Waits for the next message; false once the quit message arrives.
@@ -94,11 +96,12 @@ public:
     virtual void DispatchMessage(const Message& msg) = 0;
     // Default processing: WM_CLOSE destroys the window, WM_NCHITTEST answers HTCLIENT,
     // WM_SETTEXT sets the caption; everything else answers 0.
-    virtual LResult DefWindowProc(WindowId window, std::uint32_t message, WParam wParam, LParam lParam) = 0;
+    virtual LResult DefWindowProc(WindowId window, std::uint32_t message, WParam wParam,
+                                  LParam lParam) = 0;
 
     // Input state.
-    virtual void CursorPos(int& x, int& y) = 0;   // screen coordinates
-    virtual bool IsKeyDown(int virtualKey) = 0;   // the state at this moment
+    virtual void CursorPos(int& x, int& y) = 0;  // screen coordinates
+    virtual bool IsKeyDown(int virtualKey) = 0;  // the state at this moment
     virtual void SetCapture(WindowId window) = 0;
     virtual void ReleaseCapture() = 0;
     virtual WindowId GetCapture() = 0;

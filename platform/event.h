@@ -23,7 +23,8 @@ public:
     // True when the event is set, false when the wait timed out.
     bool WaitFor(unsigned milliseconds) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return signalled_; });
+        return cv_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                            [this] { return signalled_; });
     }
     bool IsSet() {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -84,15 +84,23 @@ constexpr LParam MakePointParam(int x, int y) {
     return static_cast<LParam>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(x))) |
                                (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16));
 }
-constexpr int PointParamX(LParam l) { return static_cast<std::int16_t>(l & 0xFFFF); }
-constexpr int PointParamY(LParam l) { return static_cast<std::int16_t>((l >> 16) & 0xFFFF); }
+constexpr int PointParamX(LParam l) {
+    return static_cast<std::int16_t>(l & 0xFFFF);
+}
+constexpr int PointParamY(LParam l) {
+    return static_cast<std::int16_t>((l >> 16) & 0xFFFF);
+}
 
 // WM_SIZE carries the client size the same way, unsigned.
 constexpr LParam MakeSizeParam(int w, int h) {
     return static_cast<LParam>((static_cast<std::uint32_t>(w) & 0xFFFF) |
                                ((static_cast<std::uint32_t>(h) & 0xFFFF) << 16));
 }
-constexpr int SizeParamWidth(LParam l) { return static_cast<int>(l & 0xFFFF); }
-constexpr int SizeParamHeight(LParam l) { return static_cast<int>((l >> 16) & 0xFFFF); }
+constexpr int SizeParamWidth(LParam l) {
+    return static_cast<int>(l & 0xFFFF);
+}
+constexpr int SizeParamHeight(LParam l) {
+    return static_cast<int>((l >> 16) & 0xFFFF);
+}
 
 }  // namespace platform

@@ -130,7 +130,8 @@ void HeadlessBackend::Present(WindowId window, const SurfaceView& surface, const
     int bottom = std::min({rect.bottom, surface.height, w->clientHeight});
     if (left >= right || top >= bottom) return;
     for (int y = top; y < bottom; ++y) {
-        const std::uint8_t* src = surface.pixels + static_cast<std::size_t>(surface.height - 1 - y) * surface.stride;
+        const std::uint8_t* src =
+            surface.pixels + static_cast<std::size_t>(surface.height - 1 - y) * surface.stride;
         std::uint8_t* dst = w->screen.data() + (static_cast<std::size_t>(y) * w->clientWidth) * 3;
         std::memcpy(dst + left * 3, src + left * 3, static_cast<std::size_t>(right - left) * 3);
     }
@@ -139,11 +140,13 @@ void HeadlessBackend::Present(WindowId window, const SurfaceView& surface, const
 std::uint32_t HeadlessBackend::ScreenPixel(WindowId window, int x, int y) const {
     const Window* w = FindWindow(window);
     if (!w || x < 0 || y < 0 || x >= w->clientWidth || y >= w->clientHeight) return 0;
-    const std::uint8_t* p = w->screen.data() + (static_cast<std::size_t>(y) * w->clientWidth + x) * 3;
+    const std::uint8_t* p =
+        w->screen.data() + (static_cast<std::size_t>(y) * w->clientWidth + x) * 3;
     return (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
 }
 
-void HeadlessBackend::PostMessage(WindowId window, std::uint32_t message, WParam wParam, LParam lParam) {
+void HeadlessBackend::PostMessage(WindowId window, std::uint32_t message, WParam wParam,
+                                  LParam lParam) {
     std::lock_guard<std::mutex> lock(queueMutex_);
     queue_.push_back({window, message, wParam, lParam});
 }
@@ -183,11 +186,13 @@ int HeadlessBackend::PumpMessages() {
     return count;
 }
 
-LResult HeadlessBackend::Send(WindowId window, std::uint32_t message, WParam wParam, LParam lParam) {
+LResult HeadlessBackend::Send(WindowId window, std::uint32_t message, WParam wParam,
+                              LParam lParam) {
     return proc_ ? proc_(window, message, wParam, lParam) : 0;
 }
 
-LResult HeadlessBackend::DefWindowProc(WindowId window, std::uint32_t message, WParam, LParam lParam) {
+LResult HeadlessBackend::DefWindowProc(WindowId window, std::uint32_t message, WParam,
+                                       LParam lParam) {
     switch (message) {
         case WM_CLOSE:
             DestroyWindow(window);

@@ -119,9 +119,16 @@ public:
             SDL_Window* sdl = Sdl(window);
             if (!sdl) return;
             switch (mode) {
-                case ShowMode::Show: SDL_ShowWindow(sdl); break;
-                case ShowMode::Minimize: SDL_MinimizeWindow(sdl); break;
-                case ShowMode::Restore: SDL_RestoreWindow(sdl); SDL_RaiseWindow(sdl); break;
+                case ShowMode::Show:
+                    SDL_ShowWindow(sdl);
+                    break;
+                case ShowMode::Minimize:
+                    SDL_MinimizeWindow(sdl);
+                    break;
+                case ShowMode::Restore:
+                    SDL_RestoreWindow(sdl);
+                    SDL_RaiseWindow(sdl);
+                    break;
             }
         });
     }
@@ -197,7 +204,8 @@ public:
 
     void SetWindowProc(WindowProc proc) override { proc_ = proc; }
 
-    void PostMessage(WindowId window, std::uint32_t message, WParam wParam, LParam lParam) override {
+    void PostMessage(WindowId window, std::uint32_t message, WParam wParam,
+                     LParam lParam) override {
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
             queue_.push_back({window, message, wParam, lParam});
@@ -262,7 +270,9 @@ public:
         SDL_free(text);
         return out;
     }
-    void SetClipboardText(const std::string& text) override { SDL_SetClipboardText(Latin1ToUtf8(text).c_str()); }
+    void SetClipboardText(const std::string& text) override {
+        SDL_SetClipboardText(Latin1ToUtf8(text).c_str());
+    }
 
 private:
     struct Win {
@@ -273,8 +283,8 @@ private:
         int corner = 0, regionW = 0, regionH = 0;
         bool enabled = true;
         bool destroying = false;
-        SDL_Surface* shadow = nullptr;   // what the window shows, kept in the display's format
-        std::vector<SDL_Rect> pending;   // shadow rectangles not yet on screen
+        SDL_Surface* shadow = nullptr;  // what the window shows, kept in the display's format
+        std::vector<SDL_Rect> pending;  // shadow rectangles not yet on screen
     };
 
     static bool IsInput(std::uint32_t m) {
@@ -347,7 +357,8 @@ WindowId SdlBackend::CreateWindow(const WindowDesc& desc) {
     std::string title = Latin1ToUtf8(desc.title);
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     bool shaped = true;
-    SDL_Window* sdl = SDL_CreateShapedWindow(title.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
+    SDL_Window* sdl =
+        SDL_CreateShapedWindow(title.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
     if (!sdl) {
         shaped = false;
         sdl = SDL_CreateWindow(title.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
@@ -370,8 +381,8 @@ WindowId SdlBackend::CreateWindow(const WindowDesc& desc) {
         w.height = desc.clientHeight;
         w.shadow = SDL_CreateRGBSurfaceWithFormat(0, w.width, w.height, 32, SDL_PIXELFORMAT_RGB888);
         if (w.shadow) {
-            Uint32 bg = SDL_MapRGB(w.shadow->format, desc.background & 0xFF, (desc.background >> 8) & 0xFF,
-                                   (desc.background >> 16) & 0xFF);
+            Uint32 bg = SDL_MapRGB(w.shadow->format, desc.background & 0xFF,
+                                   (desc.background >> 8) & 0xFF, (desc.background >> 16) & 0xFF);
             SDL_FillRect(w.shadow, nullptr, bg);
         }
         if (Win* o = Find(desc.owner)) owner = o->sdl;
@@ -419,7 +430,8 @@ void SdlBackend::ApplyShape(WindowId window) {
         width = w->regionW, height = w->regionH, corner = w->corner;
     }
     // The mask of a rounded rectangle whose corners are ellipse quarters of corner x corner.
-    SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* mask =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!mask) return;
     SDL_FillRect(mask, nullptr, 0);
     double r = corner / 2.0;
@@ -429,10 +441,14 @@ void SdlBackend::ApplyShape(WindowId window) {
         for (int x = 0; x < width; ++x) {
             double cx = x + 0.5, cy = y + 0.5;
             double dx = 0, dy = 0;
-            if (cx < r) dx = r - cx;
-            else if (cx > width - r) dx = cx - (width - r);
-            if (cy < r) dy = r - cy;
-            else if (cy > height - r) dy = cy - (height - r);
+            if (cx < r)
+                dx = r - cx;
+            else if (cx > width - r)
+                dx = cx - (width - r);
+            if (cy < r)
+                dy = r - cy;
+            else if (cy > height - r)
+                dy = cy - (height - r);
             if (dx * dx + dy * dy <= r * r) row[x] = 0xFFFFFFFF;
         }
     }
@@ -477,9 +493,10 @@ void SdlBackend::Present(WindowId window, const SurfaceView& surface, const Rect
         if (left >= right || top >= bottom) return;
         // Bottom-up rows: start at the memory row of the top line and walk with a negative pitch.
         const std::uint8_t* src =
-            surface.pixels + static_cast<std::ptrdiff_t>(surface.height - 1 - top) * surface.stride + left * 3;
-        auto* dst = static_cast<std::uint8_t*>(w->shadow->pixels) + static_cast<std::ptrdiff_t>(top) * w->shadow->pitch +
-                    left * 4;
+            surface.pixels +
+            static_cast<std::ptrdiff_t>(surface.height - 1 - top) * surface.stride + left * 3;
+        auto* dst = static_cast<std::uint8_t*>(w->shadow->pixels) +
+                    static_cast<std::ptrdiff_t>(top) * w->shadow->pitch + left * 4;
         SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_BGR24, src, -surface.stride,
                           SDL_PIXELFORMAT_RGB888, dst, w->shadow->pitch);
         wake = w->pending.empty();
@@ -498,7 +515,8 @@ void SdlBackend::Flush() {
                 SDL_Rect d = r;
                 SDL_BlitSurface(w.shadow, &r, target, &d);
             }
-            SDL_UpdateWindowSurfaceRects(w.sdl, w.pending.data(), static_cast<int>(w.pending.size()));
+            SDL_UpdateWindowSurfaceRects(w.sdl, w.pending.data(),
+                                         static_cast<int>(w.pending.size()));
         }
         w.pending.clear();
     }
@@ -551,7 +569,8 @@ WindowId SdlBackend::MouseTarget(Uint32 windowId, int& x, int& y) {
 bool SdlBackend::StartDrag(WindowId window, int x, int y) {
     if (!proc_ || !Enabled(window)) return false;
     Rect r = WindowRect(window);
-    if (proc_(window, WM_NCHITTEST, 0, MakePointParam(r.left + x, r.top + y)) != HTCAPTION) return false;
+    if (proc_(window, WM_NCHITTEST, 0, MakePointParam(r.left + x, r.top + y)) != HTCAPTION)
+        return false;
     int gx, gy;
     SDL_GetGlobalMouseState(&gx, &gy);
     dragWindow_ = window;
@@ -600,10 +619,17 @@ void SdlBackend::Translate(const SDL_Event& e) {
             WindowId target = MouseTarget(e.button.windowID, x, y);
             std::uint32_t msg;
             switch (e.button.button) {
-                case SDL_BUTTON_LEFT: msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-                case SDL_BUTTON_RIGHT: msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-                case SDL_BUTTON_MIDDLE: msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-                default: return;
+                case SDL_BUTTON_LEFT:
+                    msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+                    break;
+                case SDL_BUTTON_RIGHT:
+                    msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+                    break;
+                case SDL_BUTTON_MIDDLE:
+                    msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+                    break;
+                default:
+                    return;
             }
             Post(target, msg, buttons(SDL_GetMouseState(nullptr, nullptr)), MakePointParam(x, y));
             return;
@@ -627,24 +653,37 @@ void SdlBackend::Translate(const SDL_Event& e) {
         case SDL_WINDOWEVENT: {
             WindowId id = e.window.windowID;
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: Post(id, WM_CLOSE, 0, 0); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: SizeChanged(id); break;
-                case SDL_WINDOWEVENT_MINIMIZED: Post(id, WM_SIZE, SIZE_MINIMIZED, 0); break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    Post(id, WM_CLOSE, 0, 0);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    SizeChanged(id);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    Post(id, WM_SIZE, SIZE_MINIMIZED, 0);
+                    break;
                 case SDL_WINDOWEVENT_RESTORED: {
                     int w = 0, h = 0;
                     ClientSize(id, w, h);
                     Post(id, WM_SIZE, SIZE_RESTORED, MakeSizeParam(w, h));
                     break;
                 }
-                case SDL_WINDOWEVENT_EXPOSED: Post(id, WM_PAINT, 0, 0); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    Post(id, WM_PAINT, 0, 0);
+                    break;
                 case SDL_WINDOWEVENT_MOVED: {
                     std::lock_guard<std::mutex> lock(mutex_);
                     if (Win* w = Find(id)) w->x = e.window.data1, w->y = e.window.data2;
                     break;
                 }
-                case SDL_WINDOWEVENT_FOCUS_GAINED: Post(id, WM_SETFOCUS, 0, 0); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: Post(id, WM_KILLFOCUS, 0, 0); break;
-                default: break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    Post(id, WM_SETFOCUS, 0, 0);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    Post(id, WM_KILLFOCUS, 0, 0);
+                    break;
+                default:
+                    break;
             }
             return;
         }
