@@ -40,7 +40,10 @@ std::vector<float> StarPoints(float cx, float cy, float outer, float inner, int 
 
 // Signed distance of the emblem of a colour in unit ball coordinates (radius 1).
 float EmblemDistance(int colour, float u, float v) {
-    v -= 0.02f;
+    // Below the gloss, a little smaller than the sphere's face, so it reads as a mark on it.
+    v -= 0.12f;
+    u /= 0.9f;
+    v /= 0.9f;
     switch (colour) {
         case 0:
             return SdCircle(u, v, 0, 0, 0.30f);
@@ -98,7 +101,7 @@ void DrawBall(Canvas& c, float cx, float cy, float r, int colour, const BallLook
             Colour col = base;
             if (look.emblem && r >= 6) {
                 const float e = Coverage(EmblemDistance(colour, u, v) * r);
-                col = Mix(col, emblemInk, e * 0.72f);
+                col = Mix(col, emblemInk, e * 0.8f);
             }
             const float diff = std::max(0.0f, u * lx + v * ly + z * lz);
             Colour lit = Colour{col.r * (0.42f + 0.72f * diff), col.g * (0.42f + 0.72f * diff),

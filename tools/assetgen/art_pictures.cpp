@@ -133,8 +133,7 @@ Picture Panel() {
             [](float x, float) { return Rgb(255, 255, 255, 0.35f * (1 - x / 6)); });
     Well(c, 2, 280, 207, 325, 12);
     Label(c, "SCORE", 12, 274, 11);
-    Label(c, "SKILL", 8, 347, 11);
-    Well(c, 36, 328, 207, 361, 12);
+    Well(c, 2, 328, 207, 361, 12);
     Label(c, "MISSES", 10, 406, 11);
     Well(c, 104, 385, 207, 416, 12);
     return c.ToOpaquePicture();

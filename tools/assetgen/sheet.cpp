@@ -169,24 +169,15 @@ private:
     int order_ = 0;
 };
 
-// Clears a window area to its background and cuts it to the rounded region.
-void Window(Canvas& dst, int ox, int oy, int w, int h, int regionLeft, Colour bg) {
-    dst.Paint(
-        ox, oy, ox + w, oy + h,
-        [=](float x, float y) {
-            return SdRoundBox(x - ox, y - oy, float(regionLeft), 0, float(w), float(h), 15) <= 0
-                       ? 1.0f
-                       : 0.0f;
-        },
-        [bg](float, float) { return bg; });
-}
-
-void CutToRegion(Canvas& dst, const Canvas& before, int ox, int oy, int w, int h, int regionLeft) {
-    for (int y = oy; y < oy + h; ++y)
-        for (int x = ox; x < ox + w; ++x)
-            if (SdRoundBox(x + 0.5f - ox, y + 0.5f - oy, float(regionLeft), 0, float(w), float(h),
-                           15) > 0)
-                dst.At(x, y) = before.At(x, y);
+// Renders a window of w x h on its background and copies what its rounded region shows.
+void Show(Canvas& dst, Composer& k, int ox, int oy, int w, int h, int regionLeft, Colour bg) {
+    Canvas win(w, h);
+    win.Fill(bg);
+    k.Render(win, 0, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (SdRoundBox(x + 0.5f, y + 0.5f, float(regionLeft), 0, float(w), float(h), 15) <= 0)
+                dst.At(ox + x, oy + y) = win.At(x, y);
 }
 
 }  // namespace
@@ -197,9 +188,7 @@ Canvas WindowPreview(const std::vector<NamedClip>& clips) {
     out.Fill(Rgb(70, 74, 80));
     const Colour bg = Hex(kWindowColour);
     auto game = [&](int ox, int oy, int kind) {
-        const Canvas before = out;
         const int regionLeft = kind == 2 ? 0 : 16;
-        Window(out, ox, oy, 800, 600, regionLeft, bg);
         k.Place("clp/" + std::to_string(19 + kind) + ".clp", 0, 595, 435, -1);
         k.Place("clp/MainWnd/0.clp", 0, 580, 0, 1);
         k.Place("clp/MainWnd/1.clp", 0, kind == 2 ? 0 : 16, 0, 1);
@@ -209,7 +198,7 @@ Canvas WindowPreview(const std::vector<NamedClip>& clips) {
         k.Place("clp/WndTetris/4.clp", 0, kind == 2 ? 1 : 17, 24, 2);
         k.Place("clp/" + std::to_string(16 + kind) + ".clp", 0, kind == 1 ? 16 : 0,
                 kind == 1 ? 564 : 547, 0);
-        for (int i = 0; i < 5; ++i) k.Place("clp/4.clp", 0, 688 + 25 * i, 388, -1);
+        for (int i = 0; i < 4; ++i) k.Place("clp/4.clp", 0, 688 + 25 * i, 388, -1);
         for (int i = 0; i < 3; ++i) k.Place("clp/Balls/ball6.clp", 6, 690 + 25 * i, 390, -2);
         // The board: a few rows empty at the bottom, a highlighted group, some appearing.
         const int left = kind == 2 ? 13 : 29;
@@ -238,16 +227,12 @@ Canvas WindowPreview(const std::vector<NamedClip>& clips) {
             k.Place("clp/Alphabet/1.clp", score[i], 579 + (8 - i) * 22, 286, -(i + 1));
         k.Caption(kind == 0 ? "NOVICE" : kind == 1 ? "EXPERT" : "MASTER", 620, 327, 800);
         k.Frame(800, 600);
-        k.Render(out, ox, oy);
-        CutToRegion(out, before, ox, oy, 800, 600, regionLeft);
+        Show(out, k, ox, oy, 800, 600, regionLeft, bg);
     };
     auto dialog = [&](int ox, int oy, int w, int h, auto&& content) {
-        const Canvas before = out;
-        Window(out, ox, oy, w, h, 0, bg);
         content();
         k.Frame(w, h);
-        k.Render(out, ox, oy);
-        CutToRegion(out, before, ox, oy, w, h, 0);
+        Show(out, k, ox, oy, w, h, 0, bg);
     };
     game(10, 10, 0);
     game(830, 10, 1);
@@ -298,10 +283,8 @@ Canvas WindowPreview(const std::vector<NamedClip>& clips) {
         k.Caption("Hexagons", -1, 160, 400);
         k.Caption("Bubbles", -1, 200, 400);
     });
-    {
-        k.Place("clp/Intro_dz.clp", 0, 0, 0, 10);
-        k.Render(out, 1140, 1240);
-    }
+    k.Place("clp/Intro_dz.clp", 0, 0, 0, 10);
+    Show(out, k, 1140, 1240, 400, 400, 0, Rgb(30, 16, 82));
     dialog(360, 1550, 600, 270, [&] {
         k.Place("clp/2.clp", 0, (600 - k.Get("clp/2.clp").pictures[0].width) / 2, 0, 12);
         k.Place("clp/Buttons/12.clp", 0, 415, 154, -1);

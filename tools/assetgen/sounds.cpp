@@ -57,13 +57,13 @@ std::vector<std::int16_t> Render(float seconds, const std::vector<Voice>& voices
             s[i] += noiseLevel * std::exp(-t / noiseDecay) * hp;
         }
     }
-    // Fade in over 3 ms and out over the last 15 % so both ends meet silence.
-    const int in = std::max(1, kSampleRate * 3 / 1000), out = std::max(1, n * 15 / 100);
+    // Raised-cosine fades, 5 ms in and the last 15 % out, so both ends meet silence smoothly.
+    const float pi = std::numbers::pi_v<float>;
+    const int in = std::max(1, kSampleRate * 5 / 1000), out = std::max(1, n * 15 / 100);
     for (int i = 0; i < n; ++i) {
         float g = 1;
-        if (i < in) g *= static_cast<float>(i) / in;
-        if (i >= n - out)
-            g *= 0.5f * (1 + std::cos(std::numbers::pi_v<float> * (i - (n - out)) / out));
+        if (i < in) g *= 0.5f * (1 - std::cos(pi * i / in));
+        if (i >= n - out) g *= 0.5f * (1 + std::cos(pi * (i - (n - out)) / out));
         s[i] *= g;
     }
     float top = 1e-6f;
