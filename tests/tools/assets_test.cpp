@@ -346,7 +346,8 @@ TEST_F(Assets, PicturesHaveTheSizesTheScreensUse) {
     EXPECT_LE(66 + Clip("clp/6.clp").Frame(0).height, 435);
     // Opaque pictures use no key pixel.
     for (const char* name : {"clp/Intro_dz.clp", "clp/10.clp", "clp/MainWnd/0.clp"}) {
-        const ParsedPicture& p = Clip(name).Frame(0);
+        const ParsedClip c = Clip(name);
+        const ParsedPicture& p = c.Frame(0);
         int keyed = 0;
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) keyed += p.Pixel(x, y) == kKeyColour;
