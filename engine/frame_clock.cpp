@@ -39,6 +39,7 @@ std::vector<OWindow*>& LiveWindows() {
 
 void FrameClock::EngineStart() {
     ClockState& c = Clock();
+    if (!Running()) WaitForEnd();  // a clock that ended earlier in this process
     EngineLockGuard lock;
     if (!c.uiThreadRecorded) {
         c.uiThreadRecorded = true;
@@ -93,17 +94,6 @@ void FrameClock::Run() {
 void FrameClock::EndProgram() {
     ClockState& c = Clock();
     c.stopEvent.Set();
-    if (c.thread.joinable()) {
-        // The clock may be in the middle of a long pass; the program ends regardless. When the
-        // quit window closed from a tick, the clock is this thread and ends after the pass.
-        if (c.thread.get_id() == std::this_thread::get_id()) {
-            c.thread.detach();
-        } else if (c.finished.WaitFor(1000)) {
-            c.thread.join();
-        } else {
-            c.thread.detach();
-        }
-    }
     {
         EngineLockGuard lock;
         c.exists = false;
@@ -112,5 +102,16 @@ void FrameClock::EndProgram() {
         platform::Current().PostQuit();
     } else {
         std::exit(0);
+    }
+}
+
+void FrameClock::WaitForEnd() {
+    ClockState& c = Clock();
+    if (!c.thread.joinable()) return;
+    // The clock may be in the middle of a long pass; the program ends regardless.
+    if (c.thread.get_id() != std::this_thread::get_id() && c.finished.WaitFor(1000)) {
+        c.thread.join();
+    } else {
+        c.thread.detach();
     }
 }

@@ -22,9 +22,14 @@ public:
     // One pass: ticks every running window that is not disabled, all with the same time,
     // under EngineLock. Returns the milliseconds to wait before the next pass.
     static unsigned Pass();
-    // The end of the program after the quit window closed (EngineLock not held): stops the
-    // clock, waits for it at most 1000 ms, then asks the message loop to end.
+    // The end of the program after the quit window closed: signals the clock to stop and asks
+    // the message loop to end (or ends the process when no UI thread was recorded).
     static void EndProgram();
+    // Called by the owner of the message loop once the loop has ended: waits at most 1000 ms
+    // for the clock thread to finish its last pass. It cannot wait inside EndProgram, because
+    // a window closed from a message handler still holds EngineLock there, which the clock
+    // may need to finish its pass.
+    static void WaitForEnd();
 
 private:
     static void Run();

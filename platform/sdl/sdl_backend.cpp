@@ -697,6 +697,10 @@ void SdlBackend::Translate(const SDL_Event& e) {
 std::unique_ptr<Backend> CreateSdlBackend() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window surface must be the plain X framebuffer: an accelerated one makes SDL recreate
+    // the OS window on first use, which drops its rounded shape. Dirty rectangles are small,
+    // so the unaccelerated path is also the cheaper one.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
     SDL_StartTextInput();
     return std::make_unique<SdlBackend>();
