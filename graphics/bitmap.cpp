@@ -1,0 +1,335 @@
+// OBitmap: loading, blank pictures, scaled copies and drawing through the blitter.
+#include "graphics/bitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <istream>
+
+#include "engine/window.h"
+#include "persistence/data_path.h"
+#include "platform/files.h"
+
+namespace {
+
+// Doubles from callers become picture sides; anything not a sane size becomes 0.
+int SideFromDouble(double v) {
+    if (!(v > 0)) return 0;
+    if (v > kMaxPictureSide) return kMaxPictureSide;
+    return Nearest(v);
+}
+
+bool MovedAPixel(const Vec3& a, const Vec3& b) {
+    return std::abs(Nearest(a.x) - Nearest(b.x)) >= 1 ||
+           std::abs(Nearest(a.y) - Nearest(b.y)) >= 1 || std::abs(Nearest(a.z) - Nearest(b.z)) >= 1;
+}
+
+}  // namespace
+
+template <class Change>
+bool OBitmap::MoveRepainting(const Vec3& newWindowPos, Change change) {
+    const bool moved = visible && MovedAPixel(windowPos, newWindowPos);
+    if (moved) SetVisible(false);
+    const bool result = change();
+    if (moved) SetVisible(true);
+    return result;
+}
+
+bool OBitmap::HiddenByAncestor() const {
+    if (!visible) return true;
+    for (const OGraph* p = parent; IsLive(p); p = p->parent) {
+        if (!p->visible) return true;
+    }
+    return false;
+}
+
+void OBitmap::Clear() {
+    if (IsLive(scaledCopySource)) {
+        auto* source = static_cast<OBitmap*>(scaledCopySource);
+        if (source->scaledCopy == this) source->scaledCopy = nullptr;
+    }
+    scaledCopySource = nullptr;
+    if (scaledCopy) {
+        OBitmap* copy = scaledCopy;
+        scaledCopy = nullptr;
+        copy->scaledCopySource = nullptr;
+        Release(copy);
+    }
+    if (shareCount > 0) return;
+    const bool wasVisible = visible;
+    SetVisible(false);
+    size.x = size.y = 0;
+    if (IsLive(sharedRoot)) {
+        OGraph* root = sharedRoot;
+        sharedRoot = nullptr;
+        root->shareCount--;
+        Release(root);
+    }
+    sharedRoot = nullptr;
+    store.reset();
+    if (wasVisible) SetVisible(true);
+}
+
+OGraph* OBitmap::Clone() {
+    auto* copy = new OBitmap;
+    copy->ShareFrom(this);
+    if (auto* root = dynamic_cast<OBitmap*>(copy->sharedRoot)) copy->store = root->store;
+    copy->colourKey = colourKey;
+    copy->keyTolerance = std::abs(keyTolerance);
+    return copy;
+}
+
+bool OBitmap::SetPosition(double x, double y, double z) {
+    const Vec3 next{windowPos.x + x - relativePos.x, windowPos.y + y - relativePos.y,
+                    windowPos.z + z - relativePos.z};
+    return MoveRepainting(next, [&] { return OGraph::SetPosition(x, y, z); });
+}
+
+bool OBitmap::ParentMoved(double dx, double dy, double dz) {
+    Vec3 next = windowPos;
+    if (IsLive(parent)) {
+        next = {parent->windowPos.x + relativePos.x, parent->windowPos.y + relativePos.y,
+                parent->windowPos.z + relativePos.z};
+    }
+    return MoveRepainting(next, [&] { return OGraph::ParentMoved(dx, dy, dz); });
+}
+
+bool OBitmap::SetSize(double width, double height, double depth) {
+    const bool wasVisible = visible;
+    SetVisible(false);
+    OGraph::SetSize(width, height, depth);
+    SetVisible(wasVisible);
+    return true;
+}
+
+void OBitmap::SetVisible(bool show) {
+    if (show == visible) return;
+    visible = show;
+    RequestOwnRedraw(!show);
+}
+
+void OBitmap::SetTransparency(int value) {
+    transparency = value;
+    if (scaledCopy) scaledCopy->transparency = value;
+    if (visible) RequestOwnRedraw(false);
+}
+
+void OBitmap::CreateBlank(double width, double height, int bitsPerPixel, std::uint32_t fill) {
+    if (shareCount > 0) return;
+    Clear();
+    if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) bitsPerPixel = 24;
+    auto fresh = std::make_shared<PixelStore>();
+    Picture& pic = fresh->picture;
+    pic.width = SideFromDouble(width);
+    pic.height = SideFromDouble(height);
+    pic.bitsPerPixel = bitsPerPixel;
+    pic.stride = std::int32_t(PixelStride(pic.width, bitsPerPixel));
+    pic.pixels.assign(pic.imageSize() + 4, 0);
+    pic.key = fill;
+    store = std::move(fresh);
+    size.x = pic.width;
+    size.y = pic.height;
+    if (fill != 0) {
+        const int bytes = bitsPerPixel / 8;
+        for (int y = 0; y < pic.height; ++y) {
+            std::uint8_t* row = pic.pixels.data() + std::size_t(y) * pic.stride;
+            for (int x = 0; x < pic.width; ++x) std::memcpy(row + x * bytes, &fill, bytes);
+        }
+    }
+    colourKey = fill;
+    keyTolerance = 0;
+}
+
+bool OBitmap::TakePicture(Picture&& picture) {
+    if (shareCount > 0) return false;
+    Clear();
+    auto fresh = std::make_shared<PixelStore>();
+    fresh->picture = std::move(picture);
+    store = std::move(fresh);
+    size.x = store->picture.width;
+    size.y = store->picture.rows();
+    colourKey = store->picture.key;
+    keyTolerance = 0;
+    return true;
+}
+
+bool OBitmap::Load(std::istream& in, std::uint32_t byteSize) {
+    if (shareCount > 0) return false;
+    Clear();
+    if (byteSize <= 16) return false;
+    std::uint8_t header[16];
+    if (!in.read(reinterpret_cast<char*>(header), 16)) return false;
+    Picture pic;
+    std::string error;
+    if (!ParsePictureHeader(header, pic, error)) return false;
+    // Read in pieces so that a header claiming more than the stream holds allocates no more
+    // than what actually arrives.
+    const std::size_t image = pic.imageSize();
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    while (pic.pixels.size() < image) {
+        const std::size_t have = pic.pixels.size();
+        const std::size_t want = std::min(kPiece, image - have);
+        pic.pixels.resize(have + want);
+        if (!in.read(reinterpret_cast<char*>(pic.pixels.data() + have), std::streamsize(want))) {
+            return false;
+        }
+    }
+    pic.pixels.resize(image + 4, 0);
+    return TakePicture(std::move(pic));
+}
+
+bool OBitmap::LoadFile(const std::string& fileName) {
+    if (shareCount > 0) return false;
+    Clear();
+    const std::string path = ResolveDataPathForReading(fileName);
+    std::vector<std::uint8_t> bytes;
+    if (path.empty() || !platform::ReadWholeFile(path, bytes)) return false;
+    Picture pic;
+    std::string error;
+    if (!ReadBmp(bytes, pic, error)) return false;
+    return TakePicture(std::move(pic));
+}
+
+std::uint8_t* OBitmap::MutablePixels() {
+    if (!HasPixels()) return nullptr;
+    store->version++;
+    return store->picture.pixels.data();
+}
+
+void OBitmap::SetPixel(int x, int y, std::uint32_t colour) {
+    if (!HasPixels()) return;
+    Picture& pic = store->picture;
+    if (x < 0 || y < 0 || x >= pic.width || y >= pic.rows()) return;
+    const int row = pic.height < 0 ? pic.rows() - 1 - y : y;
+    const int bytes = pic.bitsPerPixel / 8;
+    if (pic.bitsPerPixel != 16 && pic.bitsPerPixel != 24 && pic.bitsPerPixel != 32) return;
+    std::memcpy(MutablePixels() + std::size_t(row) * pic.stride + std::size_t(x) * bytes, &colour,
+                bytes);
+}
+
+std::uint32_t OBitmap::GetPixel(int x, int y) const {
+    if (!HasPixels()) return 0;
+    const Picture& pic = store->picture;
+    if (pic.width <= 0 || pic.rows() <= 0) return 0;
+    if (pic.bitsPerPixel != 16 && pic.bitsPerPixel != 24 && pic.bitsPerPixel != 32) return 0;
+    x = std::clamp(x, 0, pic.width - 1);
+    y = std::clamp(y, 0, pic.rows() - 1);
+    const int row = pic.height < 0 ? pic.rows() - 1 - y : y;
+    const int bytes = pic.bitsPerPixel / 8;
+    std::uint32_t colour = 0;
+    std::memcpy(&colour, pic.pixels.data() + std::size_t(row) * pic.stride + std::size_t(x) * bytes,
+                bytes);
+    return colour;
+}
+
+void OBitmap::StretchInto(OWindow*, OBitmap* destination, OBitmap* source) {
+    if (!destination || !source || !destination->HasPixels() || !source->HasPixels()) return;
+    const Picture& src = source->store->picture;
+    Picture& dst = destination->store->picture;
+    if (src.bitsPerPixel != 24 || dst.bitsPerPixel != 24) return;
+    // Walk a top-down source backwards so both are resampled bottom row first.
+    const std::uint8_t* srcRows = src.pixels.data();
+    std::ptrdiff_t srcStride = src.stride;
+    if (src.height < 0 && src.rows() > 0) {
+        srcRows += std::ptrdiff_t(src.rows() - 1) * src.stride;
+        srcStride = -srcStride;
+    }
+    std::uint8_t* out = destination->MutablePixels();
+    std::ptrdiff_t dstStride = dst.stride;
+    if (dst.height < 0 && dst.rows() > 0) {
+        out += std::ptrdiff_t(dst.rows() - 1) * dst.stride;
+        dstStride = -dstStride;
+    }
+    StretchPixels(srcRows, src.width, src.rows(), srcStride, out, dst.width, dst.rows(), dstStride);
+}
+
+OBitmap* OBitmap::GetScaledCopy(double width, double height) {
+    if (!window) return nullptr;
+    if (scaledCopy) {
+        if (std::abs(SideFromDouble(width) - scaledCopy->size.x) < 1 &&
+            std::abs(SideFromDouble(height) - scaledCopy->size.y) < 1) {
+            return scaledCopy;
+        }
+        OBitmap* old = scaledCopy;
+        scaledCopy = nullptr;
+        old->scaledCopySource = nullptr;
+        Release(old);
+    }
+    const int bits = HasPixels() ? store->picture.bitsPerPixel : 24;
+    auto* copy = new OBitmap;
+    copy->CreateBlank(width, height, bits, colourKey);
+    // How the key colour looks once resampled: the centre of a resampled blank of the key.
+    auto* blank = new OBitmap;
+    blank->CreateBlank(size.x, size.y, bits, colourKey);
+    StretchInto(window, copy, blank);
+    const std::uint32_t resampledKey =
+        copy->GetPixel(Trunc(copy->size.x * 0.5), Trunc(copy->size.y * 0.5));
+    Release(blank);
+    copy->transparency = transparency;
+    StretchInto(window, copy, this);
+    copy->scaledCopySource = this;
+    copy->colourKey = resampledKey;
+    copy->keyTolerance = std::abs(keyTolerance + 25);
+    scaledCopy = copy;
+    return copy;
+}
+
+const KeySpans& OBitmap::SpansFor(std::uint32_t key, std::int32_t tolerance) {
+    PixelStore& s = *store;
+    const Picture& pic = s.picture;
+    if (!s.spans.Matches(pic.width, pic.rows(), key, tolerance) || s.spansVersion != s.version) {
+        s.spans.Build(pic.pixels.data(), pic.width, pic.rows(), pic.stride, key, tolerance);
+        s.spansVersion = s.version;
+    }
+    return s.spans;
+}
+
+void OBitmap::Draw(RectD& rect) {
+    if (!window || !HasPixels() || HiddenByAncestor()) return;
+    OGraph::Draw(rect);
+    const int x0 = Nearest(rect.left), y0 = Nearest(rect.top);
+    const int w = std::min(Nearest(rect.right - rect.left), Nearest(size.x));
+    const int h = std::min(Nearest(rect.bottom - rect.top), Nearest(size.y));
+    if (w <= 0 || h <= 0) return;
+    const int bx = Nearest(windowPos.x), by = Nearest(windowPos.y);
+
+    OBitmap* source = this;
+    IntRect dst{x0, y0, x0 + w, y0 + h};
+    int sx = x0 - bx, sy = y0 - by;
+    if (window->IsZoomed()) {
+        const double scaleX = window->scaleX, scaleY = window->scaleY;
+        source = GetScaledCopy(size.x * scaleX, size.y * scaleY);
+        if (!source || !source->HasPixels()) return;
+        dst = {Nearest(x0 * scaleX), Nearest(y0 * scaleY), Nearest((x0 + w) * scaleX),
+               Nearest((y0 + h) * scaleY)};
+        sx = dst.left - Nearest(bx * scaleX);
+        sy = dst.top - Nearest(by * scaleY);
+    }
+    const Picture& pic = source->store->picture;
+    Surface& surface = window->CurrentSurface();
+    if (pic.bitsPerPixel != 24 || !surface.Valid()) return;
+
+    // Clip the destination to the surface and the source to the picture, moving the other
+    // rectangle's edge along, then make both the same size.
+    int width = dst.right - dst.left, rows = dst.bottom - dst.top;
+    auto trim = [](int& a, int& b, int& extent, int limitA, int limitB) {
+        const int cut = std::max({0, -a, -b});
+        a += cut;
+        b += cut;
+        extent -= cut;
+        extent = std::min({extent, limitA - a, limitB - b});
+    };
+    int dx = dst.left, dy = dst.top;
+    trim(dx, sx, width, surface.width, pic.width);
+    trim(dy, sy, rows, surface.height, pic.rows());
+    if (width <= 0 || rows <= 0) return;
+
+    // Stored rows: the bottom line of the rectangle first, walking up.
+    std::uint8_t* out = surface.Line(dy + rows - 1) + 3 * dx;
+    const int srcBottomLine = sy + rows - 1;
+    const int srcRow = pic.height >= 0 ? pic.rows() - 1 - srcBottomLine : srcBottomLine;
+    const int rowStep = pic.height >= 0 ? 1 : -1;
+    const KeySpans& spans = source->SpansFor(source->colourKey, source->keyTolerance);
+    BlitPixels(out, surface.stride, pic.pixels.data(), pic.stride, spans, sx, srcRow, rowStep,
+               width, rows, transparency);
+}

@@ -1,0 +1,71 @@
+// OBitmap: a rectangle of pixels drawn with a colour key, a tolerance band and transparency.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "graphics/blit.h"
+#include "graphics/graph.h"
+#include "graphics/picture.h"
+
+class OBitmap : public OGraph {
+public:
+    // The header and pixels a bitmap and its clones share. The key spans are a cache of the
+    // last key and tolerance the pixels were drawn with.
+    struct PixelStore {
+        Picture picture;
+        std::uint32_t version = 0;  // bumped on every change of the pixels
+        KeySpans spans;
+        std::uint32_t spansVersion = 0;
+    };
+
+    OBitmap() = default;
+    ~OBitmap() override = default;
+
+    void Clear() override;
+    OGraph* Clone() override;
+    bool SetPosition(double x, double y, double z) override;
+    bool SetSize(double width, double height, double depth) override;
+    bool ParentMoved(double dx, double dy, double dz) override;
+    // Reads a BMP file; the name is placed next to the program.
+    bool LoadFile(const std::string& fileName) override;
+    // Reads one picture block at the stream's position.
+    bool Load(std::istream& in, std::uint32_t byteSize) override;
+    void Draw(RectD& rect) override;
+    void SetVisible(bool show) override;
+    void SetTransparency(int value) override;
+
+    // An empty picture of the rounded size, every pixel `fill`, keyed on `fill`.
+    void CreateBlank(double width, double height, int bitsPerPixel, std::uint32_t fill);
+    // Takes a picture read elsewhere (a clip file's); fails when clones share this bitmap.
+    bool TakePicture(Picture&& picture);
+    // Pixel access with y = 0 on the bottom row.
+    void SetPixel(int x, int y, std::uint32_t colour);
+    std::uint32_t GetPixel(int x, int y) const;
+    // The cached copy resampled to W x H for a zoomed window (null without a window).
+    OBitmap* GetScaledCopy(double width, double height);
+    static void StretchInto(OWindow* window, OBitmap* destination, OBitmap* source);
+
+    bool HasPixels() const { return store && !store->picture.pixels.empty(); }
+    const Picture* GetPicture() const { return store ? &store->picture : nullptr; }
+    // Write access to the pixels for painters; marks them changed.
+    std::uint8_t* MutablePixels();
+
+    std::uint32_t colourKey = 0;
+    std::int32_t keyTolerance = 0;
+    OBitmap* scaledCopy = nullptr;
+    OBitmap* scaledCopySource = nullptr;
+    std::shared_ptr<PixelStore> store;
+
+protected:
+    // True when this drawable or any drawable holding it is hidden.
+    bool HiddenByAncestor() const;
+    // Hides, applies `change`, shows again, when the rounded window position moves.
+    template <class Change>
+    bool MoveRepainting(const Vec3& newWindowPos, Change change);
+
+private:
+    const KeySpans& SpansFor(std::uint32_t key, std::int32_t tolerance);
+};

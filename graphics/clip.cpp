@@ -1,0 +1,330 @@
+// OClip: frames, frame commands, advancing at the clip's own rate, clones and loading.
+#include "graphics/clip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <istream>
+
+#include "engine/window.h"
+#include "graphics/bitmap.h"
+#include "persistence/data_path.h"
+#include "platform/backend.h"
+
+namespace {
+
+// Clip files are small; anything larger than this is not one (or a device that never ends).
+constexpr std::size_t kMaxClipFileBytes = std::size_t(512) << 20;
+
+bool ReadRest(std::istream& in, std::vector<std::uint8_t>& out) {
+    constexpr std::size_t kPiece = 1 << 16;
+    out.clear();
+    while (in && out.size() <= kMaxClipFileBytes) {
+        const std::size_t have = out.size();
+        out.resize(have + kPiece);
+        in.read(reinterpret_cast<char*>(out.data() + have), kPiece);
+        out.resize(have + std::size_t(in.gcount()));
+    }
+    return out.size() <= kMaxClipFileBytes && !in.bad();
+}
+
+std::uint32_t NowMs() {
+    return platform::IsInstalled() ? platform::Current().Milliseconds() : 0;
+}
+
+bool MovedAPixel(const Vec3& a, const Vec3& b) {
+    return std::abs(Nearest(a.x) - Nearest(b.x)) >= 1 ||
+           std::abs(Nearest(a.y) - Nearest(b.y)) >= 1 || std::abs(Nearest(a.z) - Nearest(b.z)) >= 1;
+}
+
+}  // namespace
+
+bool OClip::HiddenByAncestor() const {
+    if (!visible) return true;
+    for (const OGraph* p = parent; IsLive(p); p = p->parent) {
+        if (!p->visible) return true;
+    }
+    return false;
+}
+
+void OClip::Clear() {
+    commandList.clear();
+    std::vector<OGraph*> old;
+    old.swap(frames);
+    frameCount = 0;
+    for (OGraph* f : old) {
+        if (IsLive(f)) Release(f);
+    }
+}
+
+void OClip::SetKeep(bool keep) {
+    keepFlag = keep;
+    for (OGraph* f : frames) {
+        if (IsLive(f)) f->SetKeep(keep);
+    }
+}
+
+void OClip::PassMoveToFrames(const Vec3& before) {
+    const double dx = windowPos.x - before.x, dy = windowPos.y - before.y,
+                 dz = windowPos.z - before.z;
+    for (OGraph* f : std::vector<OGraph*>(frames)) {
+        if (IsLive(f)) f->ParentMoved(dx, dy, dz);
+    }
+}
+
+void OClip::SetParent(OGraph* newParent) {
+    if (IsDying()) return;
+    const Vec3 before = windowPos;
+    OGraph::SetParent(newParent);
+    nextFrame = 1;
+    currentFrame = 0;
+    PassMoveToFrames(before);
+}
+
+void OClip::SetWindow(OWindow* newWindow) {
+    if (newWindow == window) return;
+    OGraph::SetWindow(newWindow);
+    for (OGraph* f : std::vector<OGraph*>(frames)) {
+        if (IsLive(f)) f->SetWindow(newWindow);
+    }
+    // A clip being released is past running commands (command 2 would release it again).
+    if (IsDying()) return;
+    clipTime = lastAdvanceTime = NowMs();
+    RunCommands();
+}
+
+OGraph* OClip::Clone() {
+    auto* copy = new OClip;
+    copy->ShareFrom(this);
+    auto* root = dynamic_cast<OClip*>(copy->sharedRoot);
+    if (!root) return copy;
+    copy->framesPerSecond = root->framesPerSecond;
+    for (OGraph* f : root->frames) {
+        if (!IsLive(f)) continue;
+        if (OGraph* fc = f->Clone()) copy->AddFrame(fc);
+    }
+    copy->currentFrame = root->currentFrame;
+    // AddFrame shows the first frame; the clone shows the frame it starts on instead.
+    if (copy->ValidIndex(copy->currentFrame) && copy->currentFrame != 0) {
+        copy->frames[0]->SetVisible(false);
+        copy->frames[copy->currentFrame]->SetVisible(true);
+    }
+    return copy;
+}
+
+bool OClip::SetPosition(double x, double y, double z) {
+    const Vec3 before = windowPos;
+    const Vec3 next{windowPos.x + x - relativePos.x, windowPos.y + y - relativePos.y,
+                    windowPos.z + z - relativePos.z};
+    const bool moved = visible && MovedAPixel(before, next);
+    if (moved) SetVisible(false);
+    OGraph::SetPosition(x, y, z);
+    PassMoveToFrames(before);
+    if (moved) SetVisible(true);
+    return true;
+}
+
+bool OClip::ParentMoved(double dx, double dy, double dz) {
+    const Vec3 before = windowPos;
+    OGraph::ParentMoved(dx, dy, dz);
+    PassMoveToFrames(before);
+    return true;
+}
+
+void OClip::Tick(std::uint32_t now) {
+    clipTime = now;
+    if (frames.empty() || stopped || !window) return;
+    if ((now - lastAdvanceTime) * std::uint32_t(framesPerSecond) >= 1000u) {
+        Show(nextFrame, true);
+        if (!IsLive(this)) return;  // a frame command released the clip
+        if (ValidIndex(currentFrame) && IsLive(frames[currentFrame]))
+            frames[currentFrame]->Tick(now);
+        if (!IsLive(this)) return;
+        lastAdvanceTime = now;
+    }
+    OGraph::Tick(now);
+}
+
+void OClip::Show(int index, bool immediate) {
+    stopped = false;
+    if (!ValidIndex(index)) return;
+    if (!immediate) {
+        nextFrame = index;
+        return;
+    }
+    if (ValidIndex(currentFrame) && currentFrame != index && IsLive(frames[currentFrame])) {
+        frames[currentFrame]->SetVisible(false);
+    }
+    if (index != currentFrame && IsLive(frames[index])) frames[index]->SetVisible(true);
+    currentFrame = index;
+    lastAdvanceTime = clipTime;
+    RunCommands();
+}
+
+void OClip::PlayTo(int index, bool immediate) {
+    if (!ValidIndex(index)) return;
+    overrideCommands = {kCommandStop};
+    if (immediate) {
+        Show(index, true);
+        if (IsLive(this)) stopped = true;
+    } else {
+        nextFrame = index;
+    }
+}
+
+void OClip::RunCommands() {
+    if (frames.empty() || !ValidIndex(currentFrame) || IsDying()) return;
+    nextFrame = currentFrame + 1 >= frameCount ? 0 : currentFrame + 1;
+    std::vector<std::int32_t> commands;
+    if (!overrideCommands.empty()) {
+        commands.swap(overrideCommands);
+    } else if (IsLive(frames[currentFrame])) {
+        commands = frames[currentFrame]->commandList;
+    }
+    for (std::size_t k = 0; k < commands.size(); ++k) {
+        switch (commands[k]) {
+            case kCommandStop:
+                stopped = true;
+                break;
+            case kCommandRelease:
+                Release(this);
+                return;
+            case kCommandShow:
+                if (k + 1 < commands.size()) Show(commands[++k], false);
+                break;
+            case kCommandPlayTo:
+                if (k + 1 < commands.size()) PlayTo(commands[++k], false);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void OClip::AddFrame(OGraph* frame) {
+    if (!IsLive(frame)) return;
+    size.x = std::max(size.x, frame->relativePos.x + frame->size.x);
+    size.y = std::max(size.y, frame->relativePos.y + frame->size.y);
+    size.z = std::max(size.z, frame->relativePos.z + frame->size.z);
+    frame->SetVisible(frames.empty());
+    frames.push_back(frame);
+    if (auto* clip = dynamic_cast<OClip*>(frame)) {
+        framesPerSecond = std::max(framesPerSecond, clip->framesPerSecond);
+    }
+    frame->SetParent(this);
+    if (window) frame->SetWindow(window);
+    frameCount++;
+}
+
+void OClip::RemoveFrame(OGraph* frame) {
+    auto it = std::find(frames.begin(), frames.end(), frame);
+    if (it == frames.end()) return;
+    frames.erase(it);
+    frameCount = std::int32_t(frames.size());
+    if (IsLive(frame) && !frame->IsDying()) {
+        // Hidden while still attached, so that its area is repainted without it.
+        frame->SetVisible(false);
+        frame->parent = nullptr;
+        frame->SetWindow(nullptr);
+    }
+}
+
+void OClip::Draw(RectD& rect) {
+    if (!window || !ValidIndex(currentFrame) || HiddenByAncestor()) return;
+    OGraph::Draw(rect);
+    if (IsLive(frames[currentFrame])) frames[currentFrame]->Draw(rect);
+}
+
+void OClip::SetVisible(bool show) {
+    if (show == visible || !ValidIndex(currentFrame)) {
+        visible = show;
+        return;
+    }
+    if (show) visible = true;
+    OGraph* f = frames[currentFrame];
+    if (IsLive(f) && f->visible) {
+        bool handled = false;
+        RequestRedraw(f, &handled, !show, f->OwnRect());
+    }
+    visible = show;
+}
+
+void OClip::SetTransparency(int value) {
+    transparency = value;
+    for (OGraph* f : frames) {
+        if (IsLive(f)) f->SetTransparency(value);
+    }
+}
+
+void OClip::RequestRedraw(OGraph* originator, bool* handled, bool hiding, RectD rect) {
+    if (originator == this || !visible) return;
+    OGraph::RequestRedraw(originator, handled, hiding, rect);
+    if (handled) *handled = true;
+}
+
+bool OClip::LoadParsed(ClipFile&& file) {
+    if (shareCount > 0) return true;
+    Clear();
+    framesPerSecond = file.framesPerSecond;
+    std::vector<OBitmap*> pictures;
+    for (Picture& p : file.pictures) {
+        auto* bitmap = new OBitmap;
+        bitmap->TakePicture(std::move(p));
+        pictures.push_back(bitmap);
+    }
+    for (const ClipFrameRecord& record : file.frames) {
+        OBitmap* picture = pictures[std::size_t(record.picture)];
+        OGraph* frame = picture;
+        // A picture already in use by an earlier frame is shared through a clone.
+        if (IsLive(picture->parent)) frame = picture->Clone();
+        size.x = std::max(size.x, picture->size.x);
+        size.y = std::max(size.y, picture->size.y);
+        frame->commandList = record.commands;
+        frame->SetPosition(record.x, record.y, record.z);
+        AddFrame(frame);
+    }
+    for (OBitmap* picture : pictures) {
+        if (!IsLive(picture->parent)) Release(picture);
+    }
+    return true;
+}
+
+bool OClip::Load(std::istream& in, std::uint32_t) {
+    if (shareCount > 0) return true;
+    Clear();
+    std::vector<std::uint8_t> bytes;
+    if (!ReadRest(in, bytes)) {
+        loadError = "cannot be read";
+        return false;
+    }
+    ClipFile file;
+    if (!ParseClipFile(bytes, file, loadError)) return false;
+    loadError.clear();
+    return LoadParsed(std::move(file));
+}
+
+bool OClip::LoadFile(const std::string& fileName) {
+    const std::string path = ResolveDataPathForReading(fileName);
+    std::ifstream in;
+    if (!path.empty()) in.open(path, std::ios::binary);
+    if (!in) {
+        loadError = "cannot be opened";
+        return false;
+    }
+    return Load(in, 0xFFFFFFFFu);
+}
+
+void OClip::LoadOrThrow(OClip* clip, const std::string& fileName) {
+    if (!clip->LoadFile(fileName)) {
+        Release(clip);
+        throw LoadFileError(fileName);
+    }
+}
+
+OClip* OClip::CreateStatic(const std::string& fileName) {
+    auto* clip = new OClip;
+    LoadOrThrow(clip, fileName);
+    clip->framesPerSecond = 0;
+    clip->SetVisible(true);
+    return clip;
+}

@@ -1,0 +1,73 @@
+// OClip: an animated sprite of frames with frame commands, loaded from clip files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/clip_file.h"
+#include "graphics/graph.h"
+
+class OClip : public OGraph {
+public:
+    // Frame command values.
+    static constexpr std::int32_t kCommandStop = 1, kCommandRelease = 2, kCommandShow = 3,
+                                  kCommandPlayTo = 4;
+
+    OClip() = default;
+    ~OClip() override = default;
+
+    void Clear() override;
+    void SetKeep(bool keep) override;
+    void SetParent(OGraph* newParent) override;
+    void SetWindow(OWindow* newWindow) override;
+    OGraph* Clone() override;
+    bool SetPosition(double x, double y, double z) override;
+    bool ParentMoved(double dx, double dy, double dz) override;
+    // Loads a clip file; the name is placed next to the program.
+    bool LoadFile(const std::string& fileName) override;
+    // Loads a clip file from the stream's position to its end; positions inside the file
+    // count from that position.
+    bool Load(std::istream& in, std::uint32_t byteSize) override;
+    void Tick(std::uint32_t now) override;
+    void Draw(RectD& rect) override;
+    void SetVisible(bool show) override;
+    void SetTransparency(int value) override;
+    void RequestRedraw(OGraph* originator, bool* handled, bool hiding, RectD rect) override;
+    void AddFrame(OGraph* frame) override;
+    void RemoveFrame(OGraph* frame) override;
+    int FrameRate() const override { return framesPerSecond; }
+
+    // Makes frame `index` current now (immediate) or at the next advance.
+    void Show(int index, bool immediate);
+    // Plays on to frame `index` and stops there.
+    void PlayTo(int index, bool immediate);
+    // Runs the commands of the frame just shown.
+    void RunCommands();
+    // Loads the clip from parsed file content.
+    bool LoadParsed(ClipFile&& file);
+
+    // A still clip (it changes frame only through Show), made visible.
+    static OClip* CreateStatic(const std::string& fileName);
+    // LoadFile, or release the clip and throw LoadFileError.
+    static void LoadOrThrow(OClip* clip, const std::string& fileName);
+
+    bool ValidIndex(int index) const { return index >= 0 && index < frameCount; }
+
+    std::uint32_t clipTime = 0;
+    std::uint32_t lastAdvanceTime = 0;
+    std::vector<OGraph*> frames;
+    std::int32_t currentFrame = 0;
+    std::int32_t nextFrame = -1;
+    std::vector<std::int32_t> overrideCommands;
+    std::int32_t frameCount = 0;
+    bool stopped = false;
+    std::int32_t framesPerSecond = 0;
+    // Why the last load failed, for tools and messages.
+    std::string loadError;
+
+protected:
+    // True when this drawable or any drawable holding it is hidden.
+    bool HiddenByAncestor() const;
+    void PassMoveToFrames(const Vec3& before);
+};

@@ -1,0 +1,74 @@
+// OGroup: children drawn in list order, ticked together at the group's rate.
+#include "graphics/group.h"
+
+#include <algorithm>
+
+void OGroup::SetWindow(OWindow* newWindow) {
+    if (newWindow == window) return;
+    OGraph::SetWindow(newWindow);
+    for (OGraph* child : std::vector<OGraph*>(frames)) {
+        if (IsLive(child)) child->SetWindow(newWindow);
+    }
+}
+
+OGraph* OGroup::Clone() {
+    auto* copy = new OGroup;
+    copy->ShareFrom(this);
+    auto* root = dynamic_cast<OGroup*>(copy->sharedRoot);
+    if (!root) return copy;
+    copy->framesPerSecond = root->framesPerSecond;
+    for (OGraph* child : root->frames) {
+        if (!IsLive(child)) continue;
+        if (OGraph* c = child->Clone()) copy->AddFrame(c);
+    }
+    return copy;
+}
+
+void OGroup::Tick(std::uint32_t now) {
+    clipTime = now;
+    if (frames.empty()) return;
+    if ((now - lastAdvanceTime) * std::uint32_t(framesPerSecond) >= 1000u) {
+        // A child may release itself (and leave the list) while it ticks.
+        for (OGraph* child : std::vector<OGraph*>(frames)) {
+            if (IsLive(child)) child->Tick(now);
+            if (!IsLive(this)) return;
+        }
+        lastAdvanceTime = now;
+    }
+    OGraph::Tick(now);
+}
+
+void OGroup::Draw(RectD& rect) {
+    if (!window || frames.empty() || HiddenByAncestor()) return;
+    OGraph::Draw(rect);
+    for (OGraph* child : frames) {
+        if (!IsLive(child) || !child->visible) continue;
+        RectD own = rect;
+        child->Draw(own);
+    }
+}
+
+void OGroup::SetVisible(bool show) {
+    if (show == visible) return;
+    if (show) visible = true;
+    for (OGraph* child : std::vector<OGraph*>(frames)) {
+        if (!IsLive(child) || !child->visible) continue;
+        bool handled = false;
+        RequestRedraw(child, &handled, !show, child->OwnRect());
+    }
+    visible = show;
+}
+
+void OGroup::AddFrame(OGraph* child) {
+    if (!IsLive(child)) return;
+    size.x = std::max(size.x, child->relativePos.x + child->size.x);
+    size.y = std::max(size.y, child->relativePos.y + child->size.y);
+    size.z = std::max(size.z, child->relativePos.z + child->size.z);
+    frames.push_back(child);
+    if (auto* clip = dynamic_cast<OClip*>(child)) {
+        framesPerSecond = std::max(framesPerSecond, clip->framesPerSecond);
+    }
+    child->SetParent(this);
+    if (window) child->SetWindow(window);
+    frameCount++;
+}
