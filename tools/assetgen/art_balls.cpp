@@ -82,7 +82,7 @@ Colour BallColour(int colour) {
 
 void DrawBall(Canvas& c, float cx, float cy, float r, int colour, const BallLook& look) {
     const Colour base = Darken(Lighten(BallColour(colour), look.brighten), look.darken);
-    const Colour emblemInk = IsLight(colour) ? Darken(base, 0.42f) : Lighten(base, 0.55f);
+    const Colour emblemInk = IsLight(colour) ? Darken(base, 0.5f) : Lighten(base, 0.62f);
     const float lx = -0.45f, ly = -0.62f, lz = 0.64f;
     // Half vector between the light and the viewer for the specular spot.
     float hx = lx, hy = ly, hz = lz + 1;
@@ -101,7 +101,7 @@ void DrawBall(Canvas& c, float cx, float cy, float r, int colour, const BallLook
             Colour col = base;
             if (look.emblem && r >= 6) {
                 const float e = Coverage(EmblemDistance(colour, u, v) * r);
-                col = Mix(col, emblemInk, e * 0.8f);
+                col = Mix(col, emblemInk, e * 0.88f);
             }
             const float diff = std::max(0.0f, u * lx + v * ly + z * lz);
             Colour lit = Colour{col.r * (0.42f + 0.72f * diff), col.g * (0.42f + 0.72f * diff),
