@@ -216,6 +216,7 @@ void OWindow::Teardown() {
     Stop();
     displayed.clear();
     displayList.clear();
+    displayItems.clear();
     dirty.Clear();
     if (osWindow) backend.DestroyWindow(osWindow);
     logicalSurface.Reset();

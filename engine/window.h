@@ -140,6 +140,13 @@ private:
     // display order so that a repaint needs no sort.
     std::map<OGraph*, OGraphNotify> displayed;
     std::set<const OGraphNotify*, DisplayLess> displayList;
+    // The display list flattened for the overlap scans of a repaint; rebuilt after changes.
+    struct DisplayItem {
+        IntRect rect;
+        OGraph* graph;
+    };
+    std::vector<DisplayItem> displayItems;
+    bool displayChanged = true;
     // Scratch space for coalescing, reused every frame.
     std::vector<OGraphNotify> coalesced;
     std::unordered_map<OGraph*, std::size_t> lastIndex;

@@ -53,7 +53,10 @@ void OWindow::ShowEntry(const OGraphNotify& n) {
     // A report may outlive its drawable (released later in the same frame); never keep one.
     if (!OGraph::IsLive(n.changed)) return;
     auto [it, inserted] = displayed.try_emplace(n.changed, n);
-    if (inserted) displayList.insert(&it->second);
+    if (inserted) {
+        displayList.insert(&it->second);
+        displayChanged = true;
+    }
 }
 
 void OWindow::HideEntry(OGraph* changed) {
@@ -62,6 +65,7 @@ void OWindow::HideEntry(OGraph* changed) {
     Invalidate(it->second.rect);
     displayList.erase(&it->second);
     displayed.erase(it);
+    displayChanged = true;
 }
 
 std::vector<OGraph*> OWindow::DisplayOrder() const {
@@ -108,6 +112,7 @@ void OWindow::Redraw(bool full) {
             if (it != displayed.end()) {
                 displayList.erase(&it->second);
                 displayed.erase(it);
+                displayChanged = true;
             }
         } else {
             ShowEntry(n);
@@ -115,13 +120,18 @@ void OWindow::Redraw(bool full) {
         Invalidate(n.rect);
     }
 
+    if (displayChanged) {
+        displayItems.clear();
+        for (const OGraphNotify* n : displayList) displayItems.push_back({ToIntRect(n->rect), n->changed});
+        displayChanged = false;
+    }
     for (const IntRect& d : dirty.Rects()) {
         ClearRect(d);
-        for (const OGraphNotify* n : displayList) {
-            const RectD& a = n->rect;  // whole numbers already
+        for (const DisplayItem& item : displayItems) {
+            const IntRect& a = item.rect;
             if (d.top < a.bottom && d.right > a.left && d.bottom > a.top && d.left < a.right) {
                 RectD clip = ToRectD(d);
-                n->changed->Draw(clip);
+                item.graph->Draw(clip);
             }
         }
     }
