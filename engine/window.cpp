@@ -267,40 +267,6 @@ void OWindow::ShowRestored(bool restore) {
     if (osWindow) Current().ShowWindow(osWindow, restore ? ShowMode::Restore : ShowMode::Minimize);
 }
 
-void OWindow::GetMousePos(int& x, int& y) {
-    Backend& backend = Current();
-    int sx = 0, sy = 0;
-    backend.CursorPos(sx, sy);
-    Rect r = osWindow ? backend.WindowRect(osWindow) : Rect{};
-    double cx = sx - r.left, cy = sy - r.top;
-    x = clientWidth > 0 ? Trunc(cx * logicalWidth / clientWidth) : 0;
-    y = clientHeight > 0 ? Trunc(cy * logicalHeight / clientHeight) : 0;
-}
-
-void OWindow::SetCaptureGraph(OGraph* graph) {
-    if (graph == captureGraph) return;
-    captureGraph = graph;
-    Backend& backend = Current();
-    if (graph) {
-        if (osWindow) backend.SetCapture(osWindow);
-    } else if (osWindow && backend.GetCapture() == osWindow) {
-        backend.ReleaseCapture();
-    }
-}
-
-void OWindow::SetFocusControl(OGraph* control) {
-    if (control == focusControl) return;
-    focusControl = control;
-}
-
-void OWindow::OnCaptureLost() {
-    SetCaptureGraph(nullptr);
-}
-void OWindow::OnMouseMove(int, int) {}
-void OWindow::OnPress(int, int, int) {}
-void OWindow::OnRelease(int, int, int) {}
-void OWindow::OnChar(int) {}
-
 void OWindow::OnGraphChanged(OGraph* top, OGraph* changed, bool* handled, bool hiding, RectD rect) {
     PostGraphNotify(top, changed, rect, hiding);
     if (handled) *handled = true;
@@ -308,14 +274,6 @@ void OWindow::OnGraphChanged(OGraph* top, OGraph* changed, bool* handled, bool h
 
 void OWindow::OnCommand(OGraph* control, int code) {
     if (parent && IsLive(parent)) parent->OnCommand(control, code & 0xFFFF);
-}
-
-bool OWindow::DragHitTest(int screenX, int screenY) {
-    if (!osWindow || clientWidth <= 0 || clientHeight <= 0) return false;
-    Rect r = Current().WindowRect(osWindow);
-    int x = Trunc(logicalWidth / clientWidth * (screenX - r.left));
-    int y = Trunc(logicalHeight / clientHeight * (screenY - r.top));
-    return dragRect.left <= x && x < dragRect.right && dragRect.top <= y && y < dragRect.bottom;
 }
 
 LResult OWindow::HandleMessage(WindowId hwnd, std::uint32_t message, WParam wParam, LParam lParam) {
