@@ -1,5 +1,4 @@
-// Fuzz target: record files of any content through ReadText, then the settings parser and the
-// Top10 loader on whatever text comes out.
+// Fuzz target: any record file through ReadText, the settings parser and the Top10 loader.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,5 +1,4 @@
-// Where the data files live: next to the program, or in the user's data folder when the
-// program's folder cannot be written.
+// Where data files live: beside the program, or in the user data folder if that is read-only.
 #pragma once
 
 #include <optional>

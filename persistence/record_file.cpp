@@ -1,6 +1,7 @@
 // The record file every stored file uses: a DES-variant CBC cipher, its padding and a CRC-32.
 #include "persistence/record_file.h"
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 #include <random>

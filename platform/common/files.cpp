@@ -1,5 +1,4 @@
-// Files and folders on POSIX: the program directory, the file-name rule, whole-file reads and
-// safe writes.
+// Files and folders on POSIX: program directory, file-name rule, whole-file reads, safe writes.
 #include "platform/files.h"
 
 #include <dirent.h>

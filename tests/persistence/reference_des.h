@@ -1,5 +1,4 @@
-// A slow, bit-by-bit DES written straight from the standard's tables, to check the record
-// cipher against: a textbook block encipherment and the record files' byte-reversed variant.
+// A slow bit-by-bit DES from the standard's tables: textbook and byte-reversed, to check against.
 #pragma once
 
 #include <array>
