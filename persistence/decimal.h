@@ -6,5 +6,5 @@
 
 // Skips leading white space, takes an optional sign and the decimal digits that follow, and
 // stops at the first other character; no digits give 0. A value outside the signed 32-bit
-// range saturates, as the original platform's 32-bit atol does, instead of being undefined.
+// range saturates, as a 32-bit atol does on platforms that clamp, instead of being undefined.
 std::int32_t AtolValue(std::string_view text);
