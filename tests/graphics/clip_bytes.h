@@ -65,8 +65,10 @@ struct ClipBytes {
     std::vector<std::uint8_t> Bytes() const {
         std::vector<std::uint8_t> out;
         auto put = [&out](const void* p, std::size_t n) {
-            const auto* b = static_cast<const std::uint8_t*>(p);
-            out.insert(out.end(), b, b + n);
+            if (n == 0) return;
+            const std::size_t at = out.size();
+            out.resize(at + n);
+            std::memcpy(out.data() + at, p, n);
         };
         auto put32 = [&put](std::uint32_t v) { put(&v, 4); };
         std::int32_t table = std::int32_t(12 * pictures.size());
