@@ -97,7 +97,8 @@ void KeySpans::Build(const std::uint8_t* pixels, int width, int rows, std::ptrdi
             const std::int32_t kind = kindOf(p + 3 * x);
             const int start = x++;
             while (x < width_ && kindOf(p + 3 * x) == kind) ++x;
-            runs_.push_back({start, x, kind});
+            // Key runs are the gaps between the runs kept: drawing never visits them.
+            if (kind != kKey) runs_.push_back({start, x, kind});
         }
     }
     rowStart_[rows_] = std::int32_t(runs_.size());
@@ -135,21 +136,23 @@ void BlitPixels(std::uint8_t* dst, std::ptrdiff_t dstStride, const std::uint8_t*
 
     const int T = ClampTransparency(transparency);
     const Band band = MakeBand(spans.key(), spans.tolerance());
+    if (T >= 240 && band.t == 0) return;
     const int slope = BandSlope(band, T);
     const int xEnd = srcX + width;
     for (int i = 0; i < rows; ++i, dst += dstStride) {
         const int row = srcRow + i * rowStep;
         const std::uint8_t* srcRowBytes = picture + row * pictureStride;
         const KeySpans::Run* end = spans.RowEnd(row);
-        // The run holding srcX: the last one starting at or before it.
-        const KeySpans::Run* run =
-            std::upper_bound(spans.RowBegin(row), end, srcX,
-                             [](int x, const KeySpans::Run& r) { return x < r.start; }) -
-            1;
+        // The first run reaching past srcX (a whole-width draw starts at the first run).
+        const KeySpans::Run* run = spans.RowBegin(row);
+        if (srcX > 0) {
+            run = std::upper_bound(run, end, srcX,
+                                   [](int x, const KeySpans::Run& r) { return x < r.end; });
+        }
         for (; run < end && run->start < xEnd; ++run) {
             const int s0 = std::max(run->start, srcX);
             const int s1 = std::min(run->end, xEnd);
-            if (s0 >= s1 || run->kind == KeySpans::kKey) continue;
+            if (s0 >= s1) continue;
             const std::uint8_t* s = srcRowBytes + 3 * s0;
             std::uint8_t* d = dst + 3 * (s0 - srcX);
             const int n = s1 - s0;

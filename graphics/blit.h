@@ -51,7 +51,8 @@ public:
     std::int32_t tolerance() const { return tolerance_; }
     int width() const { return width_; }
     int rows() const { return rows_; }
-    // The runs of one stored row, covering the whole row in order.
+    // The runs of one stored row that are drawn (plain and band runs), in order; the pixels
+    // between them are key pixels.
     const Run* RowBegin(int row) const { return runs_.data() + rowStart_[row]; }
     const Run* RowEnd(int row) const { return runs_.data() + rowStart_[row + 1]; }
 

@@ -184,12 +184,11 @@ TEST(KeySpans, RunsCoverRowsAndMatchKeyAndTolerance) {
     KeySpans spans;
     spans.Build(row, 5, 1, 16, key, 4);
     std::vector<KeySpans::Run> runs(spans.RowBegin(0), spans.RowEnd(0));
-    ASSERT_EQ(runs.size(), 4u);
-    EXPECT_EQ(runs[0].kind, KeySpans::kKey);
-    EXPECT_EQ(runs[0].end, 2);
-    EXPECT_EQ(runs[1].kind, KeySpans::kBand);
-    EXPECT_EQ(runs[2].kind, KeySpans::kPlain);
-    EXPECT_EQ(runs[3].kind, KeySpans::kKey);
+    ASSERT_EQ(runs.size(), 2u);  // key runs are left out
+    EXPECT_EQ(runs[0].kind, KeySpans::kBand);
+    EXPECT_EQ(runs[0].start, 2);
+    EXPECT_EQ(runs[1].kind, KeySpans::kPlain);
+    EXPECT_EQ(runs[1].end, 4);
     EXPECT_TRUE(spans.Matches(5, 1, key, 4 + 256));
     EXPECT_FALSE(spans.Matches(5, 1, key, 5));
     EXPECT_FALSE(spans.Matches(5, 1, key + 1, 4));
