@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/engine_lock.h"
+#include "controls/control.h"
 #include "engine/frame_clock.h"
 #include "graphics/graph.h"
 
@@ -115,7 +116,8 @@ bool OWindow::Stop() {
     stateFlags |= kClosing;
     suspended = true;
     pendingNotifications.clear();
-    std::vector<OGraph*> graphs, controls;
+    std::vector<OGraph*> graphs;
+    std::vector<OControl*> controls;
     graphs.swap(graphList);
     controls.swap(controlList);
     // Kept or still shared drawables survive their release; they must not keep pointing at
@@ -126,7 +128,7 @@ bool OWindow::Stop() {
         if (OGraph::IsLive(g) && g->window == this) g->SetWindow(nullptr);
     };
     for (OGraph* g : graphs) release(g);
-    for (OGraph* c : controls) release(c);
+    for (OControl* c : controls) release(c);
     return true;
 }
 
@@ -149,7 +151,7 @@ void OWindow::AddGraph(OGraph* graph) {
     EngineLockGuard lock;
     if (!OGraph::IsLive(graph)) return;
     if (graph->IsControl()) {
-        controlList.push_back(graph);
+        controlList.push_back(static_cast<OControl*>(graph));
         graph->orderNumber = 10000 + static_cast<std::int32_t>(controlList.size());
     } else {
         graphList.push_back(graph);
@@ -163,15 +165,17 @@ void OWindow::RemoveGraph(OGraph* graph) {
     EngineLockGuard lock;
     if (!IsClosing()) {
         if (captureGraph == graph) SetCaptureGraph(nullptr);
-        if (focusControl == graph) SetFocusControl(nullptr);
-        for (auto* list : {&graphList, &controlList}) {
-            auto it = std::find(list->begin(), list->end(), graph);
-            if (it == list->end()) continue;
-            std::size_t pos = static_cast<std::size_t>(it - list->begin());
-            list->erase(it);
+        if (focusControl && static_cast<OGraph*>(focusControl) == graph) SetFocusControl(nullptr);
+        auto removeFrom = [graph](auto& list) {
+            auto it = std::find(list.begin(), list.end(), graph);
+            if (it == list.end()) return;
+            std::size_t pos = static_cast<std::size_t>(it - list.begin());
+            list.erase(it);
             if (OGraph::IsLive(graph) && !graph->IsDying()) graph->SetWindow(nullptr);
-            for (std::size_t i = pos; i < list->size(); ++i) (*list)[i]->orderNumber--;
-        }
+            for (std::size_t i = pos; i < list.size(); ++i) list[i]->orderNumber--;
+        };
+        removeFrom(graphList);
+        removeFrom(controlList);
     }
     // Every queued report of the drawable goes, its area repainted without it: a report left
     // behind would name a drawable that may be deleted before the next repaint.

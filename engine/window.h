@@ -15,6 +15,7 @@
 #include "platform/backend.h"
 
 class OGraph;
+class OControl;
 
 // Process-wide creation parameters: a creator sets them just before constructing a window.
 struct WindowCreation {
@@ -71,7 +72,8 @@ public:
     void ShowRestored(bool restore);
     void GetMousePos(int& x, int& y);
     void SetCaptureGraph(OGraph* graph);
-    void SetFocusControl(OGraph* control);
+    void SetFocusControl(OControl* control);
+    void FocusNextControl();
 
     // Drawing surface and redraw.
     void PostGraphNotify(OGraph* top, OGraph* changed, RectD rect, bool hiding);
@@ -103,8 +105,9 @@ public:
     std::uint32_t styleFlags = 0;
     std::uint32_t stateFlags = 0;
     std::vector<OGraph*> graphList;
-    std::vector<OGraph*> controlList;
-    OGraph* focusControl = nullptr;
+    // Only drawables whose IsControl() is true, and those are OControl objects.
+    std::vector<OControl*> controlList;
+    OControl* focusControl = nullptr;
     OGraph* captureGraph = nullptr;
     bool disabled = false;
     bool creationFailed = true;

@@ -1,10 +1,30 @@
 // OWindow's input: positions on zoomed windows, capture and focus, routing to controls,
 // and dragging the window by its drag rectangle.
+#include <algorithm>
+
+#include "controls/control.h"
 #include "engine/engine_lock.h"
 #include "engine/window.h"
 #include "graphics/graph.h"
 
 using namespace platform;
+
+namespace {
+
+bool IsMouseButton(int code) {
+    return code == OControl::kLeftButton || code == OControl::kRightButton ||
+           code == OControl::kMiddleButton;
+}
+
+// A window position relative to a drawable, truncated as the controls expect it.
+int RelativeX(const OGraph* g, int x) {
+    return Trunc(x - g->windowPos.x);
+}
+int RelativeY(const OGraph* g, int y) {
+    return Trunc(y - g->windowPos.y);
+}
+
+}  // namespace
 
 void OWindow::GetMousePos(int& x, int& y) {
     Backend& backend = Current();
@@ -18,6 +38,7 @@ void OWindow::GetMousePos(int& x, int& y) {
 
 void OWindow::SetCaptureGraph(OGraph* graph) {
     if (graph == captureGraph) return;
+    if (OControl* previous = AsControl(captureGraph)) previous->OnCaptureChanged(graph);
     captureGraph = graph;
     Backend& backend = Current();
     if (graph) {
@@ -25,25 +46,114 @@ void OWindow::SetCaptureGraph(OGraph* graph) {
     } else if (osWindow && backend.GetCapture() == osWindow) {
         backend.ReleaseCapture();
     }
+    if (OControl* holder = AsControl(graph)) holder->OnCaptureChanged(graph);
 }
 
-void OWindow::SetFocusControl(OGraph* control) {
+void OWindow::SetFocusControl(OControl* control) {
+    if (control && !control->focusable) return;
     if (control == focusControl) return;
+    if (OControl* previous = AsControl(focusControl)) previous->OnFocusChanged(control);
     focusControl = control;
+    if (OControl* holder = AsControl(control)) holder->OnFocusChanged(control);
+}
+
+void OWindow::FocusNextControl() {
+    std::size_t i = 0;
+    if (OGraph::IsLive(focusControl)) {
+        // The focus may sit on a control inside another (a check box's state): count from the
+        // control the window lists.
+        OGraph* top = focusControl;
+        while (OGraph::IsLive(top->parent)) top = top->parent;
+        auto it = std::find(controlList.begin(), controlList.end(), top);
+        if (it != controlList.end()) i = static_cast<std::size_t>(it - controlList.begin()) + 1;
+    }
+    for (; i < controlList.size(); ++i) {
+        OControl* c = controlList[i];
+        if (OGraph::IsLive(c) && c->focusable) {
+            SetFocusControl(c);
+            return;
+        }
+    }
+    SetFocusControl(nullptr);
 }
 
 void OWindow::OnCaptureLost() {
     SetCaptureGraph(nullptr);
 }
-void OWindow::OnMouseMove(int, int) {}
-void OWindow::OnPress(int, int, int) {}
-void OWindow::OnRelease(int, int, int) {}
-void OWindow::OnChar(int) {}
+
+void OWindow::OnMouseMove(int x, int y) {
+    if (captureGraph) {
+        if (OControl* holder = AsControl(captureGraph)) {
+            holder->OnMouseMove(RelativeX(holder, x), RelativeY(holder, y));
+        }
+        return;
+    }
+    // Overlapping controls all hear the move until one of them takes the capture; a handler
+    // may change the list, so walk a copy.
+    const std::vector<OControl*> controls(controlList);
+    for (OControl* c : controls) {
+        if (!OGraph::IsLive(c) || c->window != this) continue;
+        const int rx = RelativeX(c, x), ry = RelativeY(c, y);
+        if (c->HitTest(rx, ry)) c->OnMouseMove(rx, ry);
+        if (captureGraph) return;
+    }
+}
+
+void OWindow::OnPress(int code, int x, int y) {
+    Backend& backend = Current();
+    const bool control = backend.IsKeyDown(VK_CONTROL);
+    // The clipboard shortcuts go to the capture holder first, else to the focus control.
+    auto target = [this]() -> OControl* {
+        if (captureGraph) return AsControl(captureGraph);
+        return AsControl(focusControl);
+    };
+    if ((backend.IsKeyDown(VK_SHIFT) && backend.IsKeyDown(VK_INSERT)) || (control && code == 'V')) {
+        if (OControl* t = target()) t->OnPaste();
+        return;
+    }
+    if (control && (backend.IsKeyDown(VK_INSERT) || code == 'C')) {
+        if (OControl* t = target()) t->OnCopy();
+        return;
+    }
+    if (control && code == 'X') {
+        if (OControl* t = target()) t->OnCut();
+        return;
+    }
+    const bool mouse = IsMouseButton(code);
+    if (captureGraph && mouse) {
+        if (OControl* holder = AsControl(captureGraph)) {
+            holder->OnPress(code, RelativeX(holder, x), RelativeY(holder, y));
+        }
+        return;
+    }
+    if (focusControl && !mouse) {
+        if (OControl* focus = AsControl(focusControl)) {
+            focus->OnPress(code, RelativeX(focus, x), RelativeY(focus, y));
+        }
+        return;
+    }
+    if (code == VK_TAB && !focusControl) FocusNextControl();
+}
+
+void OWindow::OnRelease(int code, int x, int y) {
+    OControl* target = IsMouseButton(code) ? AsControl(captureGraph) : AsControl(focusControl);
+    if (target) target->OnRelease(code, RelativeX(target, x), RelativeY(target, y));
+}
+
+void OWindow::OnChar(int ch) {
+    if (OControl* focus = AsControl(focusControl)) focus->OnChar(ch);
+}
 
 bool OWindow::DragHitTest(int screenX, int screenY) {
     if (!osWindow || clientWidth <= 0 || clientHeight <= 0) return false;
     Rect r = Current().WindowRect(osWindow);
     int x = Trunc(logicalWidth / clientWidth * (screenX - r.left));
     int y = Trunc(logicalHeight / clientHeight * (screenY - r.top));
-    return dragRect.left <= x && x < dragRect.right && dragRect.top <= y && y < dragRect.bottom;
+    if (!(dragRect.left <= x && x < dragRect.right && dragRect.top <= y && y < dragRect.bottom))
+        return false;
+    // A press on a control belongs to the control, not to the drag.
+    for (OControl* c : controlList) {
+        if (OGraph::IsLive(c) && c->HitTest(RelativeX(c, x), RelativeY(c, y))) return false;
+    }
+    return true;
 }
