@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/engine_lock.h"
 #include "controls/control.h"
+#include "engine/engine_lock.h"
 #include "engine/frame_clock.h"
 #include "graphics/graph.h"
 

@@ -44,6 +44,9 @@ enum : LResult { HTCLIENT = 1, HTCAPTION = 2 };
 
 // Virtual-key codes.
 enum : int {
+    VK_LBUTTON = 0x01,  // the mouse buttons, for the live key state
+    VK_RBUTTON = 0x02,
+    VK_MBUTTON = 0x04,
     VK_BACK = 0x08,
     VK_TAB = 0x09,
     VK_RETURN = 0x0D,

@@ -240,6 +240,13 @@ public:
     void CursorPos(int& x, int& y) override { SDL_GetGlobalMouseState(&x, &y); }
 
     bool IsKeyDown(int virtualKey) override {
+        if (virtualKey == VK_LBUTTON || virtualKey == VK_RBUTTON || virtualKey == VK_MBUTTON) {
+            const Uint32 buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
+            const Uint32 mask = virtualKey == VK_LBUTTON   ? SDL_BUTTON_LMASK
+                                : virtualKey == VK_RBUTTON ? SDL_BUTTON_RMASK
+                                                           : SDL_BUTTON_MMASK;
+            return (buttons & mask) != 0;
+        }
         SDL_Scancode codes[2];
         int n = ScancodesForVirtualKey(virtualKey, codes);
         const Uint8* state = SDL_GetKeyboardState(nullptr);
