@@ -54,6 +54,9 @@ void OControl::UpdateState() {
         window->Redraw(false);
         const std::uint32_t now = controlState;
         const std::uint32_t changed = now ^ previousState;
+        // A handler may change the state again (a check box hides the state that clicked):
+        // the nested update must report only what changed since this one, not repeat it.
+        previousState = now;
         auto emit = [this](int code) {
             OnEvent(this, code);
             return IsLive(this);
