@@ -28,8 +28,9 @@ public:
     std::int32_t frameParameter = 0;    // half the start frame
 };
 
-// Fragment updates since the counter was last set to 0; the game tick resets it at its end,
-// so it holds the number of fragments updated in the last sprite pass.
+// Fragment updates since the counter was last set to 0. The game tick resets it just before
+// the window's sprite pass, so during the game logic it holds the number of fragments updated
+// in the last pass.
 extern std::int32_t fragmentUpdates;
 // No burst starts while this many fragments or more were updated in the last pass.
 inline constexpr std::int32_t kFragmentLimit = 15;

@@ -72,7 +72,7 @@ TEST_F(FragmentTest, EveryUpdateCountsOnePerPass) {
     for (int i = 0; i < 3; ++i) AddFragment(w, i, 9);
     Frame(20);
     EXPECT_EQ(fragmentUpdates, 3);
-    fragmentUpdates = 0;  // as the game tick does at its end
+    fragmentUpdates = 0;  // as the game tick does before the sprite pass
     Frame(20);
     EXPECT_EQ(fragmentUpdates, 3);
 }
@@ -183,7 +183,7 @@ TEST_F(FragmentTest, NoNewFragmentsWhileFifteenWereUpdatedInTheLastPass) {
     EXPECT_EQ(fragmentUpdates, 15);
     SpawnBurst(w, 300, 200, 39, 3, 8);
     EXPECT_EQ(Fragments(w).size(), 15u) << "the screen is busy";
-    // The game tick clears the count at its end; a quieter pass lets bursts through again.
+    // The game tick clears the count before each sprite pass; a quiet pass lets bursts through.
     fragmentUpdates = 0;
     SpawnBurst(w, 300, 200, 39, 3, 8);
     EXPECT_EQ(Fragments(w).size(), 23u);

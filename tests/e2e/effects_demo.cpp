@@ -1,0 +1,111 @@
+// A small program on the real back end showing the sprite effects from the generated assets:
+// a caption that drops in one second after the start and bounces to rest, and explosion
+// fragments bursting under it several times a second. Esc or a click ends it; so does the
+// 20-second limit.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "app/prototypes.h"
+#include "engine/frame_clock.h"
+#include "engine/random.h"
+#include "engine/window.h"
+#include "graphics/kill_ball.h"
+#include "graphics/string_b.h"
+#include "persistence/data_path.h"
+#include "persistence/settings.h"
+#include "platform/audio.h"
+#include "platform/backend.h"
+#include "platform/sdl/sdl_backend.h"
+#include "sound/sound.h"
+
+namespace {
+
+constexpr std::uint32_t kCaptionAfterMs = 1000;
+constexpr std::uint32_t kBurstEveryMs = 150;
+constexpr std::uint32_t kLifeMs = 20000;
+
+class EffectsWindow : public OWindow {
+public:
+    using OWindow::OWindow;
+
+    bool Start() override {
+        SetTitle("Effects demo");
+        return OWindow::Start();
+    }
+    bool Stop() override {
+        caption.ClearText();
+        return OWindow::Stop();
+    }
+    void Tick(std::uint32_t time) override {
+        if (startTime == 0) startTime = time;
+        const std::uint32_t age = time - startTime;
+        if (!captionShown && age >= kCaptionAfterMs) {
+            captionShown = true;
+            caption.ShowText(this, -1, 90, "DROP IN", 200, -2);
+        }
+        if (time - lastBurst >= kBurstEveryMs) {
+            lastBurst = time;
+            // Game bursts (4 to 6 fragments) at three places, a button burst (8) in the middle.
+            const int k = bursts++;
+            SpawnBurst(this, 90 + 10 * (k % 3), 210, 6, k % 6, 0);
+            SpawnBurst(this, 310 - 10 * (k % 3), 210, 6, (k + 2) % 6, 0);
+            SpawnBurst(this, 200, 230, 6, (k + 4) % 6, 8);
+        }
+        if (age > kLifeMs) RequestClose();
+        // As the game tick does before the sprite pass.
+        fragmentUpdates = 0;
+        OWindow::Tick(time);
+    }
+    void OnPress(int code, int, int) override {
+        if (code == 1 || code == platform::VK_ESCAPE) RequestClose();
+    }
+
+    AStringB caption;
+    bool captionShown = false;
+    std::uint32_t startTime = 0, lastBurst = 0;
+    int bursts = 0;
+};
+
+}  // namespace
+
+int main() {
+    auto backend = platform::CreateSdlBackend();
+    if (!backend) {
+        std::fprintf(stderr, "effects_demo: no display\n");
+        return 2;
+    }
+    platform::Install(std::move(backend));
+    platform::InstallAudio(platform::MakeSdlAudio());
+    // The generated assets: clips from the program directory, waves from the working one.
+    const std::string programDir = std::string(BDZ_PROGRAM_DIR) + "/";
+    OverrideDataDirectories(DataDirectories{programDir, programDir});
+    if (::chdir(BDZ_PROGRAM_DIR) != 0) std::perror("effects_demo: chdir");
+    SeedRandomGenerators(7);
+    effectsOn = true;
+    soundOn = true;
+
+    OWindow::creation.clientWidth = 400;
+    OWindow::creation.clientHeight = 300;
+    OWindow::creation.backgroundColour = 0xFFCCCC;
+    OWindow::creation.styleFlags = 3;
+    auto* w = new EffectsWindow(nullptr);
+    w->quitWindow = true;
+    try {
+        LoadPrototypeTables();
+    } catch (const LoadFileError& e) {
+        std::fprintf(stderr, "effects_demo: could not read clip: %s\n", e.fileName().c_str());
+        w->Close();
+        return 1;
+    }
+    if (!OWindow::Open(w)) return 2;
+    platform::Backend& b = platform::Current();
+    platform::Message msg;
+    while (b.GetMessage(msg)) b.DispatchMessage(msg);
+    FrameClock::WaitForEnd();
+    ReleasePrototypeTables();
+    platform::UninstallAudio();
+    std::puts("effects_demo: closed");
+    return 0;
+}
