@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/frame_clock.h"
+#include "engine/message_loop.h"
 #include "engine/window.h"
 #include "graphics/clip.h"
 #include "platform/backend.h"
@@ -101,10 +101,7 @@ int main() {
     auto* window = new ShowcaseWindow(nullptr);
     window->quitWindow = true;
     if (!OWindow::Open(window)) return 1;
-    platform::Backend& b = platform::Current();
-    platform::Message msg;
-    while (b.GetMessage(msg)) b.DispatchMessage(msg);
-    FrameClock::WaitForEnd();
+    RunMessageLoop();
     platform::Uninstall();
     return 0;
 }

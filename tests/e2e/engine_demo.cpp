@@ -2,7 +2,7 @@
 // and a few drawables, one of them moving. Esc or a click closes it as the quit window.
 #include <cstdio>
 
-#include "engine/frame_clock.h"
+#include "engine/message_loop.h"
 #include "engine/window.h"
 #include "graphics/graph.h"
 #include "platform/backend.h"
@@ -82,10 +82,7 @@ int main() {
     auto* w = new DemoWindow(nullptr);
     w->quitWindow = true;
     if (!OWindow::Open(w)) return 2;
-    platform::Backend& b = platform::Current();
-    platform::Message msg;
-    while (b.GetMessage(msg)) b.DispatchMessage(msg);
-    FrameClock::WaitForEnd();
+    RunMessageLoop();
     std::puts("engine_demo: closed");
     return 0;
 }

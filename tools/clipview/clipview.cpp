@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame_clock.h"
+#include "engine/message_loop.h"
 #include "engine/window.h"
 #include "graphics/clip.h"
 #include "platform/backend.h"
@@ -106,10 +106,7 @@ int View(const std::vector<std::string>& files) {
     auto* window = new ViewWindow(clips);
     window->quitWindow = true;
     if (!OWindow::Open(window)) return 2;
-    platform::Backend& b = platform::Current();
-    platform::Message msg;
-    while (b.GetMessage(msg)) b.DispatchMessage(msg);
-    FrameClock::WaitForEnd();
+    RunMessageLoop();
     return 0;
 }
 
