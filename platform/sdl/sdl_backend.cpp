@@ -340,8 +340,10 @@ private:
         std::lock_guard<std::mutex> lock(queueMutex_);
         queue_.push_back({window, message, wParam, lParam});
     }
+    bool ScreenPoint(Uint32 windowId, int x, int y, int& gx, int& gy);
     WindowId MouseTarget(Uint32 windowId, int& x, int& y);
     bool StartDrag(WindowId window, int x, int y);
+    void DragTo(Uint32 windowId, int x, int y, bool last);
 
     std::thread::id mainThread_;
     Uint32 wakeEvent_ = 0;
@@ -560,12 +562,23 @@ bool SdlBackend::GetMessage(Message& msg) {
     }
 }
 
+bool SdlBackend::ScreenPoint(Uint32 windowId, int x, int y, int& gx, int& gy) {
+    // From the event's own window-relative position: the desktop's global pointer query can
+    // lag behind the events (synthetic input under Xvfb leaves it stale until a click).
+    std::lock_guard<std::mutex> lock(mutex_);
+    Win* w = Find(windowId);
+    if (!w) return false;
+    gx = w->x + x;
+    gy = w->y + y;
+    return true;
+}
+
 WindowId SdlBackend::MouseTarget(Uint32 windowId, int& x, int& y) {
     // While a window holds the capture it gets every mouse message, at its own coordinates.
     WindowId target = capture_ ? capture_ : windowId;
-    if (target != windowId || capture_) {
+    if (target != windowId) {
         int gx, gy;
-        SDL_GetGlobalMouseState(&gx, &gy);
+        if (!ScreenPoint(windowId, x, y, gx, gy)) SDL_GetGlobalMouseState(&gx, &gy);
         Rect r = WindowRect(target);
         x = gx - r.left;
         y = gy - r.top;
@@ -578,13 +591,19 @@ bool SdlBackend::StartDrag(WindowId window, int x, int y) {
     Rect r = WindowRect(window);
     if (proc_(window, WM_NCHITTEST, 0, MakePointParam(r.left + x, r.top + y)) != HTCAPTION)
         return false;
-    int gx, gy;
-    SDL_GetGlobalMouseState(&gx, &gy);
     dragWindow_ = window;
-    dragOffsetX_ = gx - r.left;
-    dragOffsetY_ = gy - r.top;
+    dragOffsetX_ = x;
+    dragOffsetY_ = y;
     SDL_CaptureMouse(SDL_TRUE);
     return true;
+}
+
+void SdlBackend::DragTo(Uint32 windowId, int x, int y, bool last) {
+    int gx, gy;
+    // Motion measured against a window that is moving can be a step off; the release places
+    // the window from the pointer itself, which the desktop brings up to date on a button.
+    if (last || !ScreenPoint(windowId, x, y, gx, gy)) SDL_GetGlobalMouseState(&gx, &gy);
+    MoveWindow(dragWindow_, gx - dragOffsetX_, gy - dragOffsetY_);
 }
 
 void SdlBackend::Translate(const SDL_Event& e) {
@@ -600,9 +619,7 @@ void SdlBackend::Translate(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEMOTION: {
             if (dragWindow_) {
-                int gx, gy;
-                SDL_GetGlobalMouseState(&gx, &gy);
-                MoveWindow(dragWindow_, gx - dragOffsetX_, gy - dragOffsetY_);
+                DragTo(e.motion.windowID, e.motion.x, e.motion.y, false);
                 return;
             }
             int x = e.motion.x, y = e.motion.y;
@@ -614,6 +631,7 @@ void SdlBackend::Translate(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP: {
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             if (!down && dragWindow_ && e.button.button == SDL_BUTTON_LEFT) {
+                DragTo(e.button.windowID, e.button.x, e.button.y, true);
                 dragWindow_ = 0;
                 SDL_CaptureMouse(capture_ ? SDL_TRUE : SDL_FALSE);
                 return;
