@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/control.h"
 #include "engine/engine_lock.h"
 #include "engine/frame_clock.h"
 #include "engine/window.h"
@@ -55,13 +56,21 @@ public:
     int draws = 0;
 };
 
-// A drawable that the window files as a control, with a frame rate of its own.
-class TestControl : public TestBox {
+// A plain control with a frame rate of its own that records when it is drawn.
+class TestControl : public OControl {
 public:
-    explicit TestControl(int fps = 0) : rate(fps) {}
-    bool IsControl() const override { return true; }
-    int FrameRate() const override { return rate; }
-    int rate;
+    explicit TestControl(int fps = 0) {
+        framesPerSecond = fps;
+        size = {10, 10, 0};
+    }
+    // Painted as a whole, as the controls are.
+    void RequestRedraw(OGraph*, bool* handled, bool hiding, RectD rect) override {
+        OGraph::RequestRedraw(this, handled, hiding, rect);
+    }
+    void Draw(RectD& rect) override {
+        OGraph::Draw(rect);
+        TestBox::drawOrder().push_back(this);
+    }
 };
 
 class EngineTest : public ::testing::Test {

@@ -122,6 +122,7 @@ TEST_F(RedrawTest, PaintsBackToFrontByDepthThenOrderNumber) {
     auto* nearB = new TestBox(0x00FF00, 40, 40);
     auto* control = new TestControl();
     control->size = {40, 40, 0};
+    control->SetPosition(0, 0, 0);  // same depth as the near boxes: drawn after them
     auto* front = new TestBox(0xFFFFFF, 40, 40);
     front->SetPosition(0, 0, -100);
     // Added in an order that differs from the painting order.
