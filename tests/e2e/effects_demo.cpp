@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "app/prototypes.h"
-#include "engine/frame_clock.h"
+#include "engine/message_loop.h"
 #include "engine/random.h"
 #include "engine/window.h"
 #include "graphics/kill_ball.h"
@@ -100,10 +100,7 @@ int main() {
         return 1;
     }
     if (!OWindow::Open(w)) return 2;
-    platform::Backend& b = platform::Current();
-    platform::Message msg;
-    while (b.GetMessage(msg)) b.DispatchMessage(msg);
-    FrameClock::WaitForEnd();
+    RunMessageLoop();
     ReleasePrototypeTables();
     platform::UninstallAudio();
     std::puts("effects_demo: closed");
