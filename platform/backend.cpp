@@ -21,6 +21,21 @@ Backend& Current() {
     return *b;
 }
 
+LResult Backend::DefWindowProc(WindowId window, std::uint32_t message, WParam, LParam lParam) {
+    switch (message) {
+        case WM_CLOSE:
+            DestroyWindow(window);
+            return 0;
+        case WM_NCHITTEST:
+            return HTCLIENT;
+        case WM_SETTEXT:
+            if (lParam) SetTitle(window, reinterpret_cast<const char*>(lParam));
+            return 1;
+        default:
+            return 0;
+    }
+}
+
 void Install(std::unique_ptr<Backend> backend) {
     Slot() = std::move(backend);
 }

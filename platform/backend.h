@@ -97,7 +97,7 @@ public:
     // Default processing: WM_CLOSE destroys the window, WM_NCHITTEST answers HTCLIENT,
     // WM_SETTEXT sets the caption; everything else answers 0.
     virtual LResult DefWindowProc(WindowId window, std::uint32_t message, WParam wParam,
-                                  LParam lParam) = 0;
+                                  LParam lParam);
 
     // Input state.
     virtual void CursorPos(int& x, int& y) = 0;  // screen coordinates

@@ -191,22 +191,6 @@ LResult HeadlessBackend::Send(WindowId window, std::uint32_t message, WParam wPa
     return proc_ ? proc_(window, message, wParam, lParam) : 0;
 }
 
-LResult HeadlessBackend::DefWindowProc(WindowId window, std::uint32_t message, WParam,
-                                       LParam lParam) {
-    switch (message) {
-        case WM_CLOSE:
-            DestroyWindow(window);
-            return 0;
-        case WM_NCHITTEST:
-            return HTCLIENT;
-        case WM_SETTEXT:
-            if (lParam) SetTitle(window, reinterpret_cast<const char*>(lParam));
-            return 1;
-        default:
-            return 0;
-    }
-}
-
 void HeadlessBackend::ShowMessageBox(const std::string& title, const std::string& text) {
     messageBoxes.emplace_back(title, text);
 }

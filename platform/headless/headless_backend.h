@@ -86,8 +86,6 @@ public:
     void PostQuit() override;
     bool GetMessage(Message& msg) override;
     void DispatchMessage(const Message& msg) override;
-    LResult DefWindowProc(WindowId window, std::uint32_t message, WParam wParam,
-                          LParam lParam) override;
     void CursorPos(int& x, int& y) override { x = cursorX_, y = cursorY_; }
     bool IsKeyDown(int virtualKey) override { return keysDown_.count(virtualKey) != 0; }
     void SetCapture(WindowId window) override { capture_ = window; }

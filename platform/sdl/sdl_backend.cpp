@@ -222,21 +222,6 @@ public:
         proc_(msg.window, msg.message, msg.wParam, msg.lParam);
     }
 
-    LResult DefWindowProc(WindowId window, std::uint32_t message, WParam, LParam lParam) override {
-        switch (message) {
-            case WM_CLOSE:
-                DestroyWindow(window);
-                return 0;
-            case WM_NCHITTEST:
-                return HTCLIENT;
-            case WM_SETTEXT:
-                if (lParam) SetTitle(window, reinterpret_cast<const char*>(lParam));
-                return 1;
-            default:
-                return 0;
-        }
-    }
-
     void CursorPos(int& x, int& y) override { SDL_GetGlobalMouseState(&x, &y); }
 
     bool IsKeyDown(int virtualKey) override {
