@@ -93,7 +93,9 @@ void ExpectKeptClips(const std::array<T*, N>& table, const char* name, int fps, 
         EXPECT_TRUE(entry->keepFlag);
         EXPECT_GT(entry->frameCount, 0);
         EXPECT_EQ(entry->framesPerSecond, fps);
-        if (hidden) EXPECT_FALSE(entry->visible);
+        if (hidden) {
+            EXPECT_FALSE(entry->visible);
+        }
         EXPECT_EQ(entry->velocity.y, 0);
     }
 }

@@ -95,7 +95,9 @@ TEST_F(BallStrTest, DropFrom400ComesToRestAfterBouncesOfAThirdAndSoundsOnce) {
     for (std::size_t i = 0; i < bounces.size(); ++i) {
         EXPECT_GT(bounces[i].impact, 0) << "bounce " << i;
         EXPECT_NEAR(bounces[i].next, -bounces[i].impact / 3, 1e-9) << "bounce " << i;
-        if (i > 0) EXPECT_LT(bounces[i].impact, bounces[i - 1].impact);
+        if (i > 0) {
+            EXPECT_LT(bounces[i].impact, bounces[i - 1].impact);
+        }
     }
     EXPECT_LT(std::fabs(bounces.back().next), 1);
     // Every hop is lower than the one before, and all far below the drop height.

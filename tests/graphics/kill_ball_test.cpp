@@ -100,10 +100,18 @@ TEST_F(FragmentTest, BurstPlacesMovesAndStepsDownItsFragments) {
             // Moves along its offset's own direction, at most 3 pixels a tick per axis.
             EXPECT_LE(std::fabs(f->velocity.x), 3.0);
             EXPECT_LE(std::fabs(f->velocity.y), 3.0);
-            if (dx == 0) EXPECT_EQ(f->velocity.x, 0);
-            if (dx != 0) EXPECT_GE(f->velocity.x * dx, 0);
-            if (dy == 0) EXPECT_EQ(f->velocity.y, 0);
-            if (dy != 0) EXPECT_GE(f->velocity.y * dy, 0);
+            if (dx == 0) {
+                EXPECT_EQ(f->velocity.x, 0);
+            }
+            if (dx != 0) {
+                EXPECT_GE(f->velocity.x * dx, 0);
+            }
+            if (dy == 0) {
+                EXPECT_EQ(f->velocity.y, 0);
+            }
+            if (dy != 0) {
+                EXPECT_GE(f->velocity.y * dy, 0);
+            }
             EXPECT_TRUE(f->velocity.z == -1 || f->velocity.z == 0 || f->velocity.z == 1);
             someoneMoves |= f->velocity.x != 0 || f->velocity.y != 0;
             // Lower frames for later fragments, never 0, the frame parameter half of it.

@@ -130,8 +130,12 @@ TEST_F(CaptionTest, WithEffectsOnLettersDropInOneByOneAndComeToRest) {
         const std::uint32_t waited = backend->Milliseconds() - 1020;
         for (ABallStr* letter : caption.letters) {
             const bool moved = letter->relativePos.y != 200 - 300;
-            if (moved) EXPECT_GT(waited, letter->wait + 20);
-            if (waited > letter->wait + 60) EXPECT_TRUE(moved) << "waited " << waited;
+            if (moved) {
+                EXPECT_GT(waited, letter->wait + 20);
+            }
+            if (waited > letter->wait + 60) {
+                EXPECT_TRUE(moved) << "waited " << waited;
+            }
         }
     }
     Run(6000);
