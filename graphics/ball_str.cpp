@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/clip_clone.h"
 #include "sound/sound.h"
 
 OGraph* ABallStr::Clone() {
     auto* copy = new ABallStr;
-    CloneClipContent(copy, this);
+    CloneInto(copy);
     copy->floor = floor;
     copy->startVelocity = startVelocity;
     copy->wait = wait;

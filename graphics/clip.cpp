@@ -95,9 +95,14 @@ void OClip::SetWindow(OWindow* newWindow) {
 
 OGraph* OClip::Clone() {
     auto* copy = new OClip;
+    CloneInto(copy);
+    return copy;
+}
+
+void OClip::CloneInto(OClip* copy) {
     copy->ShareFrom(this);
     auto* root = dynamic_cast<OClip*>(copy->sharedRoot);
-    if (!root) return copy;
+    if (!root) return;
     copy->framesPerSecond = root->framesPerSecond;
     for (OGraph* f : root->frames) {
         if (!IsLive(f)) continue;
@@ -109,7 +114,6 @@ OGraph* OClip::Clone() {
         copy->frames[0]->SetVisible(false);
         copy->frames[copy->currentFrame]->SetVisible(true);
     }
-    return copy;
 }
 
 bool OClip::SetPosition(double x, double y, double z) {

@@ -67,6 +67,10 @@ public:
     std::string loadError;
 
 protected:
+    // The content part of Clone, for clip classes whose Clone makes their own type: `copy`
+    // shares the root's content, takes its frame rate, clones every frame and starts on the
+    // root's current frame.
+    void CloneInto(OClip* copy);
     // True when this drawable or any drawable holding it is hidden.
     bool HiddenByAncestor() const;
     void PassMoveToFrames(const Vec3& before);

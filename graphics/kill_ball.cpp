@@ -3,7 +3,6 @@
 
 #include "engine/random.h"
 #include "engine/window.h"
-#include "graphics/clip_clone.h"
 #include "persistence/settings.h"
 
 std::int32_t fragmentUpdates = 0;
@@ -17,7 +16,7 @@ constexpr int kMaxFragments = 8;
 
 OGraph* OKillBall::Clone() {
     auto* copy = new OKillBall(owner, colour, startValue, frameParameter);
-    CloneClipContent(copy, this);
+    CloneInto(copy);
     return copy;
 }
 

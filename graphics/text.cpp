@@ -140,8 +140,9 @@ void OText::SetText(const char* newText) {
 bool OText::SetFont(std::uint32_t colour, std::int32_t height, std::int32_t weight,
                     std::string_view face) {
     if (face.size() >= sizeof font.face) return false;
-    std::memset(font.face, 0, sizeof font.face);
-    std::memcpy(font.face, face.data(), face.size());
+    // The face may be this text's own (a caller copying its font): move, then clear the rest.
+    std::memmove(font.face, face.data(), face.size());
+    std::memset(font.face + face.size(), 0, sizeof font.face - face.size());
     font.colour = colour;
     font.height = height;
     font.weight = weight;

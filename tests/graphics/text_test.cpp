@@ -55,6 +55,9 @@ TEST_F(TextTest, CharacterBoundsAndIndices) {
     EXPECT_FALSE(t->SetFont(0, 20, 400, "A face name far too long"));
     EXPECT_TRUE(t->SetFont(0, 40, 700, "Courier New"));
     EXPECT_EQ(t->size.y, 40);
+    // A text may be given its own face again with other colour and size.
+    EXPECT_TRUE(t->SetFont(0x3131BA, 24, 400, t->font.face));
+    EXPECT_STREQ(t->font.face, "Courier New");
 }
 
 TEST_F(TextTest, SelectionPaintsItsBackgroundOverTheSelectedCharactersOnly) {
