@@ -71,7 +71,11 @@ TEST_F(GraphTest, ShareFromCopiesPlacementFromTheRootAndCommandsFromTheSource) {
     // A drawable that others share cannot become a clone.
     EXPECT_FALSE(tmpl->ShareFrom(c));
     EXPECT_FALSE(c->ShareFrom(nullptr));
-    for (OGraph* g : {static_cast<OGraph*>(mid), static_cast<OGraph*>(tmpl)}) OGraph::Release(g);
+    for (OGraph* g :
+         {static_cast<OGraph*>(c), static_cast<OGraph*>(mid), static_cast<OGraph*>(tmpl)}) {
+        OGraph::Release(g);
+    }
+    EXPECT_FALSE(OGraph::IsLive(tmpl));
 }
 
 TEST_F(GraphTest, AlignmentPlacesADrawableInItsContainer) {
