@@ -21,7 +21,8 @@ cleanup() { kill "$pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
 win=""
-for _ in $(seq 50); do
+# A loaded machine may take a while to start the program: wait up to 20 s for its window.
+for _ in $(seq 200); do
   win=$(xdotool search --name "Controls demo" 2>/dev/null | head -n 1) && [ -n "$win" ] && break
   sleep 0.1
 done

@@ -27,7 +27,8 @@ expect() {  # description, awk condition on $1
 "$demo" > "$out/demo.log" 2>&1 &
 pid=$!
 win=""
-for _ in $(seq 50); do
+# A loaded machine may take a while to start the program: wait up to 20 s for its window.
+for _ in $(seq 200); do
   win=$(xdotool search --name "Effects demo" 2>/dev/null | head -n 1) && [ -n "$win" ] && break
   sleep 0.1
 done

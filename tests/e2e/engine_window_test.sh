@@ -20,7 +20,8 @@ expect_pixel() {  # x y RRGGBB what
 
 "$demo" &
 pid=$!
-for _ in $(seq 50); do
+# A loaded machine may take a while to start the program: wait up to 20 s for its window.
+for _ in $(seq 200); do
   xdotool search --name "Engine demo" >/dev/null 2>&1 && break
   sleep 0.1
 done

@@ -35,7 +35,8 @@ expected="$out/two.clp: fps 2 pictures 2 frames 2 size 60x60"
 "$clipview" "$out/two.clp" &
 pid=$!
 win=""
-for _ in $(seq 50); do
+# A loaded machine may take a while to start the program: wait up to 20 s for its window.
+for _ in $(seq 200); do
   win=$(xdotool search --name "clipview" 2>/dev/null | head -n 1) && [ -n "$win" ] && break
   sleep 0.1
 done
