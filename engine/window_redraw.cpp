@@ -100,6 +100,9 @@ void OWindow::Redraw(bool full) {
             coalesced.push_back(first);
         } else if (!first.hiding && !last.hiding) {
             coalesced.push_back(last);
+        } else if (displayed.count(first.changed) != 0) {
+            // Changed and then hidden, but drawn in an earlier frame: it must leave the screen.
+            coalesced.push_back(last);
         }
         // Shown and hidden again before it was ever drawn: nothing to do.
     }

@@ -101,6 +101,22 @@ TEST_F(RedrawTest, ShownAndHiddenInOneFrameCausesNoRepaint) {
     EXPECT_EQ(window->DisplayedCount(), 0u);
 }
 
+TEST_F(RedrawTest, ChangedAndHiddenInOneFrameAfterItWasDrawnLeavesTheScreen) {
+    auto* box = new TestBox(0x00FF00, 10, 10);
+    box->SetPosition(20, 20, 0);
+    window->AddGraph(box);
+    window->Redraw(false);
+    ASSERT_EQ(Pixel(25, 25), 0x00FF00u);
+    backend->presents.clear();
+    box->RequestOwnRedraw(false);  // new content in place, as a frame or transparency change
+    box->SetVisible(false);
+    window->Redraw(false);
+    EXPECT_EQ(window->DisplayedCount(), 0u);
+    ASSERT_EQ(backend->presents.size(), 1u);
+    EXPECT_EQ(backend->presents[0].rect, (IntRect{20, 20, 30, 30}));
+    EXPECT_EQ(Pixel(25, 25), 0xCCCCFFu);
+}
+
 TEST_F(RedrawTest, HiddenAndShownAgainRepaintsItsArea) {
     auto* box = new TestBox(0x00FF00, 10, 10);
     window->AddGraph(box);
