@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 #include <SDL_shape.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -702,9 +704,20 @@ void SdlBackend::Translate(const SDL_Event& e) {
     }
 }
 
+// X reports errors asynchronously. A request that meets a window the program has just
+// destroyed (its last moments race with the desktop's own events) fails with BadWindow, and
+// Xlib's default answer to any error is to end the process. Such errors are harmless here:
+// report them and go on.
+int ReportXError(Display*, XErrorEvent* e) {
+    std::fprintf(stderr, "X error %d on request %d (ignored)\n", e->error_code, e->request_code);
+    return 0;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> CreateSdlBackend() {
+    // Installed before SDL's video starts, so SDL's own handler passes errors on to it.
+    XSetErrorHandler(&ReportXError);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The window surface must be the plain X framebuffer: an accelerated one makes SDL recreate
