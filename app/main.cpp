@@ -6,11 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "engine/message_loop.h"
+#include "engine/program.h"
 #include "engine/window.h"
 #include "graphics/clip.h"
 #include "platform/backend.h"
-#include "platform/sdl/sdl_backend.h"
 
 namespace {
 
@@ -88,19 +87,9 @@ private:
 }  // namespace
 
 int main() {
-    auto backend = platform::CreateSdlBackend();
-    if (!backend) {
-        std::fprintf(stderr, "bubble-drizzler: no display to open a window on\n");
-        return 2;
-    }
-    platform::Install(std::move(backend));
-    OWindow::creation.clientWidth = 800;
-    OWindow::creation.clientHeight = 600;
-    OWindow::creation.backgroundColour = 0xFFCCCC;  // red 204, green 204, blue 255
-    OWindow::creation.styleFlags = 3;
-    auto* window = new ShowcaseWindow(nullptr);
-    window->quitWindow = true;
-    if (!OWindow::Open(window)) return 1;
+    if (!StartDesktop("bubble-drizzler")) return 2;
+    SetWindowCreation(800, 600, 0xFFCCCC);  // red 204, green 204, blue 255
+    if (!OpenQuitWindow(new ShowcaseWindow(nullptr))) return 1;
     RunMessageLoop();
     platform::Uninstall();
     return 0;

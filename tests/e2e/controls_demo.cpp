@@ -7,13 +7,12 @@
 #include "controls/button.h"
 #include "controls/checkbox.h"
 #include "controls/edit.h"
-#include "engine/frame_clock.h"
+#include "engine/program.h"
 #include "engine/window.h"
 #include "graphics/bitmap.h"
 #include "graphics/text.h"
 #include "persistence/data_path.h"
 #include "platform/backend.h"
-#include "platform/sdl/sdl_backend.h"
 
 namespace {
 
@@ -97,23 +96,10 @@ int main(int argc, char** argv) {
     }
     const std::string dir = std::string(argv[1]) + "/";
     OverrideDataDirectories(DataDirectories{dir, dir});
-    auto backend = platform::CreateSdlBackend();
-    if (!backend) {
-        std::fprintf(stderr, "controls_demo: no display\n");
-        return 2;
-    }
-    platform::Install(std::move(backend));
-    OWindow::creation.clientWidth = 400;
-    OWindow::creation.clientHeight = 300;
-    OWindow::creation.backgroundColour = 0xFFCCCC;  // red 204, green 204, blue 255
-    OWindow::creation.styleFlags = 3;
-    auto* w = new DemoWindow(nullptr);
-    w->quitWindow = true;
-    if (!OWindow::Open(w)) return 2;
-    platform::Backend& b = platform::Current();
-    platform::Message msg;
-    while (b.GetMessage(msg)) b.DispatchMessage(msg);
-    FrameClock::WaitForEnd();
+    if (!StartDesktop("controls_demo")) return 2;
+    SetWindowCreation(400, 300, 0xFFCCCC);  // red 204, green 204, blue 255
+    if (!OpenQuitWindow(new DemoWindow(nullptr))) return 2;
+    RunMessageLoop();
     std::puts("controls_demo: closed");
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "app/prototypes.h"
-#include "engine/message_loop.h"
+#include "engine/program.h"
 #include "engine/random.h"
 #include "engine/window.h"
 #include "graphics/kill_ball.h"
@@ -71,12 +71,7 @@ public:
 }  // namespace
 
 int main() {
-    auto backend = platform::CreateSdlBackend();
-    if (!backend) {
-        std::fprintf(stderr, "effects_demo: no display\n");
-        return 2;
-    }
-    platform::Install(std::move(backend));
+    if (!StartDesktop("effects_demo")) return 2;
     platform::InstallAudio(platform::MakeSdlAudio());
     // The generated assets: clips from the program directory, waves from the working one.
     const std::string programDir = std::string(BDZ_PROGRAM_DIR) + "/";
@@ -86,12 +81,8 @@ int main() {
     effectsOn = true;
     soundOn = true;
 
-    OWindow::creation.clientWidth = 400;
-    OWindow::creation.clientHeight = 300;
-    OWindow::creation.backgroundColour = 0xFFCCCC;
-    OWindow::creation.styleFlags = 3;
+    SetWindowCreation(400, 300, 0xFFCCCC);
     auto* w = new EffectsWindow(nullptr);
-    w->quitWindow = true;
     try {
         LoadPrototypeTables();
     } catch (const LoadFileError& e) {
@@ -99,7 +90,7 @@ int main() {
         w->Close();
         return 1;
     }
-    if (!OWindow::Open(w)) return 2;
+    if (!OpenQuitWindow(w)) return 2;
     RunMessageLoop();
     ReleasePrototypeTables();
     platform::UninstallAudio();

@@ -2,11 +2,10 @@
 // and a few drawables, one of them moving. Esc or a click closes it as the quit window.
 #include <cstdio>
 
-#include "engine/message_loop.h"
+#include "engine/program.h"
 #include "engine/window.h"
 #include "graphics/graph.h"
 #include "platform/backend.h"
-#include "platform/sdl/sdl_backend.h"
 
 namespace {
 
@@ -69,19 +68,9 @@ public:
 }  // namespace
 
 int main() {
-    auto backend = platform::CreateSdlBackend();
-    if (!backend) {
-        std::fprintf(stderr, "engine_demo: no display\n");
-        return 2;
-    }
-    platform::Install(std::move(backend));
-    OWindow::creation.clientWidth = 400;
-    OWindow::creation.clientHeight = 300;
-    OWindow::creation.backgroundColour = 0xFFCCCC;  // red 204, green 204, blue 255
-    OWindow::creation.styleFlags = 3;
-    auto* w = new DemoWindow(nullptr);
-    w->quitWindow = true;
-    if (!OWindow::Open(w)) return 2;
+    if (!StartDesktop("engine_demo")) return 2;
+    SetWindowCreation(400, 300, 0xFFCCCC);  // red 204, green 204, blue 255
+    if (!OpenQuitWindow(new DemoWindow(nullptr))) return 2;
     RunMessageLoop();
     std::puts("engine_demo: closed");
     return 0;

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/message_loop.h"
+#include "engine/program.h"
 #include "engine/window.h"
 #include "graphics/clip.h"
 #include "platform/backend.h"
 #include "platform/files.h"
-#include "platform/sdl/sdl_backend.h"
 
 namespace {
 
@@ -93,19 +92,10 @@ int View(const std::vector<std::string>& files) {
         height = std::max(height, Nearest(clip->size.y));
         clips.push_back(clip);
     }
-    auto backend = platform::CreateSdlBackend();
-    if (!backend) {
-        std::fprintf(stderr, "clipview: no display\n");
-        return 2;
-    }
-    platform::Install(std::move(backend));
-    OWindow::creation.clientWidth = std::clamp(width, 160, 1600);
-    OWindow::creation.clientHeight = std::clamp(height + 2 * kMargin, 120, 1000);
-    OWindow::creation.backgroundColour = 0xFFCCCC;  // light periwinkle
-    OWindow::creation.styleFlags = 3;
-    auto* window = new ViewWindow(clips);
-    window->quitWindow = true;
-    if (!OWindow::Open(window)) return 2;
+    if (!StartDesktop("clipview")) return 2;
+    SetWindowCreation(std::clamp(width, 160, 1600), std::clamp(height + 2 * kMargin, 120, 1000),
+                      0xFFCCCC);  // light periwinkle
+    if (!OpenQuitWindow(new ViewWindow(clips))) return 2;
     RunMessageLoop();
     return 0;
 }

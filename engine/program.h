@@ -1,0 +1,18 @@
+// The life of a program on the engine: the real back end, the quit window, the message loop.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/message_loop.h"
+
+class OWindow;
+
+// Installs the real platform back end; false, with a message naming the program on standard
+// error, when there is no display to open windows on.
+bool StartDesktop(const char* programName);
+
+// Sets the creation parameters every window of the game uses (a borderless rounded pop-up).
+void SetWindowCreation(int clientWidth, int clientHeight, std::uint32_t backgroundColour);
+
+// Opens `window` as the program's quit window: closing it ends the message loop.
+bool OpenQuitWindow(OWindow* window);
