@@ -9,9 +9,8 @@ programdir="$2"
 out="${3:-$(mktemp -d)}"
 mkdir -p "$out"
 
-if [ -z "${DISPLAY:-}" ] || [ -z "${BDZ_IN_XVFB:-}" ]; then
-  exec env BDZ_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/lib.sh"
+xvfb_reexec "$@"
 
 fail=0
 log="$out/demo.log"
@@ -20,12 +19,7 @@ pid=$!
 cleanup() { kill "$pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
-win=""
-# A loaded machine may take a while to start the program: wait up to 20 s for its window.
-for _ in $(seq 200); do
-  win=$(xdotool search --name "Controls demo" 2>/dev/null | head -n 1) && [ -n "$win" ] && break
-  sleep 0.1
-done
+win=$(wait_for_window "Controls demo") || true
 [ -n "$win" ] || { echo "FAIL: no window"; cat "$log"; exit 1; }
 sleep 0.5
 
@@ -121,15 +115,7 @@ fi
 wx=$x1 wy=$y1
 shot dragged
 
-xdotool key --window "$win" Escape 2>/dev/null || true
-status=0
-for _ in $(seq 30); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running after Esc"; fail=1; fi
-wait "$pid" || status=$?
 trap - EXIT
-[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; fail=1; }
+close_with_escape "$pid" "$win" || fail=1
 [ "$fail" -eq 0 ] && echo "controls: ok"
 exit "$fail"

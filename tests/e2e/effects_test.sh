@@ -8,9 +8,8 @@ out="${2:-$(mktemp -d)}"
 mkdir -p "$out"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
-if [ -z "${DISPLAY:-}" ] || [ -z "${BDZ_IN_XVFB:-}" ]; then
-  exec env BDZ_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/lib.sh"
+xvfb_reexec "$@"
 
 fail=0
 shot() {  # name: a screenshot of the demo window's client area
@@ -26,12 +25,7 @@ expect() {  # description, awk condition on $1
 
 "$demo" > "$out/demo.log" 2>&1 &
 pid=$!
-win=""
-# A loaded machine may take a while to start the program: wait up to 20 s for its window.
-for _ in $(seq 200); do
-  win=$(xdotool search --name "Effects demo" 2>/dev/null | head -n 1) && [ -n "$win" ] && break
-  sleep 0.1
-done
+win=$(wait_for_window "Effects demo") || true
 [ -n "$win" ] || { echo "FAIL: no demo window"; kill "$pid" 2>/dev/null; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$win")"
 wx=$X wy=$Y
@@ -74,15 +68,6 @@ expect "fragments later" "$(ink rest1 40 170 320 100)" "v > 0.5"
 # Nothing strays into the top-left corner area.
 expect "background elsewhere" "$(ink rest1 20 20 60 40)" "v < 0.5"
 
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-xdotool key --window "$win" Escape 2>/dev/null || true
-status=0
-for _ in $(seq 40); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running 2 s after Esc"; kill "$pid"; fail=1; fi
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$out/demo.log"; fail=1; }
+close_with_escape "$pid" "$win" || { cat "$out/demo.log"; fail=1; }
 [ "$fail" -eq 0 ] && echo "effects: ok (caption $rest_caption % ink, screenshots in $out)"
 exit "$fail"

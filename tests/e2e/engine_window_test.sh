@@ -6,9 +6,8 @@ demo="$1"
 out="${2:-$(mktemp -d)}"
 mkdir -p "$out"
 
-if [ -z "${DISPLAY:-}" ] || [ -z "${BDZ_IN_XVFB:-}" ]; then
-  exec env BDZ_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/lib.sh"
+xvfb_reexec "$@"
 
 pixel() {  # x y -> RRGGBB of the root window screenshot
   convert "$out/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | sed -E 's/.*#([0-9A-Fa-f]{6}).*/\1/' | tr a-f A-F
@@ -20,11 +19,7 @@ expect_pixel() {  # x y RRGGBB what
 
 "$demo" &
 pid=$!
-# A loaded machine may take a while to start the program: wait up to 20 s for its window.
-for _ in $(seq 200); do
-  xdotool search --name "Engine demo" >/dev/null 2>&1 && break
-  sleep 0.1
-done
+win=$(wait_for_window "Engine demo") || { echo "FAIL: no window"; kill "$pid"; exit 1; }
 sleep 0.5
 import -window root "$out/shot.png"
 fail=0
@@ -37,21 +32,9 @@ expect_pixel 839 661 000000 "cut bottom-right corner"
 expect_pixel 439 512 000000 "outside the window"
 expect_pixel 840 512 000000 "outside the window"
 
-win=$(xdotool search --name "Engine demo" | head -n 1)
-xdotool windowfocus --sync "$win" 2>/dev/null || true
 start=$(date +%s%N)
-xdotool key --window "$win" Escape 2>/dev/null || true  # the window may be gone before the key is released
-status=0
-for _ in $(seq 30); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "FAIL: still running 1.5 s after Esc"; kill "$pid"; fail=1
-fi
-wait "$pid" || status=$?
+close_with_escape "$pid" "$win" || fail=1
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
-[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; fail=1; }
 [ "$elapsed" -le 1000 ] || { echo "FAIL: took $elapsed ms to end"; fail=1; }
 [ "$fail" -eq 0 ] && echo "engine window: ok (ended in $elapsed ms)"
 exit "$fail"

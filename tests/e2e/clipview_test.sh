@@ -6,9 +6,8 @@ clipview="$1"
 out="${2:-$(mktemp -d)}"
 mkdir -p "$out"
 
-if [ -z "${DISPLAY:-}" ] || [ -z "${BDZ_IN_XVFB:-}" ]; then
-  exec env BDZ_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/lib.sh"
+xvfb_reexec "$@"
 
 # Two 60 x 60 frames at 2 frames per second: red, then blue, on the key colour 0xFF00FF.
 perl -e '
@@ -34,12 +33,7 @@ expected="$out/two.clp: fps 2 pictures 2 frames 2 size 60x60"
 
 "$clipview" "$out/two.clp" &
 pid=$!
-win=""
-# A loaded machine may take a while to start the program: wait up to 20 s for its window.
-for _ in $(seq 200); do
-  win=$(xdotool search --name "clipview" 2>/dev/null | head -n 1) && [ -n "$win" ] && break
-  sleep 0.1
-done
+win=$(wait_for_window "clipview") || true
 [ -n "$win" ] || { echo "FAIL: no clipview window"; kill "$pid"; exit 1; }
 sleep 0.3
 # The clip stands at (20, 20) of the window: its middle is (50, 50). Sample it for 2 seconds.
@@ -57,12 +51,6 @@ for c in $seen; do
   [ "$c" = E02020 ] || [ "$c" = 2020E0 ] || { echo "FAIL: unexpected colour $c"; fail=1; }
 done
 
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-xdotool key --window "$win" Escape 2>/dev/null || true
-for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running after Esc"; kill "$pid"; fail=1; fi
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; fail=1; }
+close_with_escape "$pid" "$win" || fail=1
 [ "$fail" -eq 0 ] && echo "clipview window: ok"
 exit "$fail"

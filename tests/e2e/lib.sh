@@ -1,0 +1,39 @@
+# Shared steps of the real-window checks; source it from a check after `set -euo pipefail`.
+
+# Re-runs the calling check under its own Xvfb (1280 x 1024, 24-bit) unless it runs in one.
+xvfb_reexec() {
+  if [ -z "${DISPLAY:-}" ] || [ -z "${BDZ_IN_XVFB:-}" ]; then
+    exec env BDZ_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  fi
+}
+
+# Prints the id of the first window named $1. Waits up to 20 s: a loaded machine may take a
+# while to start a program.
+wait_for_window() {
+  local w
+  for _ in $(seq 200); do
+    w=$(xdotool search --name "$1" 2>/dev/null | head -n 1) && [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Presses Esc in window $2 and waits up to 2 s for process $1 to end with status 0; says what
+# went wrong and returns 1 otherwise.
+close_with_escape() {
+  local pid="$1" win="$2" status=0
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  # The window may be gone before the key is released.
+  xdotool key --window "$win" Escape 2>/dev/null || true
+  for _ in $(seq 40); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL: still running 2 s after Esc"
+    kill "$pid"
+    return 1
+  fi
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; return 1; }
+}
