@@ -17,55 +17,10 @@
 
 #include "platform/files.h"
 #include "platform/sdl/keymap.h"
+#include "platform/text_encoding.h"
 
 namespace platform {
 namespace {
-
-std::string Latin1ToUtf8(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-// Characters outside Latin-1 have no place in the game's 8-bit text and are dropped.
-std::string Utf8ToLatin1(const char* text) {
-    std::string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        unsigned cp;
-        int extra;
-        if (*p < 0x80) {
-            cp = *p, extra = 0;
-        } else if ((*p & 0xE0) == 0xC0) {
-            cp = *p & 0x1F, extra = 1;
-        } else if ((*p & 0xF0) == 0xE0) {
-            cp = *p & 0x0F, extra = 2;
-        } else if ((*p & 0xF8) == 0xF0) {
-            cp = *p & 0x07, extra = 3;
-        } else {
-            ++p;
-            continue;
-        }
-        ++p;
-        bool ok = true;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (*p & 0x3F);
-        }
-        if (ok && cp < 0x100) out += static_cast<char>(cp);
-    }
-    return out;
-}
 
 class SdlBackend final : public Backend {
 public:
