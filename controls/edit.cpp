@@ -241,7 +241,8 @@ void OEdit::OnCopy() {
     int lo = 0, hi = 0;
     text->GetSelection(lo, hi);
     if (lo == hi || lo < 0) return;
-    const int n = std::min(hi - lo, int(text->text.size()));
+    // A new text keeps the old selection, which may now start at or past its end.
+    const int n = std::min(hi - lo, int(text->text.size()) - lo);
     if (!window || n <= 0) return;
     Current().SetClipboardText(text->text.substr(std::size_t(lo), std::size_t(n)));
 }

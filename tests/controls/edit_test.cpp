@@ -270,4 +270,29 @@ TEST_F(EditTest, CloneOfATemplateIsAWorkingField) {
     Release(proto);
 }
 
+TEST_F(EditTest, CopyAfterTheTextShrankUnderItsSelectionStaysInsideTheText) {
+    // A new text keeps the old selection range, which may now reach past its end.
+    struct Case {
+        const char* before;
+        int lo, hi;
+        const char* after;
+        const char* copied;  // the clipboard afterwards; "kept" when nothing was copied
+    } cases[] = {
+        {"Hello", 1, 5, "Hi", "i"},
+        {"abc", 1, 3, "a", "kept"},
+        {"abcdef", 4, 6, "ab", "kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        edit->SetText(c.before);
+        text->SetSelection(c.lo, c.hi);
+        edit->SetText(c.after);
+        backend->clipboard = "kept";
+        KeyDown(VK_CONTROL);
+        Key('C');
+        KeyUp(VK_CONTROL);
+        EXPECT_EQ(backend->clipboard, c.copied);
+    }
+}
+
 }  // namespace
