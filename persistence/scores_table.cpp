@@ -118,9 +118,9 @@ std::string TScoresTable::SaveText() {
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         const std::string name = CleanField(it->second.name);
         const std::string category = CleanField(it->second.category);
-        // No separator between name and category: "Ann1" in "1" and "Ann" in "11" share a
-        // count, which the stored tables already reflect.
-        if (++counts[name + category] > 10) continue;
+        // A tab, which neither field can hold, keeps "Ann1" in "1" and "Ann" in "11" apart:
+        // run together they would share one count and push each other's results out.
+        if (++counts[name + '\t' + category] > 10) continue;
         text += CleanField(it->second.date);
         text += '\t';
         text += name;

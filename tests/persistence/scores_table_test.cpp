@@ -58,14 +58,16 @@ TEST(ScoresTableSave, TenBestPerNameWithinACategory) {
     EXPECT_EQ(table.records.size(), 37u);  // the table in memory keeps everything
 }
 
-TEST(ScoresTableSave, Ann1InCategory1AndAnnInCategory11ShareOneCount) {
+TEST(ScoresTableSave, Ann1InCategory1AndAnnInCategory11CountSeparately) {
+    // Name and category run together read "Ann11" for both; one player's results must not
+    // push the other's out of the file.
     TScoresTable table;
     for (int i = 0; i < 6; ++i) table.AddLine(Line("Ann1", "1", 100 + i));
     for (int i = 0; i < 6; ++i) table.AddLine(Line("Ann", "11", 200 + i));
     const TScoresTable back = Reloaded(table);
-    EXPECT_EQ(back.records.size(), 10u);
-    EXPECT_EQ(CountOf(back, "Ann", "11"), 6);  // the higher scores come first
-    EXPECT_EQ(CountOf(back, "Ann1", "1"), 4);
+    EXPECT_EQ(back.records.size(), 12u);
+    EXPECT_EQ(CountOf(back, "Ann", "11"), 6);
+    EXPECT_EQ(CountOf(back, "Ann1", "1"), 6);
 }
 
 TEST(ScoresTableSave, LineFormatAndEqualScoresListTheLaterFirst) {
