@@ -217,7 +217,8 @@ void OClip::AddFrame(OGraph* frame) {
     }
     frame->SetParent(this);
     if (window) frame->SetWindow(window);
-    frameCount++;
+    // Counted from the list: a child that releases itself on arrival has already left it.
+    frameCount = std::int32_t(frames.size());
 }
 
 void OClip::RemoveFrame(OGraph* frame) {

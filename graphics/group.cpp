@@ -70,5 +70,6 @@ void OGroup::AddFrame(OGraph* child) {
     }
     child->SetParent(this);
     if (window) child->SetWindow(window);
-    frameCount++;
+    // Counted from the list: a child that releases itself on arrival has already left it.
+    frameCount = std::int32_t(frames.size());
 }

@@ -104,4 +104,22 @@ TEST_F(GroupTest, HidingAGroupHidesTheFramesOfClipsInsideIt) {
     EXPECT_EQ(Screen(w, 5, 5), 0xCCCCFFu);
 }
 
+TEST_F(GroupTest, AChildThatReleasesItselfOnArrivalLeavesTheCountsTrue) {
+    // A one-shot clip whose first frame carries the release command goes as soon as it gets
+    // a window; the container it was being added to must not count it.
+    OWindow* w = OpenWindow();
+    auto* group = new OGroup;
+    auto* clip = new OClip;
+    w->AddGraph(group);
+    w->AddGraph(clip);
+    for (OClip* container : {static_cast<OClip*>(group), clip}) {
+        container->AddFrame(Solid(0xFF0000, 10, 10, 0, 0));
+        auto* once = LoadClip(Frames(1, 10, {{2}}));
+        container->AddFrame(once);
+        EXPECT_FALSE(IsLive(once));
+        EXPECT_EQ(container->frameCount, 1);
+        EXPECT_EQ(container->frames.size(), 1u);
+    }
+}
+
 }  // namespace
