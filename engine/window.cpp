@@ -28,6 +28,8 @@ OWindow::OWindow(OWindow* parentWindow) : parent(parentWindow) {
     Backend& backend = Current();
     styleFlags = creation.styleFlags;
     FrameClock::EngineStart();
+    // The clock thread may be looking at the window registry and this window's parent.
+    EngineLockGuard lock;
     backend.SetWindowProc(&EngineWindowProc);
 
     backgroundColour = creation.backgroundColour;
@@ -149,7 +151,8 @@ void OWindow::Tick(std::uint32_t time) {
 
 void OWindow::AddGraph(OGraph* graph) {
     EngineLockGuard lock;
-    if (!OGraph::IsLive(graph)) return;
+    // A closing window has released its drawables already and takes no more.
+    if (!OGraph::IsLive(graph) || IsClosing()) return;
     if (graph->IsControl()) {
         controlList.push_back(static_cast<OControl*>(graph));
         graph->orderNumber = 10000 + static_cast<std::int32_t>(controlList.size());

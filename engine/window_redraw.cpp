@@ -111,12 +111,7 @@ void OWindow::Redraw(bool full) {
 
     for (const OGraphNotify& n : coalesced) {
         if (n.hiding) {
-            auto it = displayed.find(n.changed);
-            if (it != displayed.end()) {
-                displayList.erase(&it->second);
-                displayed.erase(it);
-                displayChanged = true;
-            }
+            HideEntry(n.changed);  // repaints the area it was drawn in, too
         } else {
             ShowEntry(n);
         }
@@ -125,7 +120,8 @@ void OWindow::Redraw(bool full) {
 
     if (displayChanged) {
         displayItems.clear();
-        for (const OGraphNotify* n : displayList) displayItems.push_back({ToIntRect(n->rect), n->changed});
+        for (const OGraphNotify* n : displayList)
+            displayItems.push_back({ToIntRect(n->rect), n->changed});
         displayChanged = false;
     }
     for (const IntRect& d : dirty.Rects()) {

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -295,7 +296,8 @@ private:
     std::mutex queueMutex_;
     std::deque<Message> queue_;
     std::deque<std::function<void()>> mainCalls_;
-    WindowId capture_ = 0;
+    // Set from the UI thread and, when a control is hidden during a tick, the clock thread.
+    std::atomic<WindowId> capture_{0};
     SDL_Surface* icon_ = nullptr;
     bool iconTried_ = false;
     // Dragging by the drag area, done here so that it works with or without a window manager.
@@ -517,7 +519,8 @@ bool SdlBackend::ScreenPoint(Uint32 windowId, int x, int y, int& gx, int& gy) {
 
 WindowId SdlBackend::MouseTarget(Uint32 windowId, int& x, int& y) {
     // While a window holds the capture it gets every mouse message, at its own coordinates.
-    WindowId target = capture_ ? capture_ : windowId;
+    const WindowId captured = capture_;
+    WindowId target = captured ? captured : windowId;
     if (target != windowId) {
         int gx, gy;
         if (!ScreenPoint(windowId, x, y, gx, gy)) SDL_GetGlobalMouseState(&gx, &gy);

@@ -67,12 +67,18 @@ TEST_F(WindowTest, AControlRaisesTheFrameRateAndRemovalDoesNotLowerIt) {
     OGraph::Release(k);
 }
 
-TEST_F(WindowTest, AddGraphIgnoresADrawableThatNoLongerExists) {
+TEST_F(WindowTest, AddGraphIgnoresADrawableThatNoLongerExistsAndAClosingWindow) {
     OWindow* w = OpenWindow();
     auto* gone = new TestBox();
     OGraph::Release(gone);
     w->AddGraph(gone);
     EXPECT_TRUE(w->graphList.empty());
+    w->stateFlags |= OWindow::kClosing;
+    auto* late = new TestBox();
+    w->AddGraph(late);
+    EXPECT_TRUE(w->graphList.empty());
+    EXPECT_EQ(late->window, nullptr);
+    OGraph::Release(late);
 }
 
 TEST_F(WindowTest, DialogIsModalToItsParentUntilDestroyed) {
