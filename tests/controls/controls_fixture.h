@@ -1,8 +1,6 @@
 // Test scaffolding for controls: a headless window that records control events, clip files of
-// solid frames in a scratch program folder, and input the way the OS delivers it.
+// solid frames in the scratch program folder, and input the way the OS delivers it.
 #pragma once
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,9 +10,7 @@
 #include <vector>
 
 #include "controls/control.h"
-#include "persistence/data_path.h"
-#include "tests/engine/engine_fixture.h"
-#include "tests/graphics/clip_bytes.h"
+#include "tests/graphics/graphics_fixture.h"
 
 // A window that keeps every control event it hears, and can react to them.
 class EventWindow : public OWindow {
@@ -36,23 +32,12 @@ public:
     std::function<void(OGraph*, int)> onCommand;
 };
 
-class ControlsTest : public EngineTest {
+class ControlsTest : public GraphicsTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("bdz-controls-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-        const std::string base = dir.string() + "/";
-        OverrideDataDirectories(DataDirectories{base, base});
+        GraphicsTest::SetUp();
         window = OpenWindow<EventWindow>(400, 300, 0xFFCCCC);
         ASSERT_NE(window, nullptr);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        OverrideDataDirectories(std::nullopt);
-        std::filesystem::remove_all(dir);
     }
 
     // Frame i of the clip is a w x h picture filled with colours[i] (0xRRGGBB).
@@ -64,10 +49,8 @@ protected:
             b.AddPicture(w, h, 0xFEFEFE, colours[i]);
             b.AddFrame(std::int16_t(i), {});
         }
-        const auto bytes = b.Bytes();
         std::filesystem::create_directories((dir / name).parent_path());
-        std::ofstream out(dir / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        WriteFile(name, b.Bytes());
     }
 
     // Input as the OS delivers it; positions are client coordinates of the window.
@@ -111,10 +94,7 @@ protected:
         backend->PumpMessages();
     }
     // The presented pixel of the window as 0xRRGGBB.
-    std::uint32_t Screen(int x, int y) const {
-        return backend->ScreenPixel(window->osWindow, x, y);
-    }
+    std::uint32_t Screen(int x, int y) const { return GraphicsTest::Screen(window, x, y); }
 
-    std::filesystem::path dir;
     EventWindow* window = nullptr;
 };
