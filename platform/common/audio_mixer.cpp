@@ -98,8 +98,9 @@ std::shared_ptr<const AudioClip> ConvertPcm(const WaveFormat& format,
         for (int c = 0; c < kOutputChannels; ++c) {
             const std::int32_t sa = frameSample(a, c);
             const std::int32_t sb = frameSample(b, c);
-            clip->samples[i * kOutputChannels + c] =
-                static_cast<std::int16_t>(sa + (((sb - sa) * frac) >> 16));
+            // A full-scale step (65535) times a fraction near 1 does not fit 32 bits.
+            const auto step = static_cast<std::int32_t>((std::int64_t{sb - sa} * frac) >> 16);
+            clip->samples[i * kOutputChannels + c] = static_cast<std::int16_t>(sa + step);
         }
     }
     return clip;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "tests/sound/wave_files.h"
@@ -51,6 +53,56 @@ TEST(ConvertPcm, ResamplesToTheOutputRate) {
     const std::vector<std::int16_t> left = {clip->samples[0], clip->samples[2], clip->samples[4],
                                             clip->samples[6], clip->samples[8], clip->samples[10]};
     EXPECT_EQ(left, (std::vector<std::int16_t>{0, 500, 1000, 1500, 2000, 2000}));
+}
+
+TEST(ConvertPcm, FullScaleSamplesResampleFromEveryAcceptedRate) {
+    // Alternating extremes make every interpolation step span the whole 16-bit range, where
+    // an intermediate product that does not fit 32 bits would show (under the sanitizers).
+    const std::uint32_t rates[] = {platform::kMinSampleRate,
+                                   8000,
+                                   11025,
+                                   16000,
+                                   22050,
+                                   32000,
+                                   44100,
+                                   48000,
+                                   88200,
+                                   96000,
+                                   192000,
+                                   platform::kMaxSampleRate};
+    for (const int bits : {8, 16}) {
+        for (const int channels : {1, 2}) {
+            const int low = bits == 8 ? 0 : -32768, high = bits == 8 ? 255 : 32767;
+            std::vector<int> samples;
+            for (int f = 0; f < 40; ++f) {
+                for (int c = 0; c < channels; ++c) samples.push_back((f + c) % 2 ? high : low);
+            }
+            const std::vector<std::uint8_t> bytes = SampleBytes(bits, samples);
+            auto asOutput = [&](int v) { return bits == 8 ? (v - 128) * 256 : v; };
+            for (const std::uint32_t rate : rates) {
+                SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(channels) +
+                             " channels, " + std::to_string(rate) + " Hz");
+                const int out = platform::kDefaultOutputRate;
+                auto clip = platform::ConvertPcm(Format(bits, channels, static_cast<int>(rate)),
+                                                 bytes, out);
+                ASSERT_TRUE(clip);
+                ASSERT_EQ(clip->Frames(), (40ull * out + rate - 1) / rate);
+                for (std::size_t i = 0; i < clip->Frames(); ++i) {
+                    // The exact source position, interpolated in floating point.
+                    const double pos = double(i) * rate / out;
+                    const std::size_t a = std::size_t(pos), b = std::min<std::size_t>(a + 1, 39);
+                    for (int c = 0; c < platform::kOutputChannels; ++c) {
+                        const int ch = channels == 1 ? 0 : c;
+                        const double sa = asOutput(samples[a * channels + ch]);
+                        const double sb = asOutput(samples[b * channels + ch]);
+                        const double expected = sa + (sb - sa) * (pos - double(a));
+                        ASSERT_NEAR(clip->samples[i * platform::kOutputChannels + c], expected, 2.0)
+                            << "frame " << i << " channel " << c;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(ConvertPcm, RefusesFormatsItCannotPlay) {
