@@ -2,20 +2,27 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 #include "platform/backend.h"
 
-// Rounds to the nearest integer with halves toward zero (2.5 -> 2, -2.5 -> -2, 2.51 -> 3).
-inline int Nearest(double x) {
-    double t = std::trunc(x);
-    double frac = x - t;
-    if (frac > 0.5) return static_cast<int>(t) + 1;
-    if (frac < -0.5) return static_cast<int>(t) - 1;
-    return static_cast<int>(t);
+// Converts a whole number of pixels to an int: values beyond the int range become its
+// nearest end and not-a-number becomes 0, where a plain conversion is undefined.
+inline int Trunc(double x) {
+    if (x >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (x <= -2147483648.0) return std::numeric_limits<int>::min();
+    if (x != x) return 0;
+    return static_cast<int>(x);
 }
 
-inline int Trunc(double x) {
-    return static_cast<int>(x);
+// Rounds to the nearest integer with halves toward zero (2.5 -> 2, -2.5 -> -2, 2.51 -> 3),
+// clamped as Trunc clamps.
+inline int Nearest(double x) {
+    double t = std::trunc(x);
+    const double frac = x - t;
+    if (frac > 0.5) t += 1;
+    if (frac < -0.5) t -= 1;
+    return Trunc(t);
 }
 
 // Integer rectangles (right and bottom exclusive) are the platform's.
@@ -28,14 +35,34 @@ struct RectD {
     bool operator==(const RectD&) const = default;
 };
 
+namespace geometry_detail {
+
+// The far edge of one axis: the near edge plus the size rounded on its own. An edge beyond the
+// int range is clamped on its own instead, as a size taken from it would be meaningless.
+inline int FarEdge(double nearEdge, double farEdge, int nearRounded) {
+    constexpr double kLimit = 2147483647.0;
+    if (!(std::fabs(nearEdge) < kLimit && std::fabs(farEdge) < kLimit)) return Nearest(farEdge);
+    double size = std::trunc(farEdge - nearEdge);
+    const double frac = (farEdge - nearEdge) - size;
+    if (frac > 0.5) size += 1;
+    if (frac < -0.5) size -= 1;
+    return Trunc(nearRounded + size);  // exact: both are whole and far below 2^53
+}
+
+}  // namespace geometry_detail
+
 // The integer rectangle of a rectangle of doubles: the edges are rounded, the size is
-// rounded separately so that a moving sprite keeps its size in pixels.
+// rounded separately so that a moving sprite keeps its size in pixels. Edges beyond the int
+// range are clamped; a rectangle with an edge that is not a number covers nothing.
 inline IntRect ToIntRect(const RectD& r) {
+    if (std::isnan(r.left) || std::isnan(r.top) || std::isnan(r.right) || std::isnan(r.bottom)) {
+        return {};
+    }
     IntRect out;
     out.left = Nearest(r.left);
     out.top = Nearest(r.top);
-    out.right = out.left + Nearest(r.right - r.left);
-    out.bottom = out.top + Nearest(r.bottom - r.top);
+    out.right = geometry_detail::FarEdge(r.left, r.right, out.left);
+    out.bottom = geometry_detail::FarEdge(r.top, r.bottom, out.top);
     return out;
 }
 

@@ -23,8 +23,8 @@ IntRect OWindow::ToSurfaceRect(const IntRect& r) const {
 RectD OWindow::ClampRect(RectD r) const {
     if (!(r.left >= 0)) r.left = 0;  // also catches not-a-number
     if (!(r.top >= 0)) r.top = 0;
-    if (r.right > logicalWidth) r.right = logicalWidth;
-    if (r.bottom > logicalHeight) r.bottom = logicalHeight;
+    if (!(r.right <= logicalWidth)) r.right = logicalWidth;  // not-a-number reaches the edge
+    if (!(r.bottom <= logicalHeight)) r.bottom = logicalHeight;
     return r;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <istream>
 
@@ -20,8 +21,16 @@ int SideFromDouble(double v) {
 }
 
 bool MovedAPixel(const Vec3& a, const Vec3& b) {
-    return std::abs(Nearest(a.x) - Nearest(b.x)) >= 1 ||
-           std::abs(Nearest(a.y) - Nearest(b.y)) >= 1 || std::abs(Nearest(a.z) - Nearest(b.z)) >= 1;
+    // Compared, not subtracted: the difference of two clamped ends does not fit an int.
+    return Nearest(a.x) != Nearest(b.x) || Nearest(a.y) != Nearest(b.y) ||
+           Nearest(a.z) != Nearest(b.z);
+}
+
+// A tolerance's magnitude, as far as 32 bits hold it: only its low bits are drawn, but the
+// magnitude of the most negative value (or one with 25 added) must still be defined.
+std::int32_t ToleranceMagnitude(std::int64_t tolerance) {
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(tolerance < 0 ? -tolerance : tolerance, INT32_MAX));
 }
 
 }  // namespace
@@ -75,7 +84,7 @@ OGraph* OBitmap::Clone() {
     copy->ShareFrom(this);
     if (auto* root = dynamic_cast<OBitmap*>(copy->sharedRoot)) copy->store = root->store;
     copy->colourKey = colourKey;
-    copy->keyTolerance = std::abs(keyTolerance);
+    copy->keyTolerance = ToleranceMagnitude(keyTolerance);
     return copy;
 }
 
@@ -269,7 +278,7 @@ OBitmap* OBitmap::GetScaledCopy(double width, double height) {
     StretchInto(window, copy, this);
     copy->scaledCopySource = this;
     copy->colourKey = resampledKey;
-    copy->keyTolerance = std::abs(keyTolerance + 25);
+    copy->keyTolerance = ToleranceMagnitude(std::int64_t{keyTolerance} + 25);
     scaledCopy = copy;
     return copy;
 }

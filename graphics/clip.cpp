@@ -33,8 +33,9 @@ std::uint32_t NowMs() {
 }
 
 bool MovedAPixel(const Vec3& a, const Vec3& b) {
-    return std::abs(Nearest(a.x) - Nearest(b.x)) >= 1 ||
-           std::abs(Nearest(a.y) - Nearest(b.y)) >= 1 || std::abs(Nearest(a.z) - Nearest(b.z)) >= 1;
+    // Compared, not subtracted: the difference of two clamped ends does not fit an int.
+    return Nearest(a.x) != Nearest(b.x) || Nearest(a.y) != Nearest(b.y) ||
+           Nearest(a.z) != Nearest(b.z);
 }
 
 }  // namespace

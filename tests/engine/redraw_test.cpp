@@ -1,5 +1,8 @@
 // The drawing surface: disjoint invalidation, coalescing of reports, display order, clearing
 // and presenting, also on a zoomed window.
+#include <cmath>
+#include <limits>
+
 #include "tests/engine/engine_fixture.h"
 
 namespace {
@@ -44,6 +47,57 @@ TEST(RoundingTest, RectanglesOfDoublesBecomeWholePixels) {
                                               {-2.51, -3}, {-2.6, -3}, {0.0, 0}};
     for (auto [x, n] : nearest) EXPECT_EQ(Nearest(x), n) << x;
     EXPECT_EQ(Trunc(-2.9), -2);
+}
+
+TEST(RoundingTest, ValuesBeyondTheIntegerRangeClampAndNotANumberGivesZero) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case {
+        double x;
+        int nearest, trunc;
+    };
+    const Case cases[] = {
+        {1e300, kMax, kMax},
+        {-1e300, kMin, kMin},
+        {inf, kMax, kMax},
+        {-inf, kMin, kMin},
+        {nan, 0, 0},
+        {3e9, kMax, kMax},
+        {-3e9, kMin, kMin},
+        {2147483646.6, kMax, kMax - 1},
+        {2147483647.5, kMax, kMax},
+        {-2147483648.5, kMin, kMin},
+        {-2147483647.6, kMin, kMin + 1},
+        {-2147483649.0, kMin, kMin},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Nearest(c.x), c.nearest) << c.x;
+        EXPECT_EQ(Trunc(c.x), c.trunc) << c.x;
+    }
+}
+
+TEST(RoundingTest, RectanglesBeyondTheIntegerRangeClampAndNotANumberCoversNothing) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const double nan = std::nan("");
+    struct Case {
+        RectD in;
+        IntRect out;
+    };
+    const Case cases[] = {
+        {{nan, 0, 10, 10}, {}},
+        {{0, nan, 10, 10}, {}},
+        {{0, 0, nan, 10}, {}},
+        {{0, 0, 10, nan}, {}},
+        {{-1e300, -1e300, 1e300, 1e300}, {kMin, kMin, kMax, kMax}},
+        {{5, 5, 1e300, 6}, {5, 5, kMax, 6}},
+        // Wider than an int, yet every edge fits one.
+        {{-2e9, 0, 2e9, 1}, {-2000000000, 0, 2000000000, 1}},
+        {{2e9, -1, 2147483647.0, 1}, {2000000000, -1, kMax, 1}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToIntRect(c.in), c.out)
+            << c.in.left << " " << c.in.top << " " << c.in.right << " " << c.in.bottom;
+    }
 }
 
 class RedrawTest : public EngineTest {
@@ -191,6 +245,12 @@ TEST_F(RedrawTest, ClearRectFillsOnlyTheInsidePart) {
 TEST_F(RedrawTest, ClampRectKeepsRectanglesOnTheSurface) {
     RectD r = window->ClampRect({-5, std::nan(""), 500, 500});
     EXPECT_EQ(r, (RectD{0, 0, 200, 100}));
+    // An edge that is not a number reaches as far as the surface goes.
+    EXPECT_EQ(window->ClampRect({1, 2, std::nan(""), std::nan("")}), (RectD{1, 2, 200, 100}));
+    // Not a number anywhere: nothing is painted wrongly and nothing fails.
+    window->Invalidate({std::nan(""), 0, 10, 10});
+    window->Invalidate({0, 0, std::nan(""), 1e300});
+    window->Redraw(false);
 }
 
 TEST_F(RedrawTest, RemovedDrawableLeavesItsAreaRepaintedAndIsNeverDrawnAgain) {

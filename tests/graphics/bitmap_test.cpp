@@ -1,6 +1,7 @@
 // OBitmap: drawing with key and transparency, sub-pixel moves, scaled copies, clones, loading.
 #include "graphics/bitmap.h"
 
+#include <limits>
 #include <sstream>
 
 #include "tests/graphics/graphics_fixture.h"
@@ -98,6 +99,28 @@ TEST_F(BitmapTest, ZoomedWindowDrawsTheResampledCopy) {
     Frame();
     EXPECT_EQ(b->GetScaledCopy(20.3, 19.8), copy);
     EXPECT_EQ(b->GetScaledCopy(30, 30)->size.x, 30);
+}
+
+TEST_F(BitmapTest, ToleranceMagnitudesBeyondTheIntegerRangeClamp) {
+    // The magnitude of the most negative tolerance, and the scaled copy's extra 25 on the
+    // largest, do not fit 32 bits: both become the largest tolerance.
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    OWindow* w = OpenWindow(100, 100);
+    backend->ResizeClient(w->osWindow, 200, 200);
+    Frame();
+    for (const std::int32_t tolerance : {std::numeric_limits<std::int32_t>::min(), kMax}) {
+        SCOPED_TRACE(tolerance);
+        auto* b = new OBitmap;
+        b->CreateBlank(4, 4, 24, 0xFF00FF);
+        b->keyTolerance = tolerance;
+        auto* clone = static_cast<OBitmap*>(b->Clone());
+        EXPECT_EQ(clone->keyTolerance, kMax);
+        w->AddGraph(b);
+        OBitmap* copy = b->GetScaledCopy(8, 8);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->keyTolerance, tolerance == kMax ? kMax : kMax - 24);
+        Release(clone);
+    }
 }
 
 TEST_F(BitmapTest, ClonesSharePixelsUntilTheLastIsReleased) {
