@@ -1,6 +1,7 @@
 // Files and folders: the program directory, the file-name rule, whole-file reads and safe writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -18,11 +19,31 @@ std::string ProgramDirectory();
 // result also serves to create a file. An absolute `name` ignores `base`.
 std::string ResolveFileName(std::string_view base, std::string_view name);
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
+// Why ReadWholeFile refused or failed.
+enum class ReadFailure {
+    kNone,
+    kMissing,         // no such file
+    kNoPermission,    // it may not be read
+    kDirectory,       // a folder
+    kNotRegularFile,  // a pipe, a device, a socket: nothing with an end to read up to
+    kTooLarge,        // more bytes than the caller takes
+    kReadError,       // the system failed while reading
+};
+
+// Whole-file reads hold the file in memory; nothing the game reads comes near this.
+inline constexpr std::size_t kMaxWholeFileBytes = std::size_t{64} << 20;
+
+// Reads a whole regular file of at most `maxBytes` bytes; false otherwise, with the reason in
+// `failure` when given. A pipe or a device is refused without waiting for it, so a name that
+// leads to one can neither block the caller nor fill its memory.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out,
+                   std::size_t maxBytes = kMaxWholeFileBytes, ReadFailure* failure = nullptr);
 
 // Writes a whole file so that a failure never loses the previous content: the bytes go to a
-// temporary file in the same folder, are flushed to disk, then renamed over `path`.
+// temporary file ".LEAF.PID.N.tmp" in the same folder, are flushed to disk, then renamed over
+// `path`. A writer killed before its rename leaves its temporary file behind; each write
+// removes those of `path` whose process no longer runs, or that are an hour old (no write
+// takes that long), and never one that a running writer may still rename.
 bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data);
 
 // True when a new file can be created in `dir`.

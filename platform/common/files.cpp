@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 namespace platform {
@@ -116,6 +118,49 @@ bool WriteAll(int fd, std::span<const std::uint8_t> data) {
     return true;
 }
 
+// The process number in a temporary file name ".LEAF.PID.N.tmp" of `leaf`; 0 when `name` is
+// not one.
+long TemporaryFileOwner(std::string_view name, std::string_view leaf) {
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.size() < leaf.size() + 2 + kSuffix.size() || name[0] != '.' ||
+        name.substr(1, leaf.size()) != leaf || name[leaf.size() + 1] != '.' ||
+        !name.ends_with(kSuffix)) {
+        return 0;
+    }
+    // What is left must be "PID.N", both decimal.
+    const std::string_view middle =
+        name.substr(leaf.size() + 2, name.size() - leaf.size() - 2 - kSuffix.size());
+    const std::size_t dot = middle.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot > 9 || dot + 1 == middle.size()) {
+        return 0;
+    }
+    auto digits = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(middle.substr(0, dot)) || !digits(middle.substr(dot + 1))) return 0;
+    return std::stol(std::string(middle.substr(0, dot)));
+}
+
+// Removes the temporary files that writers of `prefix` + `leaf` left when they were killed
+// before their rename. A file is left alone while its process runs, unless it is so old that
+// the number must belong to another process by now.
+void RemoveStaleTemporaries(const std::string& prefix, const std::string& leaf) {
+    constexpr time_t kStaleSeconds = 3600;
+    DIR* handle = ::opendir(prefix.empty() ? "." : prefix.c_str());
+    if (handle == nullptr) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(handle)) {
+        const long owner = TemporaryFileOwner(entry->d_name, leaf);
+        if (owner <= 0) continue;
+        const std::string temp = prefix + entry->d_name;
+        struct stat info {};
+        if (::lstat(temp.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        const bool ownerGone = ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
+        if (ownerGone || now - info.st_mtime > kStaleSeconds) ::unlink(temp.c_str());
+    }
+    ::closedir(handle);
+}
+
 }  // namespace
 
 std::string ProgramDirectory() {
@@ -151,24 +196,51 @@ std::string ResolveFileName(std::string_view base, std::string_view name) {
     return result;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes,
+                   ReadFailure* failure) {
+    ReadFailure ignored;
+    ReadFailure& why = failure != nullptr ? *failure : ignored;
+    why = ReadFailure::kNone;
+    // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = errno == ENOENT || errno == ENOTDIR ? ReadFailure::kMissing
+              : errno == EACCES || errno == EPERM ? ReadFailure::kNoPermission
+                                                  : ReadFailure::kReadError;
+        return false;
+    }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    // The opened descriptor is judged, not the name, which may have been replaced meanwhile.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = info.st_mode == 0       ? ReadFailure::kReadError
+              : S_ISDIR(info.st_mode) ? ReadFailure::kDirectory
+                                      : ReadFailure::kNotRegularFile;
+        ::close(fd);
+        return false;
+    }
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        why = ReadFailure::kTooLarge;
         ::close(fd);
         return false;
     }
     std::vector<std::uint8_t> data;
+    data.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t chunk[10240];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
+            why = ReadFailure::kReadError;
             ::close(fd);
             return false;
         }
         if (got == 0) break;
+        // A file that grows while it is read is still held to the cap.
+        if (static_cast<std::size_t>(got) > maxBytes - data.size()) {
+            why = ReadFailure::kTooLarge;
+            ::close(fd);
+            return false;
+        }
         data.insert(data.end(), chunk, chunk + got);
     }
     ::close(fd);
@@ -182,6 +254,7 @@ bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data
         slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string leaf = path.substr(prefix.size());
     if (leaf.empty()) return false;
+    RemoveStaleTemporaries(prefix, leaf);
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;

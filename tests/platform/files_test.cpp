@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -103,6 +105,131 @@ TEST_F(PlatformFiles, ReadWholeFileReadsLargeAndEmptyFilesAndRefusesFolders) {
     EXPECT_FALSE(platform::ReadWholeFile(base_ + "missing", out));
     EXPECT_FALSE(platform::ReadWholeFile(root_.string(), out));
     EXPECT_EQ(out, std::vector<std::uint8_t>{1});
+}
+
+// Runs `body` in a child process that is stopped after a few seconds and may not use much
+// memory; true when the child finished by itself and `body` returned true.
+bool InChild(const std::function<bool()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        ::alarm(10);
+#if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer reserves terabytes up front
+        const rlimit memory{std::size_t{1} << 30, std::size_t{1} << 30};
+        ::setrlimit(RLIMIT_AS, &memory);
+#endif
+        bool ok = false;
+        try {
+            ok = body();
+        } catch (...) {  // out of memory, say: the child must never run on into other tests
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(PlatformFiles, ReadWholeFileRefusesPipesAndDevicesWithoutWaitingOrFillingMemory) {
+    ASSERT_EQ(::mkfifo((root_ / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", root_ / "endless");
+    std::filesystem::create_symlink("/dev/null", root_ / "empty-device");
+    std::filesystem::create_symlink(root_ / "pipe", root_ / "link-to-pipe");
+    for (const char* leaf : {"pipe", "endless", "empty-device", "link-to-pipe"}) {
+        const std::string path = base_ + leaf;
+        EXPECT_TRUE(InChild([&] {
+            std::vector<std::uint8_t> out = {7};
+            platform::ReadFailure why = platform::ReadFailure::kNone;
+            return !platform::ReadWholeFile(path, out, platform::kMaxWholeFileBytes, &why) &&
+                   why == platform::ReadFailure::kNotRegularFile && out.size() == 1;
+        })) << leaf
+            << " was read, or the read did not come back";
+    }
+}
+
+TEST_F(PlatformFiles, ReadWholeFileSaysWhyItFailed) {
+    using platform::ReadFailure;
+    Put("locked", "secret");
+    ASSERT_EQ(::chmod((root_ / "locked").c_str(), 0), 0);
+    Put("file", "x");
+    struct Case {
+        std::string path;
+        ReadFailure why;
+    };
+    std::vector<Case> cases = {
+        {base_ + "missing", ReadFailure::kMissing},
+        {base_ + "file/below", ReadFailure::kMissing},
+        {root_.string(), ReadFailure::kDirectory},
+    };
+    if (::geteuid() != 0) cases.push_back({base_ + "locked", ReadFailure::kNoPermission});
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> out;
+        ReadFailure why = ReadFailure::kNone;
+        EXPECT_FALSE(platform::ReadWholeFile(c.path, out, platform::kMaxWholeFileBytes, &why));
+        EXPECT_EQ(why, c.why) << c.path;
+    }
+}
+
+TEST_F(PlatformFiles, ReadWholeFileHoldsToItsSizeCap) {
+    using platform::ReadFailure;
+    Put("thousand", std::string(1000, 'k'));
+    std::vector<std::uint8_t> out;
+    ReadFailure why = ReadFailure::kNone;
+    EXPECT_FALSE(platform::ReadWholeFile(base_ + "thousand", out, 999, &why));
+    EXPECT_EQ(why, ReadFailure::kTooLarge);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(platform::ReadWholeFile(base_ + "thousand", out, 1000, &why));
+    EXPECT_EQ(why, ReadFailure::kNone);
+    EXPECT_EQ(out.size(), 1000u);
+    // The default cap, on a file whose bytes are never stored (a sparse file).
+    Put("huge", "");
+    std::filesystem::resize_file(root_ / "huge", platform::kMaxWholeFileBytes + 1);
+    EXPECT_FALSE(platform::ReadWholeFile(base_ + "huge", out, platform::kMaxWholeFileBytes, &why));
+    EXPECT_EQ(why, ReadFailure::kTooLarge);
+}
+
+TEST_F(PlatformFiles, AtomicWriteRemovesTemporaryFilesOfKilledWritersOnly) {
+    // A process number that is certainly not running: a child that has ended and been reaped.
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone), self = std::to_string(::getpid()),
+                      parent = std::to_string(::getppid());
+    struct Case {
+        std::string name;
+        bool removed;
+        bool old = false;  // last written two hours ago
+    };
+    const Case cases[] = {
+        {".table.dat." + dead + ".0.tmp", true},
+        {".table.dat." + dead + ".12.tmp", true},
+        {".table.dat." + self + ".7.tmp", false},  // a write of this process, maybe in progress
+        {".table.dat." + parent + ".3.tmp", false},
+        {".table.dat." + parent + ".4.tmp", true, true},  // that number is someone else's now
+        {".state0.dat." + dead + ".0.tmp", false},        // another file's: not this write's
+        {".table.dat." + dead + ".x.tmp", false},
+        {".table.dat." + dead + ".tmp", false},
+        {".table.dat." + dead + ".0.tmp.keep", false},
+        {"table.dat." + dead + ".0.tmp", false},
+        {".table.dat.." + dead + ".0.tmp", false},
+    };
+    for (const Case& c : cases) {
+        Put(c.name, "left behind");
+        if (c.old) {
+            const auto then = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+            std::filesystem::last_write_time(root_ / c.name, then);
+        }
+    }
+    // A folder of that name is not a file this program wrote.
+    std::filesystem::create_directory(root_ / (".table.dat." + dead + ".5.tmp"));
+
+    ASSERT_TRUE(platform::WriteFileAtomic(base_ + "table.dat", AsBytes("new table")));
+    EXPECT_EQ(Get(base_ + "table.dat"), "new table");
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::filesystem::exists(root_ / c.name), !c.removed) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(root_ / (".table.dat." + dead + ".5.tmp")));
 }
 
 TEST_F(PlatformFiles, AtomicWriteReplacesTheFileAndKeepsItsPermissions) {
