@@ -13,9 +13,6 @@
 
 namespace {
 
-// Clip files are small; anything larger than this is not one (or a device that never ends).
-constexpr std::size_t kMaxClipFileBytes = std::size_t(512) << 20;
-
 bool ReadRest(std::istream& in, std::vector<std::uint8_t>& out) {
     constexpr std::size_t kPiece = 1 << 16;
     out.clear();

@@ -30,6 +30,24 @@ bool PlausibleOffset(double v) {
     return std::isfinite(v) && std::fabs(v) <= 1.0e6;
 }
 
+// The first four bytes as text, for saying what a file is instead of a clip ("RIFF" is a
+// wave, "\x89PNG" a picture); bytes that are not printable are written as \xNN.
+std::string QuotedStart(std::span<const std::uint8_t> bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i) {
+        const std::uint8_t b = bytes[i];
+        if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') {
+            out += static_cast<char>(b);
+        } else {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool ParseClipFile(std::span<const std::uint8_t> bytes, ClipFile& out, std::string& error) {
@@ -40,7 +58,7 @@ bool ParseClipFile(std::span<const std::uint8_t> bytes, ClipFile& out, std::stri
     if (size < kClipHeaderSize) return Fail(error, "shorter than the 32-byte clip header");
     const std::int32_t magic = Read<std::int32_t>(p);
     if (magic != kClipMagic) {
-        return Fail(error, "not a clip file (first word " + std::to_string(magic) + ")");
+        return Fail(error, "not a clip file: it starts with \"" + QuotedStart(bytes) + "\"");
     }
     const std::int32_t tableSize = Read<std::int32_t>(p + 8);
     clip.framesPerSecond = FramesPerSecond(Read<float>(p + 20));

@@ -16,6 +16,8 @@ inline constexpr std::size_t kClipFrameRecordSize = 32;
 // All pictures of one file together may not decode to more than this: records can point many
 // times at one large block, which would otherwise multiply a small file into gigabytes.
 inline constexpr std::size_t kMaxClipPixelBytes = std::size_t(256) << 20;
+// Clip files are small; anything larger than this is not one (or a device that never ends).
+inline constexpr std::size_t kMaxClipFileBytes = std::size_t(512) << 20;
 
 struct ClipFrameRecord {
     double x = 0, y = 0, z = 0;

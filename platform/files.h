@@ -30,6 +30,9 @@ enum class ReadFailure {
     kReadError,       // the system failed while reading
 };
 
+// The reason in words a player understands, to follow the file name ("is a folder, not a file").
+const char* DescribeReadFailure(ReadFailure failure);
+
 // Whole-file reads hold the file in memory; nothing the game reads comes near this.
 inline constexpr std::size_t kMaxWholeFileBytes = std::size_t{64} << 20;
 

@@ -248,6 +248,26 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std:
     return true;
 }
 
+const char* DescribeReadFailure(ReadFailure failure) {
+    switch (failure) {
+        case ReadFailure::kNone:
+            return "was read";  // not a failure; callers never print it
+        case ReadFailure::kMissing:
+            return "does not exist";
+        case ReadFailure::kNoPermission:
+            return "may not be read (permission denied)";
+        case ReadFailure::kDirectory:
+            return "is a folder, not a file";
+        case ReadFailure::kNotRegularFile:
+            return "is not a regular file (a pipe or a device, say)";
+        case ReadFailure::kTooLarge:
+            return "is too large";
+        case ReadFailure::kReadError:
+            break;
+    }
+    return "could not be read: the system reported an error";
+}
+
 bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data) {
     const std::size_t slash = path.find_last_of('/');
     const std::string prefix =

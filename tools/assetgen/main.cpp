@@ -9,12 +9,13 @@
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
+// On request the usage goes to standard output and is a success; otherwise it is an error.
+int Usage(bool asked = false) {
+    std::fprintf(asked ? stdout : stderr,
                  "usage: assetgen OUTDIR\n"
                  "       assetgen --sheet FILE.png     contact sheet of every clip frame\n"
                  "       assetgen --preview FILE.png   the game's windows composed\n");
-    return 2;
+    return asked ? 0 : 2;
 }
 
 }  // namespace
@@ -22,6 +23,9 @@ int Usage() {
 int main(int argc, char** argv) {
     try {
         std::string error;
+        if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+            return Usage(true);
+        }
         if (argc == 3 && std::strcmp(argv[1], "--sheet") == 0) {
             if (!assetgen::WritePng(argv[2], assetgen::ContactSheet(assetgen::GenerateClips()),
                                     error)) {

@@ -2,7 +2,7 @@
 // by side in an engine window, each at its own rate with its frame commands.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,13 +16,18 @@ namespace {
 
 constexpr int kMargin = 20;
 
-// Loads a clip from a path as given on the command line (not placed next to the program).
-OClip* LoadPath(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot be opened";
+// Reads a clip from a path as given on the command line (not placed next to the program);
+// `parsed` gets what the file holds, for the description.
+OClip* LoadPath(const std::string& path, std::string& error, ClipFile* parsed = nullptr) {
+    std::vector<std::uint8_t> bytes;
+    platform::ReadFailure why = platform::ReadFailure::kNone;
+    if (!platform::ReadWholeFile(path, bytes, kMaxClipFileBytes, &why)) {
+        error = why == platform::ReadFailure::kTooLarge ? "is too large to be a clip file"
+                                                        : platform::DescribeReadFailure(why);
         return nullptr;
     }
+    if (parsed != nullptr && !ParseClipFile(bytes, *parsed, error)) return nullptr;
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     auto* clip = new OClip;
     if (!clip->Load(in, 0xFFFFFFFFu)) {
         error = clip->loadError.empty() ? "cannot be read" : clip->loadError;
@@ -36,16 +41,10 @@ int Info(const std::vector<std::string>& files) {
     int status = 0;
     for (const std::string& file : files) {
         std::string error;
-        OClip* clip = LoadPath(file, error);
         ClipFile parsed;
-        std::vector<std::uint8_t> bytes;
-        if (clip &&
-            (!platform::ReadWholeFile(file, bytes) || !ParseClipFile(bytes, parsed, error))) {
-            Release(clip);
-            clip = nullptr;
-        }
+        OClip* clip = LoadPath(file, error, &parsed);
         if (!clip) {
-            std::printf("%s: error %s\n", file.c_str(), error.c_str());
+            std::printf("%s: error: %s\n", file.c_str(), error.c_str());
             status = 1;
             continue;
         }
@@ -85,7 +84,7 @@ int View(const std::vector<std::string>& files) {
         std::string error;
         OClip* clip = LoadPath(file, error);
         if (!clip) {
-            std::fprintf(stderr, "%s: error %s\n", file.c_str(), error.c_str());
+            std::fprintf(stderr, "%s: error: %s\n", file.c_str(), error.c_str());
             return 1;
         }
         width += Nearest(clip->size.x) + kMargin;
@@ -100,6 +99,10 @@ int View(const std::vector<std::string>& files) {
     return 0;
 }
 
+constexpr const char* kUsage =
+    "usage: clipview FILE...          play clip files side by side (Esc or a click ends)\n"
+    "       clipview --info FILE...   describe clip files: rate, pictures, frames, size\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +110,10 @@ int main(int argc, char** argv) {
     bool info = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (arg == "--info") {
             info = true;
         } else {
@@ -114,7 +121,7 @@ int main(int argc, char** argv) {
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: clipview [--info] FILE...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     return info ? Info(files) : View(files);

@@ -1,6 +1,5 @@
 // recordfile: shows and writes the game's record files with the game's own code and key.
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -16,42 +15,77 @@ constexpr int kOk = 0;
 constexpr int kDamaged = 1;
 constexpr int kUnreadable = 2;
 
-int Usage() {
-    std::fputs(
-        "usage: recordfile decode FILE   print the deciphered text of a record file\n"
-        "       recordfile encode FILE   write standard input as a record file\n"
-        "decode exits 0 when the checksum matches, 1 when it does not (the text is still\n"
-        "printed), 2 when the file cannot be read; encode exits 0, or 2 when it cannot write.\n",
-        stderr);
-    return kUnreadable;
+// A record file is a few hundred bytes; anything near this is not one.
+constexpr std::size_t kMaxRecordFileBytes = std::size_t{16} << 20;
+
+constexpr const char* kUsage =
+    "usage: recordfile decode [--force] FILE   print the text of a record file\n"
+    "       recordfile encode FILE             write standard input as a record file\n"
+    "decode prints the text only when the file is sound and exits 0; a damaged file, or one\n"
+    "that is not a record file of this game, prints nothing and exits 1 (--force prints what\n"
+    "could be deciphered, with unprintable bytes escaped); a file that cannot be read exits\n"
+    "2. encode exits 0, or 2 when it cannot write.\n";
+
+int Usage(bool asked) {
+    std::fputs(kUsage, asked ? stdout : stderr);
+    return asked ? kOk : kUnreadable;
 }
 
-int Decode(const std::string& path) {
+// The deciphered bytes of a damaged file are mostly noise: only printable text, tabs and line
+// ends go out as they are, anything else as \xNN (and the backslash doubled).
+void PrintEscaped(const std::string& text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            std::fputs("\\\\", stdout);
+        } else if ((byte >= 0x20 && byte < 0x7F) || c == '\t' || c == '\n') {
+            std::fputc(c, stdout);
+        } else {
+            std::printf("\\x%02X", byte);
+        }
+    }
+}
+
+int Decode(const std::string& path, bool force) {
     std::vector<std::uint8_t> file;
-    if (!platform::ReadWholeFile(path, file)) {
-        std::fprintf(stderr, "recordfile: cannot read %s\n", path.c_str());
+    platform::ReadFailure why = platform::ReadFailure::kNone;
+    if (!platform::ReadWholeFile(path, file, kMaxRecordFileBytes, &why)) {
+        std::fprintf(stderr, "recordfile: %s %s\n", path.c_str(),
+                     why == platform::ReadFailure::kTooLarge
+                         ? "is too large to be a record file of this game"
+                         : platform::DescribeReadFailure(why));
         return kUnreadable;
     }
     const RecordDecoding decoding = DecodeRecordFile(file, RecordFileKey());
+    constexpr const char* kForeign =
+        "is not a record file of this game, or written with another key";
     switch (decoding.status) {
         case RecordStatus::kOk:
-            break;
+            std::fwrite(decoding.text.data(), 1, decoding.text.size(), stdout);
+            return std::fflush(stdout) == 0 ? kOk : kUnreadable;
         case RecordStatus::kCrcMismatch:
             std::fprintf(stderr,
-                         "recordfile: checksum mismatch in %s: stored %08X, computed %08X\n",
-                         path.c_str(), decoding.storedCrc, decoding.computedCrc);
+                         "recordfile: %s %s: its checksum does not match its text (stored "
+                         "%08X, computed %08X)\n",
+                         path.c_str(), kForeign, decoding.storedCrc, decoding.computedCrc);
+            if (force) PrintEscaped(decoding.text);
             break;
         case RecordStatus::kBadLength:
-            std::fprintf(stderr, "recordfile: %s is damaged: its length byte does not fit\n",
-                         path.c_str());
-            return kDamaged;
+            std::fprintf(stderr,
+                         "recordfile: %s %s: its last block does not give a text length the "
+                         "file can hold\n",
+                         path.c_str(), kForeign);
+            if (force) std::fputs("recordfile: nothing could be deciphered\n", stderr);
+            break;
         case RecordStatus::kTooShort:
-            std::fprintf(stderr, "recordfile: %s is too short to be a record file\n", path.c_str());
-            return kDamaged;
+            std::fprintf(stderr,
+                         "recordfile: %s is too short to be a record file (%zu bytes; a record "
+                         "file has at least 12)\n",
+                         path.c_str(), file.size());
+            break;
     }
-    std::fwrite(decoding.text.data(), 1, decoding.text.size(), stdout);
-    if (std::fflush(stdout) != 0) return kUnreadable;
-    return decoding.status == RecordStatus::kOk ? kOk : kDamaged;
+    std::fflush(stdout);
+    return kDamaged;
 }
 
 int Encode(const std::string& path) {
@@ -72,8 +106,12 @@ int Encode(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return Usage();
-    if (std::strcmp(argv[1], "decode") == 0) return Decode(argv[2]);
-    if (std::strcmp(argv[1], "encode") == 0) return Encode(argv[2]);
-    return Usage();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return Usage(true);
+    if (args.size() == 2 && args[0] == "encode") return Encode(args[1]);
+    if (!args.empty() && args[0] == "decode") {
+        const bool force = args.size() == 3 && args[1] == "--force";
+        if (args.size() == 2 + (force ? 1 : 0)) return Decode(args.back(), force);
+    }
+    return Usage(false);
 }
