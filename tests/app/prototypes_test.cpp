@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "platform/audio.h"
 #include "platform/headless/headless_backend.h"
 #include "sound/sound.h"
+#include "tests/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +49,7 @@ protected:
         OverrideDataDirectories(std::nullopt);
         platform::UninstallAudio();
         platform::Uninstall();
-        if (!scratch.empty()) fs::remove_all(scratch);
+        scratchFolder.reset();
     }
     // Clips are read from `dir`, waves from the working directory, which becomes `dir` too.
     void UseProgramDir(const fs::path& dir) {
@@ -57,10 +59,8 @@ protected:
     }
     // A program directory holding every generated asset but `missing` (a relative path).
     void ProgramDirWithout(const std::string& missing) {
-        scratch = fs::temp_directory_path() /
-                  ("bdz-prototypes-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(scratch);
+        scratchFolder.emplace("prototypes");  // a fresh one each time
+        scratch = scratchFolder->Path();
         bool left = false;
         for (const char* top : {"clp", "wav"}) {
             for (const auto& e : fs::recursive_directory_iterator(kProgramDir / top)) {
@@ -80,6 +80,7 @@ protected:
     }
 
     platform::HeadlessAudio* audio = nullptr;
+    std::optional<ScratchFolder> scratchFolder;
     fs::path previousDir, scratch;
     std::size_t liveBefore = 0;
 };
@@ -193,7 +194,7 @@ TEST_F(PrototypesTest, AnUnreadableClipStopsLoadingWithItsFileName) {
         ReleasePrototypeTables();
         EXPECT_EQ(OGraph::LiveCount(), liveBefore) << "the failed clip is freed too";
         fs::current_path(previousDir);
-        fs::remove_all(scratch);
+        scratchFolder.reset();
     }
 }
 
@@ -216,7 +217,7 @@ TEST_F(PrototypesTest, AnUnreadableButtonClipGivesAnEmptyButton) {
         EXPECT_TRUE(HasWaveImage(9));
         ReleasePrototypeTables();
         fs::current_path(previousDir);
-        fs::remove_all(scratch);
+        scratchFolder.reset();
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "persistence/scores_table.h"
 #include "tests/persistence/reference_des.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -191,14 +192,6 @@ TEST(RecordPadding, OnlyWholeBlockTextsGetAFreshRandomLastBlock) {
 
 class RecordFileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("bdz-record-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string PathOf(const std::string& leaf) const { return (dir_ / leaf).string(); }
 
     void WriteRaw(const std::string& path, const std::vector<std::uint8_t>& bytes) const {

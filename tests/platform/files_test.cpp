@@ -14,23 +14,23 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "tests/scratch_folder.h"
 
 namespace {
 
 class PlatformFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("bdz-files-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-        base_ = root_.string() + "/";
+        scratch_.emplace("files");
+        root_ = scratch_->Path();
+        base_ = scratch_->Slash();
     }
     void TearDown() override {
         platform::SetWriteFaultForTesting(-1);
-        std::filesystem::remove_all(root_);
+        scratch_.reset();
     }
 
     void Put(const std::string& relative, const std::string& content) {
@@ -58,6 +58,7 @@ protected:
         return names;
     }
 
+    std::optional<ScratchFolder> scratch_;
     std::filesystem::path root_;
     std::string base_;
 };

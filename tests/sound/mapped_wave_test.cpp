@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "tests/scratch_folder.h"
 #include "tests/sound/wave_files.h"
 
 using namespace soundtest;
@@ -26,7 +27,7 @@ class MappedWaveOpen : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(MappedWaveOpen, OpensOnlyWhenTheFileHoldsTheDeclaredData) {
     const OpenCase& c = GetParam();
-    ScratchDir dir;
+    ScratchFolder dir{"sound"};
     const auto path = dir.Path() / "w.wav";
     WriteBytes(path,
                CanonicalWave(8, 1, 11025, std::vector<std::uint8_t>(c.actual, 7), c.declared));
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(DataSizes, MappedWaveOpen,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MappedWave, FilesWithoutAWholeHeaderOrMissingDoNotOpen) {
-    ScratchDir dir;
+    ScratchFolder dir{"sound"};
     WriteBytes(dir.Path() / "short.wav", std::vector<std::uint8_t>(43, 0));
     WriteBytes(dir.Path() / "empty.wav", {});
     CMappedWave wave;
@@ -72,7 +73,7 @@ class MappedWavePad : public ::testing::TestWithParam<PadCase> {};
 
 TEST_P(MappedWavePad, ReadsInPiecesAndPadsWithSilencePastTheData) {
     const PadCase c = GetParam();
-    ScratchDir dir;
+    ScratchFolder dir{"sound"};
     const auto path = dir.Path() / "w.wav";
     std::vector<std::uint8_t> data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     WriteBytes(path, CanonicalWave(c.bits, 1, 22050, data));
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(SampleSizes, MappedWavePad,
                          [](const auto& info) { return "bits" + std::to_string(info.param.bits); });
 
 TEST(MappedWave, FormatComesFromTheHeader) {
-    ScratchDir dir;
+    ScratchFolder dir{"sound"};
     const auto path = dir.Path() / "w.wav";
     WriteBytes(path, CanonicalWave(16, 2, 22050, std::vector<std::uint8_t>(8, 0)));
     CMappedWave wave;

@@ -13,6 +13,7 @@
 
 #include "persistence/settings.h"
 #include "platform/audio.h"
+#include "tests/scratch_folder.h"
 #include "tests/sound/wave_files.h"
 
 using namespace soundtest;
@@ -72,7 +73,7 @@ protected:
         return one.empty() ? -1 : one[0];
     }
 
-    ScratchDir work_;
+    ScratchFolder work_{"sound"};
     std::filesystem::path previousDir_;
     HeadlessAudio* audio_ = nullptr;
 };
@@ -277,7 +278,7 @@ TEST_F(SoundTest, AttachingAWindowNeedsTheDeviceAndAWindow) {
 
 TEST_F(SoundTest, WaveFilesAreLookedForInTheWorkingDirectoryThenNextToTheProgram) {
     EXPECT_EQ(WaveFileName(7), "wav\\7.wav");
-    ScratchDir program;
+    ScratchFolder program{"sound"};
     WriteBytes(program.Path() / "wav" / "1.wav", MonoWave16({1}));
     WriteBytes(program.Path() / "wav" / "2.wav", MonoWave16({2}));
     // The working directory's folder is spelled differently; names match without case.

@@ -1,13 +1,10 @@
-// Test helpers: wave files written byte by byte, and a scratch folder.
+// Test helpers: wave files written byte by byte.
 #pragma once
-
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -84,28 +81,5 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<std:
     f.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
 }
-
-// A fresh folder below the system's temporary folder, removed with the object.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "bdz-sound-XXXXXX").string();
-        path_ = MakeUnique(pattern);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-    std::string Slash() const { return path_.string() + "/"; }
-
-private:
-    static std::filesystem::path MakeUnique(std::string pattern) {
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        return pattern;
-    }
-    std::filesystem::path path_;
-};
 
 }  // namespace soundtest
