@@ -6,23 +6,33 @@
 
 #include "platform/backend.h"
 
-// Converts a whole number of pixels to an int: values beyond the int range become its
-// nearest end and not-a-number becomes 0, where a plain conversion is undefined.
-inline int Trunc(double x) {
-    if (x >= 2147483647.0) return std::numeric_limits<int>::max();
-    if (x <= -2147483648.0) return std::numeric_limits<int>::min();
+namespace geometry_detail {
+
+// What Trunc and Nearest give where a plain conversion to int is undefined: the nearest end
+// of the int range, and 0 for not-a-number.
+inline int Beyond(double x) {
     if (x != x) return 0;
+    return x > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
+
+}  // namespace geometry_detail
+
+// Truncates toward zero; values beyond the int range clamp, not-a-number gives 0. The range
+// test comes first as one predictable branch: these run for every drawable on every frame.
+inline int Trunc(double x) {
+    if (!(std::fabs(x) < 2147483648.0)) return geometry_detail::Beyond(x);
     return static_cast<int>(x);
 }
 
 // Rounds to the nearest integer with halves toward zero (2.5 -> 2, -2.5 -> -2, 2.51 -> 3),
 // clamped as Trunc clamps.
 inline int Nearest(double x) {
-    double t = std::trunc(x);
+    if (!(std::fabs(x) < 2147483647.0)) return geometry_detail::Beyond(x);
+    const double t = std::trunc(x);
     const double frac = x - t;
-    if (frac > 0.5) t += 1;
-    if (frac < -0.5) t -= 1;
-    return Trunc(t);
+    if (frac > 0.5) return static_cast<int>(t) + 1;
+    if (frac < -0.5) return static_cast<int>(t) - 1;
+    return static_cast<int>(t);
 }
 
 // Integer rectangles (right and bottom exclusive) are the platform's.
