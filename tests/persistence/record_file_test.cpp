@@ -2,6 +2,7 @@
 #include "persistence/record_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -213,9 +214,23 @@ protected:
         return ok;
     }
 
-    std::filesystem::path dir_;
+    ScratchFolder scratch_{"record"};
+    const std::filesystem::path dir_ = scratch_.Path();
     TScoresTable table_;
 };
+
+TEST_F(RecordFileOnDisk, APipeADeviceOrAFolderReadsLikeAMissingFile) {
+    // None of them may block the reader or fill its memory: false, and the text unchanged.
+    ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir_ / "endless");
+    std::filesystem::create_directory(dir_ / "folder");
+    for (const char* leaf : {"pipe", "endless", "folder", "missing"}) {
+        std::string text = "kept", printed;
+        EXPECT_FALSE(Read(PathOf(leaf), text, printed)) << leaf;
+        EXPECT_EQ(text, "kept") << leaf;
+        EXPECT_EQ(printed, "") << leaf;
+    }
+}
 
 TEST_F(RecordFileOnDisk, RandomTextsOfEveryLengthUpTo100RoundTrip) {
     std::mt19937 random(11);
