@@ -6,6 +6,7 @@
 #include <fstream>
 #include <istream>
 
+#include "engine/frame_rate.h"
 #include "engine/window.h"
 #include "graphics/bitmap.h"
 #include "persistence/data_path.h"
@@ -138,7 +139,7 @@ bool OClip::ParentMoved(double dx, double dy, double dz) {
 void OClip::Tick(std::uint32_t now) {
     clipTime = now;
     if (frames.empty() || stopped || !window) return;
-    if ((now - lastAdvanceTime) * std::uint32_t(framesPerSecond) >= 1000u) {
+    if (TickDue(now, lastAdvanceTime, framesPerSecond)) {
         Show(nextFrame, true);
         if (!IsLive(this)) return;  // a frame command released the clip
         if (ValidIndex(currentFrame) && IsLive(frames[currentFrame]))

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/frame_rate.h"
+
 void OGroup::SetWindow(OWindow* newWindow) {
     if (newWindow == window) return;
     OGraph::SetWindow(newWindow);
@@ -27,7 +29,7 @@ OGraph* OGroup::Clone() {
 void OGroup::Tick(std::uint32_t now) {
     clipTime = now;
     if (frames.empty()) return;
-    if ((now - lastAdvanceTime) * std::uint32_t(framesPerSecond) >= 1000u) {
+    if (TickDue(now, lastAdvanceTime, framesPerSecond)) {
         // A child may release itself (and leave the list) while it ticks.
         for (OGraph* child : std::vector<OGraph*>(frames)) {
             if (IsLive(child)) child->Tick(now);

@@ -1,0 +1,190 @@
+// The frame clock as a real thread beside the test's UI thread: EngineLock hand-over, posting
+// from ticks, windows closed from ticks, and clips asking for absurd frame rates.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "engine/engine_lock.h"
+#include "engine/frame_clock.h"
+#include "engine/window.h"
+#include "graphics/clip.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/messages.h"
+#include "tests/graphics/clip_bytes.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Records which thread ticks it and which handles its key presses.
+class ThreadWindow : public OWindow {
+public:
+    using OWindow::OWindow;
+    void Tick(std::uint32_t time) override {
+        tickThread = std::this_thread::get_id();
+        ++passes;
+        if (postFromTick && passes == 1) {
+            platform::Current().PostMessage(osWindow, platform::WM_KEYDOWN, 0, 0);
+        }
+        if (closeFromTick && passes == closeFromTick) {
+            if (OWindow::IsLive(closeAlso)) closeAlso->Close();
+            Close();
+            return;
+        }
+        OWindow::Tick(time);
+    }
+    void OnPress(int code, int x, int y) override {
+        pressThread = std::this_thread::get_id();
+        ++presses;
+        OWindow::OnPress(code, x, y);
+    }
+    // Written on the clock thread, read by the test under EngineLock.
+    std::thread::id tickThread;
+    std::thread::id pressThread;
+    std::atomic<int> passes{0};
+    int presses = 0;
+    bool postFromTick = false;
+    int closeFromTick = 0;
+    OWindow* closeAlso = nullptr;
+};
+
+class ClockThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto b = std::make_unique<platform::HeadlessBackend>(platform::HeadlessBackend::kRealClock);
+        backend = b.get();
+        platform::Install(std::move(b));
+        OWindow::creation = WindowCreation{};
+    }
+    void TearDown() override {
+        {
+            EngineLockGuard lock;
+            while (!LiveWindows().empty()) LiveWindows().back()->Close();
+        }
+        FrameClock::EndProgram();
+        FrameClock::WaitForEnd();
+        platform::Uninstall();
+    }
+    template <class W = ThreadWindow>
+    W* OpenWindow(OWindow* parent = nullptr) {
+        EngineLockGuard lock;
+        OWindow::creation = {200, 150, 0xFFCCCC, 3};
+        auto* window = new W(parent);
+        return OWindow::Open(window) ? window : nullptr;
+    }
+    // Pumps the UI thread's messages until `done` holds (checked under EngineLock) or `limit`
+    // passes; true when it held.
+    template <class Done>
+    bool PumpUntil(Done done, milliseconds limit = milliseconds(3000)) {
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            backend->PumpMessages();
+            {
+                EngineLockGuard lock;
+                if (done()) return true;
+            }
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        return false;
+    }
+    platform::HeadlessBackend* backend = nullptr;
+};
+
+TEST_F(ClockThreadTest, TheClockThreadTicksAndTheUiThreadHandlesWhatATickPosts) {
+    auto* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    {
+        EngineLockGuard lock;
+        w->postFromTick = true;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return w->presses > 0; }));
+    EngineLockGuard lock;
+    EXPECT_NE(w->tickThread, std::thread::id());
+    EXPECT_NE(w->tickThread, std::this_thread::get_id());
+    EXPECT_EQ(w->pressThread, std::this_thread::get_id());
+}
+
+TEST_F(ClockThreadTest, WindowsClosedFromTicksLeaveWhileTheOthersGoOnTicking) {
+    auto* survivor = OpenWindow();
+    auto* other = OpenWindow();
+    auto* closer = OpenWindow();
+    ASSERT_TRUE(survivor && other && closer);
+    {
+        EngineLockGuard lock;
+        closer->closeAlso = other;
+        closer->closeFromTick = 3;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !OWindow::IsLive(closer); }));
+    int before;
+    {
+        EngineLockGuard lock;
+        EXPECT_FALSE(OWindow::IsLive(other));
+        EXPECT_EQ(RunningWindows().size(), 1u);
+        EXPECT_EQ(RunningWindows().count(survivor), 1u);
+        before = survivor->passes;
+    }
+    EXPECT_TRUE(PumpUntil([&] { return survivor->passes > before + 2; }));
+}
+
+TEST_F(ClockThreadTest, ARequestedCloseFromATickIsCarriedOutOnTheUiThread) {
+    class Requester : public ThreadWindow {
+    public:
+        using ThreadWindow::ThreadWindow;
+        void Tick(std::uint32_t time) override {
+            if (++passes == 2) RequestClose();
+            OWindow::Tick(time);
+        }
+    };
+    auto* w = OpenWindow<Requester>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return !OWindow::IsLive(w); }));
+}
+
+// A clip whose file asks for a billion frames a second must not turn the clock into a busy
+// loop that keeps EngineLock from the UI thread.
+TEST_F(ClockThreadTest, ABillionFramesPerSecondClipLeavesTheUiThreadTheLock) {
+    ClipBytes bytes;
+    bytes.fps = 1e9f;
+    for (int i = 0; i < 2; ++i) {
+        bytes.AddPicture(8, 8, 0xFFFFFF, 0x102030u * std::uint32_t(i + 1));
+        bytes.AddFrame(std::int16_t(i), {});
+    }
+    const std::vector<std::uint8_t> file = bytes.Bytes();
+    auto* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    {
+        EngineLockGuard lock;
+        std::istringstream in(std::string(file.begin(), file.end()));
+        auto* clip = new OClip;
+        ASSERT_TRUE(clip->Load(in, std::uint32_t(file.size())));
+        w->AddGraph(clip);
+    }
+    std::this_thread::sleep_for(milliseconds(20));  // the clock picks up the new rate
+
+    const int passesBefore = w->passes;
+    const auto start = Clock::now();
+    Clock::duration worst{};
+    for (int i = 0; i < 200; ++i) {
+        const auto asked = Clock::now();
+        {
+            EngineLockGuard lock;
+            worst = std::max(worst, Clock::now() - asked);
+        }
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double passesPerSecond = (w->passes - passesBefore) / seconds;
+
+    EXPECT_LT(std::chrono::duration_cast<milliseconds>(worst).count(), 50)
+        << "the UI thread waited that long for EngineLock";
+    // At most one pass per millisecond, with room for a late timer.
+    EXPECT_LE(passesPerSecond, 1100.0) << "the clock is spinning";
+    EXPECT_GT(w->passes - passesBefore, 0);
+}
+
+}  // namespace
