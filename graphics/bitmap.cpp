@@ -7,6 +7,7 @@
 #include <istream>
 
 #include "engine/window.h"
+#include "graphics/graph_helpers.h"
 #include "persistence/data_path.h"
 #include "platform/files.h"
 
@@ -19,11 +20,6 @@ int SideFromDouble(double v) {
     return Nearest(v);
 }
 
-bool MovedAPixel(const Vec3& a, const Vec3& b) {
-    return std::abs(Nearest(a.x) - Nearest(b.x)) >= 1 ||
-           std::abs(Nearest(a.y) - Nearest(b.y)) >= 1 || std::abs(Nearest(a.z) - Nearest(b.z)) >= 1;
-}
-
 }  // namespace
 
 template <class Change>
@@ -33,14 +29,6 @@ bool OBitmap::MoveRepainting(const Vec3& newWindowPos, Change change) {
     const bool result = change();
     if (moved) SetVisible(true);
     return result;
-}
-
-bool OBitmap::HiddenByAncestor() const {
-    if (!visible) return true;
-    for (const OGraph* p = parent; IsLive(p); p = p->parent) {
-        if (!p->visible) return true;
-    }
-    return false;
 }
 
 void OBitmap::Clear() {
@@ -285,7 +273,7 @@ const KeySpans& OBitmap::SpansFor(std::uint32_t key, std::int32_t tolerance) {
 }
 
 void OBitmap::Draw(RectD& rect) {
-    if (!window || !HasPixels() || HiddenByAncestor()) return;
+    if (!window || !HasPixels() || HiddenByAncestor(*this)) return;
     OGraph::Draw(rect);
     const int x0 = Nearest(rect.left), y0 = Nearest(rect.top);
     const int w = std::min(Nearest(rect.right - rect.left), Nearest(size.x));
