@@ -28,10 +28,11 @@ public:
     void Tick(std::uint32_t time) override {
         tickThread = std::this_thread::get_id();
         ++passes;
-        if (postFromTick && passes == 1) {
+        if (postFromTick) {
+            postFromTick = false;
             platform::Current().PostMessage(osWindow, platform::WM_KEYDOWN, 0, 0);
         }
-        if (closeFromTick && passes == closeFromTick) {
+        if (closeFromTick && --closeFromTick == 0) {
             if (OWindow::IsLive(closeAlso)) closeAlso->Close();
             Close();
             return;
@@ -49,7 +50,7 @@ public:
     std::atomic<int> passes{0};
     int presses = 0;
     bool postFromTick = false;
-    int closeFromTick = 0;
+    int closeFromTick = 0;  // closes itself (and closeAlso) on that many passes from now
     OWindow* closeAlso = nullptr;
 };
 
