@@ -26,6 +26,11 @@ class ThreadWindow : public OWindow {
 public:
     using OWindow::OWindow;
     void Tick(std::uint32_t time) override {
+        Enter();
+        TickBody(time);
+        Leave();
+    }
+    void TickBody(std::uint32_t time) {
         tickThread = std::this_thread::get_id();
         ++passes;
         if (postFromTick) {
@@ -39,11 +44,28 @@ public:
         }
         OWindow::Tick(time);
     }
+    platform::LResult HandleMessage(platform::WindowId hwnd, std::uint32_t message,
+                                    platform::WParam wParam, platform::LParam lParam) override {
+        Enter();
+        ++messages;
+        const platform::LResult result = OWindow::HandleMessage(hwnd, message, wParam, lParam);
+        Leave();
+        return result;
+    }
     void OnPress(int code, int x, int y) override {
         pressThread = std::this_thread::get_id();
         ++presses;
         OWindow::OnPress(code, x, y);
     }
+    // Message handling and ticks must never overlap: EngineLock keeps them apart.
+    void Enter() {
+        if (inside.fetch_add(1) != 0) overlapped = true;
+    }
+    void Leave() { inside.fetch_sub(1); }
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<int> messages{0};
+
     // Written on the clock thread, read by the test under EngineLock.
     std::thread::id tickThread;
     std::thread::id pressThread;
@@ -108,6 +130,26 @@ TEST_F(ClockThreadTest, TheClockThreadTicksAndTheUiThreadHandlesWhatATickPosts) 
     EXPECT_NE(w->tickThread, std::thread::id());
     EXPECT_NE(w->tickThread, std::this_thread::get_id());
     EXPECT_EQ(w->pressThread, std::this_thread::get_id());
+}
+
+TEST_F(ClockThreadTest, MessagesAndTicksNeverOverlap) {
+    auto* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    {
+        EngineLockGuard lock;
+        w->frameRate = 1000;
+    }
+    const auto end = Clock::now() + milliseconds(200);
+    int x = 0;
+    while (Clock::now() < end) {
+        backend->PostMessage(w->osWindow, platform::WM_MOUSEMOVE, 0,
+                             platform::MakePointParam(x++ % 200, 10));
+        backend->PumpMessages();
+    }
+    EngineLockGuard lock;
+    EXPECT_FALSE(w->overlapped);
+    EXPECT_GT(w->messages, 100);
+    EXPECT_GT(w->passes, 10);
 }
 
 TEST_F(ClockThreadTest, WindowsClosedFromTicksLeaveWhileTheOthersGoOnTicking) {
