@@ -2,11 +2,13 @@
 // from ticks, windows closed from ticks, and clips asking for absurd frame rates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "engine/engine_lock.h"
 #include "engine/frame_clock.h"
@@ -211,20 +213,24 @@ TEST_F(ClockThreadTest, ABillionFramesPerSecondClipLeavesTheUiThreadTheLock) {
 
     const int passesBefore = w->passes;
     const auto start = Clock::now();
-    Clock::duration worst{};
+    std::vector<double> waits;  // milliseconds the UI thread waited for EngineLock
     for (int i = 0; i < 200; ++i) {
         const auto asked = Clock::now();
         {
             EngineLockGuard lock;
-            worst = std::max(worst, Clock::now() - asked);
+            waits.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
         }
         std::this_thread::sleep_for(milliseconds(1));
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double passesPerSecond = (w->passes - passesBefore) / seconds;
+    std::sort(waits.begin(), waits.end());
 
-    EXPECT_LT(std::chrono::duration_cast<milliseconds>(worst).count(), 50)
-        << "the UI thread waited that long for EngineLock";
+    // Nearly every time within a few milliseconds; a loaded machine may preempt the UI thread
+    // now and then, which the worst case allows for.
+    EXPECT_LT(waits[waits.size() * 9 / 10], 5.0) << "90th percentile of the waits for EngineLock";
+    EXPECT_LT(waits.back(), 200.0) << "the longest wait for EngineLock";
     // At most one pass per millisecond, with room for a late timer.
     EXPECT_LE(passesPerSecond, 1100.0) << "the clock is spinning";
     EXPECT_GT(w->passes - passesBefore, 0);
