@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
-(cd build && ctest --output-on-failure --timeout 300 -j2)
+# A failure here still lets the sanitizer run report its own; the exit status tells of both.
+status=0
+(cd build && ctest --output-on-failure --timeout 300 -j2) || status=$?
 
 # Only the targets those tests need. Any report ends the program with status 66
 # (TSAN_OPTIONS in tests/CMakeLists.txt), which fails its test.
@@ -15,5 +17,5 @@ if [ ! -f build-tsan/build.ninja ]; then
     >/dev/null
 fi
 cmake --build build-tsan --target threaded_checks
-cd build-tsan
-ctest -L 'threaded|e2e' --output-on-failure --timeout 300
+(cd build-tsan && ctest -L 'threaded|e2e' --output-on-failure --timeout 300) || status=$?
+exit "$status"
