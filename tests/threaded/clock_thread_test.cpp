@@ -30,7 +30,7 @@ public:
     void Tick(std::uint32_t time) override {
         Enter();
         TickBody(time);
-        Leave();
+        Leave(this);
     }
     void TickBody(std::uint32_t time) {
         tickThread = std::this_thread::get_id();
@@ -51,7 +51,7 @@ public:
         Enter();
         ++messages;
         const platform::LResult result = OWindow::HandleMessage(hwnd, message, wParam, lParam);
-        Leave();
+        Leave(this);
         return result;
     }
     void OnPress(int code, int x, int y) override {
@@ -63,7 +63,10 @@ public:
     void Enter() {
         if (inside.fetch_add(1) != 0) overlapped = true;
     }
-    void Leave() { inside.fetch_sub(1); }
+    // A window may have closed (and deleted) itself inside; then there is nothing to leave.
+    static void Leave(ThreadWindow* w) {
+        if (OWindow::IsLive(w)) w->inside.fetch_sub(1);
+    }
     std::atomic<int> inside{0};
     std::atomic<bool> overlapped{false};
     std::atomic<int> messages{0};
