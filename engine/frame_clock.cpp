@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/engine_lock.h"
+#include "engine/frame_rate.h"
 #include "engine/window.h"
 #include "platform/backend.h"
 #include "platform/event.h"
@@ -71,13 +72,15 @@ unsigned FrameClock::Pass() {
         for (auto it = running.begin(); it != running.end();) {
             OWindow* w = *it;
             if (!w->disabled) w->Tick(t);
-            if (running.count(w)) rate = std::max(rate, w->frameRate);
+            if (running.count(w)) rate = std::max(rate, ClampFrameRate(w->frameRate));
             it = running.upper_bound(w);
         }
         t2 = backend.Milliseconds();
     }
-    double wait = 1000.0 / rate - static_cast<double>(static_cast<std::uint32_t>(t2 - t));
-    return wait > 0 ? static_cast<unsigned>(wait) : 0;
+    const double wait = 1000.0 / rate - static_cast<double>(static_cast<std::uint32_t>(t2 - t));
+    // Never 0: a recursive mutex is not fair, and a clock that takes EngineLock again at once
+    // would keep the UI thread (input, repaint) waiting for it.
+    return wait > kMinClockWaitMs ? static_cast<unsigned>(wait) : kMinClockWaitMs;
 }
 
 void FrameClock::Run() {

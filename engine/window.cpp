@@ -6,6 +6,7 @@
 #include "controls/control.h"
 #include "engine/engine_lock.h"
 #include "engine/frame_clock.h"
+#include "engine/frame_rate.h"
 #include "graphics/graph.h"
 
 using namespace platform;
@@ -107,7 +108,7 @@ bool OWindow::Open(OWindow* window) {
 bool OWindow::Start() {
     EngineLockGuard lock;
     suspended = false;
-    if (frameRate <= 0) frameRate = 1;
+    frameRate = std::max(ClampFrameRate(frameRate), 1);
     if (FrameClock::Running()) RunningWindows().insert(this);
     Redraw(false);
     return true;
@@ -135,9 +136,7 @@ bool OWindow::Stop() {
 }
 
 void OWindow::Tick(std::uint32_t time) {
-    if (static_cast<std::uint32_t>(time - lastTickTime) * static_cast<std::uint32_t>(frameRate) <
-        1000u)
-        return;
+    if (!TickDue(time, lastTickTime, frameRate)) return;
     lastTickTime = time;
     if (suspended) return;
     // A drawable's tick may add or release drawables, so walk a copy and skip the departed.
@@ -160,7 +159,7 @@ void OWindow::AddGraph(OGraph* graph) {
         graphList.push_back(graph);
         graph->orderNumber = static_cast<std::int32_t>(graphList.size());
     }
-    frameRate = std::max(frameRate, graph->FrameRate());
+    frameRate = ClampFrameRate(std::max(frameRate, graph->FrameRate()));
     graph->SetWindow(this);
 }
 

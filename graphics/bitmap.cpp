@@ -8,6 +8,7 @@
 #include <istream>
 
 #include "engine/window.h"
+#include "graphics/graph_helpers.h"
 #include "persistence/data_path.h"
 #include "platform/files.h"
 
@@ -18,12 +19,6 @@ int SideFromDouble(double v) {
     if (!(v > 0)) return 0;
     if (v > kMaxPictureSide) return kMaxPictureSide;
     return Nearest(v);
-}
-
-bool MovedAPixel(const Vec3& a, const Vec3& b) {
-    // Compared, not subtracted: the difference of two clamped ends does not fit an int.
-    return Nearest(a.x) != Nearest(b.x) || Nearest(a.y) != Nearest(b.y) ||
-           Nearest(a.z) != Nearest(b.z);
 }
 
 // A tolerance's magnitude, as far as 32 bits hold it: only its low bits are drawn, but the
@@ -42,14 +37,6 @@ bool OBitmap::MoveRepainting(const Vec3& newWindowPos, Change change) {
     const bool result = change();
     if (moved) SetVisible(true);
     return result;
-}
-
-bool OBitmap::HiddenByAncestor() const {
-    if (!visible) return true;
-    for (const OGraph* p = parent; IsLive(p); p = p->parent) {
-        if (!p->visible) return true;
-    }
-    return false;
 }
 
 void OBitmap::Clear() {
@@ -294,7 +281,7 @@ const KeySpans& OBitmap::SpansFor(std::uint32_t key, std::int32_t tolerance) {
 }
 
 void OBitmap::Draw(RectD& rect) {
-    if (!window || !HasPixels() || HiddenByAncestor()) return;
+    if (!window || !HasPixels() || HiddenByAncestor(*this)) return;
     OGraph::Draw(rect);
     const int x0 = Nearest(rect.left), y0 = Nearest(rect.top);
     const int w = std::min(Nearest(rect.right - rect.left), Nearest(size.x));

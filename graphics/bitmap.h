@@ -60,8 +60,6 @@ public:
     std::shared_ptr<PixelStore> store;
 
 protected:
-    // True when this drawable or any drawable holding it is hidden.
-    bool HiddenByAncestor() const;
     // Hides, applies `change`, shows again, when the rounded window position moves.
     template <class Change>
     bool MoveRepainting(const Vec3& newWindowPos, Change change);

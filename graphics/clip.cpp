@@ -2,12 +2,13 @@
 #include "graphics/clip.h"
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <istream>
 
+#include "engine/frame_rate.h"
 #include "engine/window.h"
 #include "graphics/bitmap.h"
+#include "graphics/graph_helpers.h"
 #include "persistence/data_path.h"
 #include "platform/backend.h"
 
@@ -29,21 +30,7 @@ std::uint32_t NowMs() {
     return platform::IsInstalled() ? platform::Current().Milliseconds() : 0;
 }
 
-bool MovedAPixel(const Vec3& a, const Vec3& b) {
-    // Compared, not subtracted: the difference of two clamped ends does not fit an int.
-    return Nearest(a.x) != Nearest(b.x) || Nearest(a.y) != Nearest(b.y) ||
-           Nearest(a.z) != Nearest(b.z);
-}
-
 }  // namespace
-
-bool OClip::HiddenByAncestor() const {
-    if (!visible) return true;
-    for (const OGraph* p = parent; IsLive(p); p = p->parent) {
-        if (!p->visible) return true;
-    }
-    return false;
-}
 
 void OClip::Clear() {
     commandList.clear();
@@ -136,7 +123,7 @@ bool OClip::ParentMoved(double dx, double dy, double dz) {
 void OClip::Tick(std::uint32_t now) {
     clipTime = now;
     if (frames.empty() || stopped || !window) return;
-    if ((now - lastAdvanceTime) * std::uint32_t(framesPerSecond) >= 1000u) {
+    if (TickDue(now, lastAdvanceTime, framesPerSecond)) {
         Show(nextFrame, true);
         if (!IsLive(this)) return;  // a frame command released the clip
         if (ValidIndex(currentFrame) && IsLive(frames[currentFrame]))
@@ -205,10 +192,15 @@ void OClip::RunCommands() {
 
 void OClip::AddFrame(OGraph* frame) {
     if (!IsLive(frame)) return;
+    // Frames are alternatives: only the first one added shows.
+    frame->SetVisible(frames.empty());
+    AppendFrame(frame);
+}
+
+void OClip::AppendFrame(OGraph* frame) {
     size.x = std::max(size.x, frame->relativePos.x + frame->size.x);
     size.y = std::max(size.y, frame->relativePos.y + frame->size.y);
     size.z = std::max(size.z, frame->relativePos.z + frame->size.z);
-    frame->SetVisible(frames.empty());
     frames.push_back(frame);
     if (auto* clip = dynamic_cast<OClip*>(frame)) {
         framesPerSecond = std::max(framesPerSecond, clip->framesPerSecond);
@@ -233,7 +225,7 @@ void OClip::RemoveFrame(OGraph* frame) {
 }
 
 void OClip::Draw(RectD& rect) {
-    if (!window || !ValidIndex(currentFrame) || HiddenByAncestor()) return;
+    if (!window || !ValidIndex(currentFrame) || HiddenByAncestor(*this)) return;
     OGraph::Draw(rect);
     if (IsLive(frames[currentFrame])) frames[currentFrame]->Draw(rect);
 }

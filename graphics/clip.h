@@ -71,7 +71,8 @@ protected:
     // shares the root's content, takes its frame rate, clones every frame and starts on the
     // root's current frame.
     void CloneInto(OClip* copy);
-    // True when this drawable or any drawable holding it is hidden.
-    bool HiddenByAncestor() const;
     void PassMoveToFrames(const Vec3& before);
+    // Adds a live drawable to the frame list as it is: grows the clip to cover it, takes its
+    // rate when higher, and gives it this clip as parent and the clip's window.
+    void AppendFrame(OGraph* frame);
 };

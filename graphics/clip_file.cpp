@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/frame_rate.h"
+
 namespace {
 
 template <typename T>
@@ -18,10 +20,10 @@ bool Fail(std::string& error, std::string reason) {
     return false;
 }
 
-// The header stores the rate as a float; it becomes a whole, non-negative number.
+// The header stores the rate as a float; it becomes a whole number the engine can honour.
 std::int32_t FramesPerSecond(float rate) {
     if (!(rate > 0)) return 0;  // negative and not-a-number
-    if (rate >= 2147483647.0f) return 2147483647;
+    if (rate >= float(kMaxFramesPerSecond)) return kMaxFramesPerSecond;
     return std::int32_t(rate);
 }
 

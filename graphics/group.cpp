@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "engine/frame_rate.h"
+#include "graphics/graph_helpers.h"
+
 void OGroup::SetWindow(OWindow* newWindow) {
     if (newWindow == window) return;
     OGraph::SetWindow(newWindow);
@@ -27,7 +30,7 @@ OGraph* OGroup::Clone() {
 void OGroup::Tick(std::uint32_t now) {
     clipTime = now;
     if (frames.empty()) return;
-    if ((now - lastAdvanceTime) * std::uint32_t(framesPerSecond) >= 1000u) {
+    if (TickDue(now, lastAdvanceTime, framesPerSecond)) {
         // A child may release itself (and leave the list) while it ticks.
         for (OGraph* child : std::vector<OGraph*>(frames)) {
             if (IsLive(child)) child->Tick(now);
@@ -39,7 +42,7 @@ void OGroup::Tick(std::uint32_t now) {
 }
 
 void OGroup::Draw(RectD& rect) {
-    if (!window || frames.empty() || HiddenByAncestor()) return;
+    if (!window || frames.empty() || HiddenByAncestor(*this)) return;
     OGraph::Draw(rect);
     for (OGraph* child : frames) {
         if (!IsLive(child) || !child->visible) continue;
@@ -60,16 +63,5 @@ void OGroup::SetVisible(bool show) {
 }
 
 void OGroup::AddFrame(OGraph* child) {
-    if (!IsLive(child)) return;
-    size.x = std::max(size.x, child->relativePos.x + child->size.x);
-    size.y = std::max(size.y, child->relativePos.y + child->size.y);
-    size.z = std::max(size.z, child->relativePos.z + child->size.z);
-    frames.push_back(child);
-    if (auto* clip = dynamic_cast<OClip*>(child)) {
-        framesPerSecond = std::max(framesPerSecond, clip->framesPerSecond);
-    }
-    child->SetParent(this);
-    if (window) child->SetWindow(window);
-    // Counted from the list: a child that releases itself on arrival has already left it.
-    frameCount = std::int32_t(frames.size());
+    if (IsLive(child)) AppendFrame(child);
 }

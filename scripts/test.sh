@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit tests on the headless back end, then the
-# real-window tests under Xvfb. Exits non-zero when anything fails.
+# real-window tests under Xvfb. Then a thread sanitizer build (build-tsan/) runs the tests
+# with real threads: the frame clock as a thread beside the UI thread, and the real-window
+# programs. Exits non-zero when anything fails, a thread sanitizer report included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
-cd build
-ctest --output-on-failure --timeout 300 -j2
+# A failure here still lets the sanitizer run report its own; the exit status tells of both.
+status=0
+(cd build && ctest --output-on-failure --timeout 300 -j2) || status=$?
+
+# Only the targets those tests need. Any report ends the program with status 66
+# (TSAN_OPTIONS in tests/CMakeLists.txt), which fails its test.
+if [ ! -f build-tsan/build.ninja ]; then
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBDZ_TSAN=ON -DBDZ_BENCH=OFF \
+    >/dev/null
+fi
+cmake --build build-tsan --target threaded_checks
+(cd build-tsan && ctest -L 'threaded|e2e' --output-on-failure --timeout 300) || status=$?
+exit "$status"

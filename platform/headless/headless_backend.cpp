@@ -6,7 +6,14 @@
 
 namespace platform {
 
-HeadlessBackend::HeadlessBackend() = default;
+HeadlessBackend::HeadlessBackend(ClockMode mode) : clockMode_(mode) {}
+
+std::uint32_t HeadlessBackend::Milliseconds() {
+    if (clockMode_ == kManualClock) return now_;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started_);
+    return now_ + static_cast<std::uint32_t>(elapsed.count());
+}
 
 HeadlessBackend::Window* HeadlessBackend::Find(WindowId window) {
     auto it = windows_.find(window);
@@ -34,6 +41,7 @@ void HeadlessBackend::SetKeyDown(int virtualKey, bool down) {
 
 WindowId HeadlessBackend::CreateWindow(const WindowDesc& desc) {
     if (desc.clientWidth <= 0 || desc.clientHeight <= 0) return 0;
+    std::lock_guard<std::mutex> lock(windowsMutex_);
     WindowId id = nextId_++;
     Window& w = windows_[id];
     w.desc = desc;
@@ -49,7 +57,10 @@ void HeadlessBackend::DestroyWindow(WindowId window) {
     if (!w || w->destroying) return;
     w->destroying = true;
     if (w->userData && proc_) proc_(window, WM_DESTROY, 0, 0);
-    windows_.erase(window);
+    {
+        std::lock_guard<std::mutex> lock(windowsMutex_);
+        windows_.erase(window);
+    }
     if (capture_ == window) capture_ = 0;
     if (active_ == window) active_ = 0;
 }
@@ -114,6 +125,7 @@ void HeadlessBackend::ClientSize(WindowId window, int& width, int& height) {
 }
 
 void HeadlessBackend::EnableWindow(WindowId window, bool enabled) {
+    std::lock_guard<std::mutex> lock(windowsMutex_);
     if (Window* w = Find(window)) w->enabled = enabled;
 }
 
@@ -167,12 +179,17 @@ bool HeadlessBackend::GetMessage(Message& msg) {
 }
 
 void HeadlessBackend::DispatchMessage(const Message& msg) {
-    if (!Find(msg.window)) return;
-    Window* w = Find(msg.window);
+    bool enabled;
+    {
+        std::lock_guard<std::mutex> lock(windowsMutex_);
+        const Window* w = Find(msg.window);
+        if (!w) return;
+        enabled = w->enabled;
+    }
     // A disabled window gets no input, as the OS would have it.
     bool input = (msg.message >= WM_KEYDOWN && msg.message <= WM_CHAR) ||
                  (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MBUTTONUP);
-    if (input && !w->enabled) return;
+    if (input && !enabled) return;
     if (proc_) proc_(msg.window, msg.message, msg.wParam, msg.lParam);
 }
 

@@ -1,7 +1,9 @@
-// The headless back end: no display, a clock the test sets, input the test injects, and
-// presents, message boxes and URLs recorded for assertions.
+// The headless back end: no display, a clock the test sets (or the real clock thread), input
+// the test injects, and presents, message boxes and URLs recorded for assertions.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -36,7 +38,11 @@ public:
         Rect rect;
     };
 
-    HeadlessBackend();
+    // Manual: the test sets the time and steps clock passes itself. Real: the frame clock runs
+    // as its thread on a steady millisecond counter, so tests see the real threading.
+    enum ClockMode { kManualClock, kRealClock };
+
+    explicit HeadlessBackend(ClockMode mode = kManualClock);
 
     // Test controls.
     void SetTime(std::uint32_t ms) { now_ = ms; }
@@ -64,8 +70,8 @@ public:
     std::string clipboard;
 
     // Backend.
-    std::uint32_t Milliseconds() override { return now_; }
-    bool ManualClock() const override { return true; }
+    std::uint32_t Milliseconds() override;
+    bool ManualClock() const override { return clockMode_ == kManualClock; }
     void ScreenSize(int& width, int& height) override { width = screenW_, height = screenH_; }
     WindowId CreateWindow(const WindowDesc& desc) override;
     void DestroyWindow(WindowId window) override;
@@ -101,7 +107,13 @@ public:
 private:
     Window* Find(WindowId window);
 
-    std::uint32_t now_ = 0;
+    const ClockMode clockMode_;
+    const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    // Read by the clock thread in real mode: the offset the test set, added to real time.
+    std::atomic<std::uint32_t> now_{0};
+    // Lookups from the UI thread's dispatch against windows created or destroyed by ticks on
+    // the clock thread; never held while the window procedure runs.
+    mutable std::mutex windowsMutex_;
     int screenW_ = 1280, screenH_ = 1024;
     int cursorX_ = 0, cursorY_ = 0;
     std::set<int> keysDown_;

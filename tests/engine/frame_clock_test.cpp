@@ -1,4 +1,6 @@
 // The frame clock: per-window throttling, the clock's rate, wrap-around and disabled windows.
+#include <limits>
+
 #include "tests/engine/engine_fixture.h"
 
 namespace {
@@ -28,6 +30,17 @@ public:
     int* ticks = nullptr;
 };
 
+// Stands for a pass that overruns its frame: its tick takes `work` milliseconds.
+class SlowWindow : public OWindow {
+public:
+    using OWindow::OWindow;
+    void Tick(std::uint32_t time) override {
+        static_cast<platform::HeadlessBackend&>(platform::Current()).AdvanceTime(work);
+        OWindow::Tick(time);
+    }
+    std::uint32_t work = 0;
+};
+
 using FrameClockTest = EngineTest;
 
 TEST_F(FrameClockTest, WithNoRunningWindowTheClockWaitsOneSecond) {
@@ -43,6 +56,40 @@ TEST_F(FrameClockTest, WaitIsTheFramePeriodOfTheFastestWindow) {
     EXPECT_EQ(Frame(), 20u);  // no time passes inside a headless pass
     fast->frameRate = 100;
     EXPECT_EQ(Frame(), 10u);
+}
+
+// However fast a window asks to run, and however long a pass takes, the clock sleeps between
+// passes so that the UI thread gets EngineLock.
+TEST_F(FrameClockTest, TheClockNeverWaitsLessThanAMillisecond) {
+    struct Case {
+        int rate;
+        std::uint32_t work;
+        unsigned wait;
+    };
+    const Case cases[] = {
+        {1000, 0, 1}, {1001, 0, 1}, {1 << 30, 0, 1}, {std::numeric_limits<int>::max(), 0, 1},
+        {50, 6, 14},  {50, 30, 1},  // a pass longer than its frame
+        {1000, 5, 1},
+    };
+    auto* w = OpenWindow<SlowWindow>();
+    for (const Case& c : cases) {
+        w->frameRate = c.rate;
+        w->work = c.work;
+        EXPECT_EQ(Frame(), c.wait) << "rate " << c.rate << ", " << c.work << " ms of work";
+    }
+}
+
+TEST_F(FrameClockTest, AWindowsRateStaysWithinWhatTheClockCanHonour) {
+    auto* w = OpenWindow();
+    auto* control = new TestControl(std::numeric_limits<int>::max());
+    w->AddGraph(control);
+    EXPECT_EQ(w->frameRate, 1000);
+
+    OWindow::creation.clientWidth = 100;
+    auto* unstarted = new OWindow(nullptr);
+    unstarted->frameRate = std::numeric_limits<int>::max();
+    ASSERT_TRUE(OWindow::Open(unstarted));
+    EXPECT_EQ(unstarted->frameRate, 1000);
 }
 
 TEST_F(FrameClockTest, WindowAt25FpsIsCarriedOutEverySecondPassOfA50FpsClock) {

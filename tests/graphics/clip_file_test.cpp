@@ -55,10 +55,15 @@ TEST(ClipFile, OnlyKindOnePicturesTakeIndices) {
     EXPECT_EQ(clip.frames[1].commands, (std::vector<std::int32_t>{4, 3}));
 }
 
-TEST(ClipFile, RateIsTruncatedAndNeverNegative) {
+// The rate is truncated and kept within what the engine can honour: nothing a file says may
+// make the clock spin.
+TEST(ClipFile, RateIsTruncatedAndKeptWithinTheEnginesRange) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
     for (auto [rate, expected] :
-         {std::pair{-5.0f, 0}, std::pair{0.99f, 0}, std::pair{25.7f, 25},
-          std::pair{std::numeric_limits<float>::quiet_NaN(), 0}, std::pair{1e20f, 2147483647}}) {
+         {std::pair{-5.0f, 0}, std::pair{0.0f, 0}, std::pair{0.99f, 0}, std::pair{25.7f, 25},
+          std::pair{999.9f, 999}, std::pair{1000.0f, 1000}, std::pair{1001.0f, 1000},
+          std::pair{1e9f, 1000}, std::pair{1e20f, 1000}, std::pair{kInf, 1000}, std::pair{-kInf, 0},
+          std::pair{std::numeric_limits<float>::quiet_NaN(), 0}}) {
         ClipBytes b;
         b.fps = rate;
         b.AddPicture(1, 1, 0, 0);
