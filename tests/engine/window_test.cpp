@@ -51,7 +51,7 @@ TEST_F(WindowTest, OrderNumbersFollowListPositions) {
     w->RemoveGraph(b);
     EXPECT_EQ(c->orderNumber, 2);
     EXPECT_EQ(b->window, nullptr);
-    EXPECT_EQ(w->graphList, (std::vector<OGraph*>{a, c}));
+    EXPECT_EQ(w->graphList, (std::vector<GraphRef>{a, c}));
     OGraph::Release(b);
 }
 

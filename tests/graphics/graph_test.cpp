@@ -15,7 +15,7 @@ public:
         // A clone gives up its share when its content goes.
         if (IsLive(sharedRoot)) {
             sharedRoot->shareCount--;
-            OGraph* root = sharedRoot;
+            OGraph* root = sharedRoot.Get();
             sharedRoot = nullptr;
             if (IsDying()) Release(root);
         }
