@@ -13,7 +13,6 @@ using namespace platform;
 WindowCreation OWindow::creation;
 
 namespace {
-
 // The one window procedure: finds the object under EngineLock, so that a window the clock
 // thread is closing cannot vanish between the lookup and the call.
 LResult EngineWindowProc(WindowId hwnd, std::uint32_t message, WParam wParam, LParam lParam) {
@@ -221,6 +220,10 @@ void OWindow::Close() {
     bool endsProgram;
     {
         EngineLockGuard lock;
+        // Giving up the capture and focus and releasing the controls sends events, whose
+        // handlers may close the window again: the close already under way deletes it once.
+        if (closeInProgress) return;
+        closeInProgress = true;
         RunningWindows().erase(this);
         SetCaptureGraph(nullptr);
         SetFocusControl(nullptr);

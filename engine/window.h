@@ -163,4 +163,5 @@ private:
     std::vector<OGraphNotify> coalesced;
     std::unordered_map<std::uint64_t, std::size_t> lastIndex;
     LiveId liveId;
+    bool closeInProgress = false;
 };

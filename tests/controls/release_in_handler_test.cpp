@@ -108,4 +108,31 @@ TEST_F(ReleaseInHandlerTest, TheControlStopsWhenItsHandlerReleasesItOrClosesTheW
     }
 }
 
+// Closing gives up the capture and the focus and releases the controls, each of which sends
+// events; a handler that closes the window again on one of them must not delete it twice.
+TEST_F(ReleaseInHandlerTest, AHandlerClosingTheWindowWhileItClosesDoesNotCloseItTwice) {
+    const int codes[] = {OControl::kEventCaptureLost, OControl::kEventLeft,
+                         OControl::kEventFocusLost};
+    for (int code : codes) {
+        if (OWindow::IsLive(window)) window->Close();
+        window = OpenWindow<EventWindow>(400, 300, 0xFFCCCC);
+        ASSERT_NE(window, nullptr);
+        OControl* control = Make("focusable button");
+        window->AddGraph(control);
+        Frame();
+        Move(110, 110);  // it holds the capture and the focus
+        ASSERT_TRUE(control->Has(OControl::kHoldsCapture | OControl::kFocused)) << code;
+        int closes = 0;
+        window->onCommand = [&, w = window](OGraph*, int c) {
+            if (c != code) return;
+            ++closes;
+            w->Close();
+        };
+        window->Close();
+        EXPECT_EQ(closes, 1) << code;
+        EXPECT_FALSE(OWindow::IsLive(window)) << code;
+        EXPECT_TRUE(LiveWindows().empty()) << code;
+    }
+}
+
 }  // namespace
