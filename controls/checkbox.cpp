@@ -26,15 +26,22 @@ int OCheckbox::GetState() const {
 
 void OCheckbox::SetState(int index) {
     if (frames.empty()) return;
+    // Hiding a state that holds the capture, and handing on the focus, run handlers, which may
+    // release this check box or close the window.
+    const GraphRef self = GraphRef::FromLive(this);
     OGraph* old = CurrentState();
     const OControl* oldControl = AsControl(old);
     const std::uint32_t oldBits = oldControl ? oldControl->controlState : controlState;
-    if (old) old->SetVisible(false);
+    if (old) {
+        old->SetVisible(false);
+        if (!self) return;
+    }
     currentFrame = index >= 0 && index < frameCount ? index : 0;
     OGraph* now = CurrentState();
-    if (now) now->SetVisible(true);
-    // Handing on the focus runs handlers, which may release this check box or close the window.
-    const GraphRef self = GraphRef::FromLive(this);
+    if (now) {
+        now->SetVisible(true);
+        if (!self) return;
+    }
     const LiveRef<OControl> nowControl = AsControl(now);
     auto target = [&]() -> OControl* { return nowControl ? nowControl.Get() : this; };
     if (OWindow* w = window.Get(); w && (oldBits & kFocused)) {
