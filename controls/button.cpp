@@ -13,8 +13,8 @@ OClip* CutClip(OClip* source, int first, int end) {
     auto* clip = new OClip;
     const int last = std::max(first + 1, end);
     for (int i = first; i < last && i < source->frameCount; ++i) {
-        OGraph* frame = source->frames[std::size_t(i)];
-        if (!OGraph::IsLive(frame)) continue;
+        OGraph* frame = source->frames[std::size_t(i)].Get();
+        if (!frame) continue;
         if (OGraph* copy = frame->Clone()) clip->AddFrame(copy);
     }
     if (clip->frames.empty()) {
@@ -44,30 +44,34 @@ OButton::OButton(const char* label, const std::string& clipFile, int m, int h, i
     if (n < 2 || h >= n) h = n - 1;
     if (n < 1 || m >= n) m = n - 1;
 
-    normalClip = CutClip(loaded, m, h);
-    hoverClip = CutClip(loaded, h, p);
-    pressedClip = CutClip(loaded, p, n);
-    for (OClip* clip : {normalClip, hoverClip, pressedClip}) {
+    OClip* normal = CutClip(loaded, m, h);
+    OClip* hover = CutClip(loaded, h, p);
+    OClip* pressed = CutClip(loaded, p, n);
+    normalClip = normal;
+    hoverClip = hover;
+    pressedClip = pressed;
+    for (OClip* clip : {normal, hover, pressed}) {
         if (!clip) continue;
-        clip->SetVisible(clip == normalClip);
+        clip->SetVisible(clip == normal);
         AddFrame(clip);
     }
     // The button's clips hold clones; the frames themselves live on as their shared roots.
     Release(loaded);
 
-    labelGroup = new OGroup;
-    labelGroup->alignmentFlags = kAlignLeft | kAlignRight | kAlignTop | kAlignBottom;
-    labelGroup->SetVisible(true);
+    auto* group = new OGroup;
+    labelGroup = group;
+    group->alignmentFlags = kAlignLeft | kAlignRight | kAlignTop | kAlignBottom;
+    group->SetVisible(true);
     auto* text = new OText(label);
     text->autoSize = true;
     text->alignmentFlags = kAlignLeft | kAlignRight | kAlignTop | kAlignBottom;
     text->font.height = 20;
     text->font.weight = 400;
-    labelGroup->AddFrame(text);
-    AddFrame(labelGroup);
+    group->AddFrame(text);
+    AddFrame(group);
 
     if (!(size.x > 0) || !(size.y > 0)) SetSize(60, 30, 0);
-    labelGroup->SetSize(size.x - 6, size.y - 6, size.z > 6 ? size.z - 6 : 0);
+    if (labelGroup) labelGroup->SetSize(size.x - 6, size.y - 6, size.z > 6 ? size.z - 6 : 0);
     UpdateState();
 }
 
@@ -79,7 +83,7 @@ void OButton::Clear() {
 
 void OButton::TakeChildPointers() {
     auto child = [this](std::size_t i) -> OGraph* {
-        return i < frames.size() && IsLive(frames[i]) ? frames[i] : nullptr;
+        return i < frames.size() ? frames[i].Get() : nullptr;
     };
     normalClip = dynamic_cast<OClip*>(child(0));
     hoverClip = dynamic_cast<OClip*>(child(1));
@@ -98,14 +102,14 @@ void OButton::RequestRedraw(OGraph*, bool* handled, bool, RectD) {
     if (!visible) return;
     OGraph::RequestRedraw(this, handled, true, OwnRect());
     const bool anyShown = std::any_of(frames.begin(), frames.end(),
-                                      [](OGraph* f) { return IsLive(f) && f->visible; });
+                                      [](const GraphRef& f) { return IsLive(f) && f->visible; });
     if (anyShown) OGraph::RequestRedraw(this, handled, false, OwnRect());
 }
 
 OText* OButton::LabelText() const {
-    if (!IsLive(labelGroup) || labelGroup->frames.empty()) return nullptr;
-    OGraph* first = labelGroup->frames.front();
-    return IsLive(first) ? dynamic_cast<OText*>(first) : nullptr;
+    const OGroup* label = labelGroup.Get();
+    if (!label || label->frames.empty()) return nullptr;
+    return dynamic_cast<OText*>(label->frames.front().Get());
 }
 
 void OButton::SetText(const char* text) {
@@ -123,18 +127,19 @@ std::string OButton::GetText() const {
 
 void OButton::UpdateState() {
     if (controlState == previousState || !window) return;
-    OClip* chosen = normalClip;
+    LiveRef<OClip> chosen = normalClip;
     if ((Has(kPressedByMouse) && Has(kHovered)) || Has(kPressedByKey)) {
         chosen = pressedClip;
     } else if ((Has(kHovered) && !Has(kPressedByMouse)) || Has(kFocused)) {
         chosen = hoverClip;
     }
-    if (IsLive(chosen) && chosen->frameCount > 0) {
+    if (chosen && chosen->frameCount > 0) {
+        // Showing a frame runs its commands, which may release the clip.
         chosen->Show(0, true);
-        for (OClip* clip : {normalClip, hoverClip, pressedClip}) {
-            if (clip != chosen && IsLive(clip)) clip->SetVisible(false);
+        for (const LiveRef<OClip>& clip : {normalClip, hoverClip, pressedClip}) {
+            if (!(clip == chosen) && clip) clip->SetVisible(false);
         }
-        chosen->SetVisible(true);
+        if (chosen) chosen->SetVisible(true);
     }
     bool handled = false;
     RequestRedraw(this, &handled, false, OwnRect());

@@ -25,10 +25,10 @@ public:
     // The label's text drawable, or null.
     OText* LabelText() const;
 
-    OClip* normalClip = nullptr;
-    OClip* hoverClip = nullptr;
-    OClip* pressedClip = nullptr;
-    OGroup* labelGroup = nullptr;
+    LiveRef<OClip> normalClip;
+    LiveRef<OClip> hoverClip;
+    LiveRef<OClip> pressedClip;
+    LiveRef<OGroup> labelGroup;
 
 protected:
     struct Empty {};

@@ -17,8 +17,7 @@ OCheckbox::OCheckbox(OGraph* firstState, OGraph* secondState, bool isFocusable,
 
 OGraph* OCheckbox::CurrentState() const {
     if (!ValidIndex(currentFrame) || std::size_t(currentFrame) >= frames.size()) return nullptr;
-    OGraph* state = frames[std::size_t(currentFrame)];
-    return IsLive(state) ? state : nullptr;
+    return frames[std::size_t(currentFrame)].Get();
 }
 
 int OCheckbox::GetState() const {
@@ -27,17 +26,29 @@ int OCheckbox::GetState() const {
 
 void OCheckbox::SetState(int index) {
     if (frames.empty()) return;
+    // Hiding a state that holds the capture, and handing on the focus, run handlers, which may
+    // release this check box or close the window.
+    const GraphRef self = GraphRef::FromLive(this);
     OGraph* old = CurrentState();
     const OControl* oldControl = AsControl(old);
     const std::uint32_t oldBits = oldControl ? oldControl->controlState : controlState;
-    if (old) old->SetVisible(false);
+    if (old) {
+        old->SetVisible(false);
+        if (!self) return;
+    }
     currentFrame = index >= 0 && index < frameCount ? index : 0;
     OGraph* now = CurrentState();
-    if (now) now->SetVisible(true);
-    if (!window) return;
-    OControl* nowControl = AsControl(now);
-    if (oldBits & kFocused) window->SetFocusControl(nowControl ? nowControl : this);
-    if (oldBits & kHoldsCapture) window->SetCaptureGraph(nowControl ? nowControl : this);
+    if (now) {
+        now->SetVisible(true);
+        if (!self) return;
+    }
+    const LiveRef<OControl> nowControl = AsControl(now);
+    auto target = [&]() -> OControl* { return nowControl ? nowControl.Get() : this; };
+    if (OWindow* w = window.Get(); w && (oldBits & kFocused)) {
+        w->SetFocusControl(target());
+        if (!self) return;
+    }
+    if (OWindow* w = window.Get(); w && (oldBits & kHoldsCapture)) w->SetCaptureGraph(target());
 }
 
 void OCheckbox::RequestRedraw(OGraph*, bool* handled, bool hiding, RectD rect) {
@@ -54,7 +65,7 @@ bool OCheckbox::HitTest(int x, int y) const {
 }
 
 void OCheckbox::SetText(const char* text) {
-    for (OGraph* f : std::vector<OGraph*>(frames)) {
+    for (const GraphRef& f : std::vector<GraphRef>(frames)) {
         if (OControl* c = AsControl(f)) c->SetText(text);
     }
 }
@@ -65,16 +76,20 @@ std::string OCheckbox::GetText() const {
 }
 
 void OCheckbox::OnCaptureChanged(OGraph* holder) {
-    if (holder == this && window) {
-        if (OControl* c = CurrentControl()) window->SetCaptureGraph(c);
+    if (OWindow* w = window.Get(); w && holder == this) {
+        if (OControl* c = CurrentControl()) {
+            const GraphRef self = GraphRef::FromLive(this);
+            w->SetCaptureGraph(c);
+            if (!self) return;
+        }
     }
     OControl::OnCaptureChanged(holder);
 }
 
 void OCheckbox::OnFocusChanged(OControl* holder) {
     OControl* c = CurrentControl();
-    if (holder == this && c && c->focusable && window) {
-        window->SetFocusControl(c);
+    if (OWindow* w = window.Get(); w && holder == this && c && c->focusable) {
+        w->SetFocusControl(c);
         return;
     }
     OControl::OnFocusChanged(holder);
@@ -113,10 +128,13 @@ void OCheckbox::OnChar(int ch) {
 }
 
 void OCheckbox::OnEvent(OControl* control, int code) {
-    // The window hears of the click before the state moves on, so it reads the old state.
+    // The window hears of the click before the state moves on, so it reads the old state. Its
+    // handler may release this check box or the reporting state.
+    const GraphRef self = GraphRef::FromLive(this);
+    const GraphRef from = control;
     OControl::OnEvent(this, code);
-    if (!IsLive(this)) return;
-    if (const OControl* reporter = AsControl(control)) {
+    if (!self) return;
+    if (const OControl* reporter = AsControl(from)) {
         controlState = previousState = reporter->controlState;
     }
     if (code == kEventClicked) SetState(GetState() + 1);

@@ -10,10 +10,10 @@ OControl::OControl() {
 
 void OControl::CloneContentOf(OControl* source) {
     ShareFrom(source);
-    auto* root = dynamic_cast<OGroup*>(sharedRoot);
+    auto* root = dynamic_cast<OGroup*>(sharedRoot.Get());
     if (!root) return;
     framesPerSecond = root->framesPerSecond;
-    for (OGraph* child : root->frames) {
+    for (const GraphRef& child : root->frames) {
         if (!IsLive(child)) continue;
         if (OGraph* c = child->Clone()) AddFrame(c);
     }
@@ -27,7 +27,7 @@ OGraph* OControl::Clone() {
 }
 
 bool OControl::Contains(const OGraph* g) const {
-    for (const OGraph* p = g; IsLive(p); p = p->parent) {
+    for (const OGraph* p = IsLive(g) ? g : nullptr; p; p = p->parent.Get()) {
         if (p == this) return true;
     }
     return false;
@@ -36,11 +36,18 @@ bool OControl::Contains(const OGraph* g) const {
 void OControl::SetVisible(bool show) {
     const bool hiding = visible && !show;
     OGroup::SetVisible(show);
-    if (!hiding || !window || !OWindow::IsLive(window)) return;
+    if (!hiding) return;
     // Only what this control (or a control inside it) holds: hiding one control must not take
-    // the keyboard away from another, such as an edit field being typed into.
-    if (Contains(window->captureGraph)) window->SetCaptureGraph(nullptr);
-    if (window && Contains(window->focusControl)) window->SetFocusControl(nullptr);
+    // the keyboard away from another, such as an edit field being typed into. Giving up the
+    // capture runs handlers, which may release this control or close the window.
+    const GraphRef self = GraphRef::FromLive(this);
+    if (OWindow* w = window.Get(); w && Contains(w->captureGraph.Get())) {
+        w->SetCaptureGraph(nullptr);
+        if (!self) return;
+    }
+    if (OWindow* w = window.Get(); w && Contains(w->focusControl.Get())) {
+        w->SetFocusControl(nullptr);
+    }
 }
 
 bool OControl::HitTest(int x, int y) const {
@@ -50,16 +57,19 @@ bool OControl::HitTest(int x, int y) const {
 void OControl::UpdateState() {
     // A control being released reports nothing: a handler must not get a pointer that is
     // about to be deleted.
-    if (window && controlState != previousState && !IsDying()) {
-        window->Redraw(false);
+    OWindow* w = window.Get();
+    if (w && controlState != previousState && !IsDying()) {
+        w->Redraw(false);
         const std::uint32_t now = controlState;
         const std::uint32_t changed = now ^ previousState;
         // A handler may change the state again (a check box hides the state that clicked):
         // the nested update must report only what changed since this one, not repeat it.
         previousState = now;
-        auto emit = [this](int code) {
+        // A handler may release this control; a new one may then take its address.
+        const GraphRef self = GraphRef::FromLive(this);
+        auto emit = [this, &self](int code) {
             OnEvent(this, code);
-            return IsLive(this);
+            return self.IsLive();
         };
         if (changed & kHovered) {
             if (!emit((now & kHovered) ? kEventEntered : kEventLeft)) return;
@@ -91,11 +101,11 @@ void OControl::UpdateState() {
 }
 
 void OControl::OnEvent(OControl* control, int code) {
-    if (IsLive(parent)) {
+    if (OGraph* p = parent.Get()) {
         // A control inside a group that is not a control reports nothing.
-        if (parent->IsControl()) static_cast<OControl*>(parent)->OnEvent(control, code);
-    } else if (window) {
-        window->OnCommand(control, code);
+        if (p->IsControl()) static_cast<OControl*>(p)->OnEvent(control, code);
+    } else if (OWindow* w = window.Get()) {
+        w->OnCommand(control, code);
     }
 }
 
@@ -117,28 +127,48 @@ void OControl::OnFocusChanged(OControl* holder) {
     UpdateState();
 }
 
+// Capture and focus changes call back into this control and on to the window's handlers,
+// which may release this control or close its window: every step after one re-checks `self`.
 void OControl::OnMouseMove(int x, int y) {
+    const GraphRef self = GraphRef::FromLive(this);
     if (HitTest(x, y)) {
-        if (!Has(kHovered | kPressedByMouse) && window) window->SetCaptureGraph(this);
-        if (window && !Has(kFocused) && focusable) window->SetFocusControl(this);
+        if (OWindow* w = window.Get(); w && !Has(kHovered | kPressedByMouse)) {
+            w->SetCaptureGraph(this);
+            if (!self) return;
+        }
+        if (OWindow* w = window.Get(); w && !Has(kFocused) && focusable) {
+            w->SetFocusControl(this);
+            if (!self) return;
+        }
         controlState |= kHovered;
     } else {
         controlState &= ~kHovered;
         // A pressed control keeps the capture until the release.
-        if (!Has(kPressedByMouse) && window) window->SetCaptureGraph(nullptr);
+        if (OWindow* w = window.Get(); w && !Has(kPressedByMouse)) {
+            w->SetCaptureGraph(nullptr);
+            if (!self) return;
+        }
     }
     UpdateState();
 }
 
 void OControl::OnPress(int code, int, int) {
+    const GraphRef self = GraphRef::FromLive(this);
     if (code == kLeftButton) {
         controlState |= kPressedByMouse;
-        if (window) {
-            if (focusable) window->SetFocusControl(this);
-            window->SetCaptureGraph(this);
+        if (OWindow* w = window.Get(); w && focusable) {
+            w->SetFocusControl(this);
+            if (!self) return;
+        }
+        if (OWindow* w = window.Get()) {
+            w->SetCaptureGraph(this);
+            if (!self) return;
         }
     } else if (code == platform::VK_TAB) {
-        if (window) window->FocusNextControl();
+        if (OWindow* w = window.Get()) {
+            w->FocusNextControl();
+            if (!self) return;
+        }
     } else if (code == platform::VK_RETURN) {
         controlState |= kPressedByKey;
     }

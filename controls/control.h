@@ -64,3 +64,7 @@ protected:
 inline OControl* AsControl(OGraph* g) {
     return g && OGraph::IsLive(g) && g->IsControl() ? static_cast<OControl*>(g) : nullptr;
 }
+inline OControl* AsControl(const GraphRef& g) {
+    OGraph* live = g.Get();
+    return live && live->IsControl() ? static_cast<OControl*>(live) : nullptr;
+}

@@ -41,18 +41,19 @@ OEdit::OEdit(const char* label, const std::string& clipFile, int m, int h, int p
     }
     caretPosition = 0;
     caretDirty = true;
-    if (!IsLive(labelGroup)) return;
+    OGroup* group = labelGroup.Get();
+    if (!group) return;
     auto* caret = new OClip;
     caret->framesPerSecond = 2;
     caret->SetVisible(false);
     caret->alignmentFlags = kAlignTop | kAlignBottom;
-    caret->SetSize(2, labelGroup->size.y - 2, 0);
+    caret->SetSize(2, group->size.y - 2, 0);
     caret->SetPosition(0, 0, 0);
-    AddCaretFrames(caret, labelGroup->size.y - 2);
-    labelGroup->AddFrame(caret);
+    AddCaretFrames(caret, group->size.y - 2);
+    group->AddFrame(caret);
     // The label group was added before the caret: without this the field would never tick
     // the caret (a clip file at rate 0), and it would not blink.
-    framesPerSecond = std::max(framesPerSecond, labelGroup->framesPerSecond);
+    framesPerSecond = std::max(framesPerSecond, group->framesPerSecond);
 }
 
 void OEdit::Clear() {
@@ -70,9 +71,9 @@ OGraph* OEdit::Clone() {
 }
 
 OClip* OEdit::Caret() const {
-    if (!IsLive(labelGroup) || labelGroup->frames.size() < 2) return nullptr;
-    OGraph* second = labelGroup->frames[1];
-    return IsLive(second) ? dynamic_cast<OClip*>(second) : nullptr;
+    const OGroup* label = labelGroup.Get();
+    if (!label || label->frames.size() < 2) return nullptr;
+    return dynamic_cast<OClip*>(label->frames[1].Get());
 }
 
 void OEdit::SetWindow(OWindow* newWindow) {

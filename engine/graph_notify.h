@@ -4,14 +4,13 @@
 #include <cstdint>
 
 #include "engine/geometry.h"
-
-class OGraph;
+#include "engine/live_ref.h"
 
 struct OGraphNotify {
-    OGraph* top = nullptr;      // the drawable in the window's graph or control list
-    std::uint32_t order = 0;    // top's order number when the report was made
-    OGraph* changed = nullptr;  // the drawable whose area changed: top or one nested in it
-    RectD rect;                 // whole numbers, never empty
-    double depth = 0;           // changed's depth in the window; larger is farther back
-    bool hiding = false;        // true: the drawable vacates the area
+    GraphRef top;             // the drawable in the window's graph or control list
+    std::uint32_t order = 0;  // top's order number when the report was made
+    GraphRef changed;         // the drawable whose area changed: top or one nested in it
+    RectD rect;               // whole numbers, never empty
+    double depth = 0;         // changed's depth in the window; larger is farther back
+    bool hiding = false;      // true: the drawable vacates the area
 };

@@ -48,7 +48,8 @@ OWindow::OWindow(OWindow* parentWindow) : parent(parentWindow) {
     desc.clientWidth = w;
     desc.clientHeight = h;
     desc.title = parent ? "Dialog window" : "Main window";
-    desc.owner = (parent && IsLive(parent)) ? parent->osWindow : 0;
+    OWindow* over = parent.Get();
+    desc.owner = over ? over->osWindow : 0;
     desc.background = backgroundColour;
     osWindow = backend.CreateWindow(desc);
     if (osWindow) {
@@ -59,7 +60,7 @@ OWindow::OWindow(OWindow* parentWindow) : parent(parentWindow) {
         outerWidth = outer.Width();
         outerHeight = outer.Height();
         backend.SetUserData(osWindow, this);
-        if (parent && IsLive(parent)) parent->SetDisabled(true);
+        if (over) over->SetDisabled(true);
     }
 
     creationFailed = false;
@@ -69,21 +70,27 @@ OWindow::OWindow(OWindow* parentWindow) : parent(parentWindow) {
         return;
     }
 
+    liveId = live_slots::windows.Take();
     LiveWindows().push_back(this);
-    Rect over;
-    if (parent && IsLive(parent)) {
-        over = backend.WindowRect(parent->osWindow);
+    Rect area;
+    if (over) {
+        area = backend.WindowRect(over->osWindow);
     } else {
-        over = {0, 0, screenW, screenH};
+        area = {0, 0, screenW, screenH};
     }
-    MoveTo(over.left + (over.right - over.left - logicalWidth) * 0.5,
-           over.top + (over.bottom - over.top - logicalHeight) * 0.5);
+    MoveTo(area.left + (area.right - area.left - logicalWidth) * 0.5,
+           area.top + (area.bottom - area.top - logicalHeight) * 0.5);
     backend.ShowWindow(osWindow, ShowMode::Show);
 }
 
 OWindow::~OWindow() {
     auto& live = LiveWindows();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    live_slots::windows.GiveBack(liveId);
+}
+
+LiveId LiveIdOf(const OWindow* p) {
+    return OWindow::IsLive(p) ? p->Id() : LiveId{};
 }
 
 bool OWindow::IsLive(const OWindow* window) {
@@ -119,19 +126,20 @@ bool OWindow::Stop() {
     stateFlags |= kClosing;
     suspended = true;
     pendingNotifications.clear();
-    std::vector<OGraph*> graphs;
-    std::vector<OControl*> controls;
+    std::vector<GraphRef> graphs;
+    std::vector<LiveRef<OControl>> controls;
     graphs.swap(graphList);
     controls.swap(controlList);
     // Kept or still shared drawables survive their release; they must not keep pointing at
     // a window that is about to be deleted.
-    auto release = [this](OGraph* g) {
-        if (!OGraph::IsLive(g)) return;
+    auto release = [this](const GraphRef& ref) {
+        OGraph* g = ref.Get();
+        if (!g) return;
         OGraph::Release(g);
-        if (OGraph::IsLive(g) && g->window == this) g->SetWindow(nullptr);
+        if (IsLive(ref) && g->window.Is(this)) g->SetWindow(nullptr);
     };
-    for (OGraph* g : graphs) release(g);
-    for (OControl* c : controls) release(c);
+    for (const GraphRef& g : graphs) release(g);
+    for (const GraphRef& c : controls) release(c);
     return true;
 }
 
@@ -139,11 +147,15 @@ void OWindow::Tick(std::uint32_t time) {
     if (!TickDue(time, lastTickTime, frameRate)) return;
     lastTickTime = time;
     if (suspended) return;
-    // A drawable's tick may add or release drawables, so walk a copy and skip the departed.
-    std::vector<OGraph*> snapshot(graphList);
+    // A drawable's tick may add or release drawables, or close this window: walk a copy, skip
+    // the departed, and stop once the window itself is gone.
+    const WindowRef self = WindowRef::FromLive(this);
+    std::vector<GraphRef> snapshot(graphList);
     snapshot.insert(snapshot.end(), controlList.begin(), controlList.end());
-    for (OGraph* g : snapshot) {
-        if (OGraph::IsLive(g) && g->window == this) g->Tick(time);
+    for (const GraphRef& ref : snapshot) {
+        OGraph* g = ref.Get();
+        if (g && g->window.Is(this)) g->Tick(time);
+        if (!self) return;
     }
     Redraw(false);
 }
@@ -153,10 +165,10 @@ void OWindow::AddGraph(OGraph* graph) {
     // A closing window has released its drawables already and takes no more.
     if (!OGraph::IsLive(graph) || IsClosing()) return;
     if (graph->IsControl()) {
-        controlList.push_back(static_cast<OControl*>(graph));
+        controlList.push_back(LiveRef<OControl>::FromLive(static_cast<OControl*>(graph)));
         graph->orderNumber = 10000 + static_cast<std::int32_t>(controlList.size());
     } else {
-        graphList.push_back(graph);
+        graphList.push_back(GraphRef::FromLive(graph));
         graph->orderNumber = static_cast<std::int32_t>(graphList.size());
     }
     frameRate = ClampFrameRate(std::max(frameRate, graph->FrameRate()));
@@ -165,38 +177,52 @@ void OWindow::AddGraph(OGraph* graph) {
 
 void OWindow::RemoveGraph(OGraph* graph) {
     EngineLockGuard lock;
+    // Only a live drawable can be told apart from one that merely had its address.
+    const GraphRef ref = graph;
+    if (!ref) return;
+    const WindowRef self = WindowRef::FromLive(this);
     if (!IsClosing()) {
-        if (captureGraph == graph) SetCaptureGraph(nullptr);
-        if (focusControl && static_cast<OGraph*>(focusControl) == graph) SetFocusControl(nullptr);
-        auto removeFrom = [graph](auto& list) {
-            auto it = std::find(list.begin(), list.end(), graph);
+        if (captureGraph.Is(graph)) SetCaptureGraph(nullptr);
+        if (!self) return;
+        if (focusControl.Is(graph)) SetFocusControl(nullptr);
+        if (!self) return;
+        auto removeFrom = [&ref, graph](auto& list) {
+            auto it = std::find_if(list.begin(), list.end(),
+                                   [&ref](const GraphRef& entry) { return entry == ref; });
             if (it == list.end()) return;
             std::size_t pos = static_cast<std::size_t>(it - list.begin());
             list.erase(it);
-            if (OGraph::IsLive(graph) && !graph->IsDying()) graph->SetWindow(nullptr);
-            for (std::size_t i = pos; i < list.size(); ++i) list[i]->orderNumber--;
+            if (IsLive(ref) && !graph->IsDying()) graph->SetWindow(nullptr);
+            for (std::size_t i = pos; i < list.size(); ++i) {
+                if (IsLive(list[i])) list[i]->orderNumber--;
+            }
         };
         removeFrom(graphList);
         removeFrom(controlList);
     }
     // Every queued report of the drawable goes, its area repainted without it: a report left
     // behind would name a drawable that may be deleted before the next repaint.
+    const std::uint64_t serial = ref.Id().serial;
     auto& pending = pendingNotifications;
     for (auto it = pending.begin(); it != pending.end();) {
-        if (it->changed == graph) {
+        if (it->changed.Id().serial == serial) {
             Invalidate(it->rect);
             it = pending.erase(it);
         } else {
             ++it;
         }
     }
-    HideEntry(graph);
+    HideEntry(serial);
 }
 
 void OWindow::Close() {
     bool endsProgram;
     {
         EngineLockGuard lock;
+        // Giving up the capture and focus and releasing the controls sends events, whose
+        // handlers may close the window again: the close already under way deletes it once.
+        if (closeInProgress) return;
+        closeInProgress = true;
         RunningWindows().erase(this);
         SetCaptureGraph(nullptr);
         SetFocusControl(nullptr);
@@ -210,8 +236,7 @@ void OWindow::Close() {
 
 void OWindow::Teardown() {
     Backend& backend = Current();
-    if (parent && IsLive(parent)) {
-        OWindow* p = parent;
+    if (OWindow* p = parent.Get()) {
         parent = nullptr;
         p->SetDisabled(false);
     }
@@ -279,7 +304,7 @@ void OWindow::OnGraphChanged(OGraph* top, OGraph* changed, bool* handled, bool h
 }
 
 void OWindow::OnCommand(OGraph* control, int code) {
-    if (parent && IsLive(parent)) parent->OnCommand(control, code & 0xFFFF);
+    if (OWindow* p = parent.Get()) p->OnCommand(control, code & 0xFFFF);
 }
 
 LResult OWindow::HandleMessage(WindowId hwnd, std::uint32_t message, WParam wParam, LParam lParam) {
@@ -294,7 +319,7 @@ LResult OWindow::HandleMessage(WindowId hwnd, std::uint32_t message, WParam wPar
         case WM_DESTROY:
             SetCaptureGraph(nullptr);
             SetFocusControl(nullptr);
-            if (parent && IsLive(parent)) parent->SetDisabled(false);
+            if (OWindow* p = parent.Get()) p->SetDisabled(false);
             if (IsClosing()) break;
             // The OS window went away without Close (for example a close request that was
             // allowed): the object follows it.

@@ -11,6 +11,7 @@
 #include "engine/dirty_list.h"
 #include "engine/geometry.h"
 #include "engine/graph_notify.h"
+#include "engine/live_ref.h"
 #include "engine/surface.h"
 #include "platform/backend.h"
 
@@ -56,7 +57,14 @@ public:
     // region, centred on the screen, then Start; a window that failed is closed. Returns
     // whether the window is running.
     static bool Open(OWindow* window);
+    // Whether a window lives at this address now; a stored pointer needs a WindowRef, since
+    // a new window may have been built where a closed one was.
     static bool IsLive(const OWindow* window);
+    template <class T>
+    static bool IsLive(const LiveRef<T>& ref) {
+        return ref.IsLive();
+    }
+    LiveId Id() const { return liveId; }
 
     void AddGraph(OGraph* graph);
     void RemoveGraph(OGraph* graph);
@@ -101,14 +109,14 @@ public:
     int outerWidth = 0, outerHeight = 0;
     int clientWidth = 0, clientHeight = 0;
     double logicalWidth = 0, logicalHeight = 0;
-    OWindow* parent = nullptr;
+    WindowRef parent;
     std::uint32_t styleFlags = 0;
     std::uint32_t stateFlags = 0;
-    std::vector<OGraph*> graphList;
+    std::vector<GraphRef> graphList;
     // Only drawables whose IsControl() is true, and those are OControl objects.
-    std::vector<OControl*> controlList;
-    OControl* focusControl = nullptr;
-    OGraph* captureGraph = nullptr;
+    std::vector<LiveRef<OControl>> controlList;
+    LiveRef<OControl> focusControl;
+    GraphRef captureGraph;
     bool disabled = false;
     bool creationFailed = true;
     bool quitWindow = false;
@@ -130,27 +138,30 @@ private:
         bool operator()(const OGraphNotify* a, const OGraphNotify* b) const {
             if (a->depth != b->depth) return a->depth > b->depth;
             if (a->order != b->order) return a->order < b->order;
-            return a->changed < b->changed;
+            return a->changed.Id().serial < b->changed.Id().serial;
         }
     };
     void ShowEntry(const OGraphNotify& n);
-    void HideEntry(OGraph* changed);
+    void HideEntry(std::uint64_t changedSerial);
     void Present(const IntRect& r);
 
     DirtyList dirty;
     std::vector<OGraphNotify> pendingNotifications;
-    // The displayed set, keyed by the changed drawable, with its entries also kept in
-    // display order so that a repaint needs no sort.
-    std::map<OGraph*, OGraphNotify> displayed;
+    // The displayed set, keyed by the changed drawable's serial (an address may be reused by
+    // the time a departed drawable's entry goes), with its entries also kept in display order
+    // so that a repaint needs no sort.
+    std::map<std::uint64_t, OGraphNotify> displayed;
     std::set<const OGraphNotify*, DisplayLess> displayList;
     // The display list flattened for the overlap scans of a repaint; rebuilt after changes.
     struct DisplayItem {
         IntRect rect;
-        OGraph* graph;
+        const GraphRef* graph;  // the entry's, in `displayed`: rebuilt whenever that changes
     };
     std::vector<DisplayItem> displayItems;
     bool displayChanged = true;
     // Scratch space for coalescing, reused every frame.
     std::vector<OGraphNotify> coalesced;
-    std::unordered_map<OGraph*, std::size_t> lastIndex;
+    std::unordered_map<std::uint64_t, std::size_t> lastIndex;
+    LiveId liveId;
+    bool closeInProgress = false;
 };

@@ -37,39 +37,51 @@ void OWindow::GetMousePos(int& x, int& y) {
 }
 
 void OWindow::SetCaptureGraph(OGraph* graph) {
-    if (graph == captureGraph) return;
-    if (OControl* previous = AsControl(captureGraph)) previous->OnCaptureChanged(graph);
-    captureGraph = graph;
+    if (graph ? captureGraph.Is(graph) : captureGraph.Address() == nullptr) return;
+    // The controls' handlers below may release `graph` or close this window.
+    const WindowRef self = WindowRef::FromLive(this);
+    const GraphRef next = graph;
+    if (OControl* previous = AsControl(captureGraph)) {
+        previous->OnCaptureChanged(graph);
+        if (!self) return;
+    }
+    captureGraph = next.Get();
     Backend& backend = Current();
-    if (graph) {
+    if (captureGraph) {
         if (osWindow) backend.SetCapture(osWindow);
     } else if (osWindow && backend.GetCapture() == osWindow) {
         backend.ReleaseCapture();
     }
-    if (OControl* holder = AsControl(graph)) holder->OnCaptureChanged(graph);
+    if (OControl* holder = AsControl(captureGraph)) holder->OnCaptureChanged(graph);
 }
 
 void OWindow::SetFocusControl(OControl* control) {
     if (control && !control->focusable) return;
-    if (control == focusControl) return;
-    if (OControl* previous = AsControl(focusControl)) previous->OnFocusChanged(control);
-    focusControl = control;
-    if (OControl* holder = AsControl(control)) holder->OnFocusChanged(control);
+    if (control ? focusControl.Is(control) : focusControl.Address() == nullptr) return;
+    const WindowRef self = WindowRef::FromLive(this);
+    const LiveRef<OControl> next = control;
+    if (OControl* previous = focusControl.Get()) {
+        previous->OnFocusChanged(control);
+        if (!self) return;
+    }
+    focusControl = next.Get();
+    if (OControl* holder = focusControl.Get()) holder->OnFocusChanged(control);
 }
 
 void OWindow::FocusNextControl() {
     std::size_t i = 0;
-    if (OGraph::IsLive(focusControl)) {
+    if (const OControl* focus = focusControl.Get()) {
         // The focus may sit on a control inside another (a check box's state): count from the
         // control the window lists.
-        OGraph* top = focusControl;
-        while (OGraph::IsLive(top->parent)) top = top->parent;
-        auto it = std::find(controlList.begin(), controlList.end(), top);
+        const OGraph* top = focus;
+        while (const OGraph* up = top->parent.Get()) top = up;
+        auto it = std::find_if(controlList.begin(), controlList.end(),
+                               [top](const LiveRef<OControl>& c) { return c.Is(top); });
         if (it != controlList.end()) i = static_cast<std::size_t>(it - controlList.begin()) + 1;
     }
     for (; i < controlList.size(); ++i) {
-        OControl* c = controlList[i];
-        if (OGraph::IsLive(c) && c->focusable) {
+        OControl* c = controlList[i].Get();
+        if (c && c->focusable) {
             SetFocusControl(c);
             return;
         }
@@ -89,13 +101,15 @@ void OWindow::OnMouseMove(int x, int y) {
         return;
     }
     // Overlapping controls all hear the move until one of them takes the capture; a handler
-    // may change the list, so walk a copy.
-    const std::vector<OControl*> controls(controlList);
-    for (OControl* c : controls) {
-        if (!OGraph::IsLive(c) || c->window != this) continue;
+    // may change the list or close the window, so walk a copy and watch the window.
+    const WindowRef self = WindowRef::FromLive(this);
+    const std::vector<LiveRef<OControl>> controls(controlList);
+    for (const LiveRef<OControl>& ref : controls) {
+        OControl* c = ref.Get();
+        if (!c || !c->window.Is(this)) continue;
         const int rx = RelativeX(c, x), ry = RelativeY(c, y);
         if (c->HitTest(rx, ry)) c->OnMouseMove(rx, ry);
-        if (captureGraph) return;
+        if (!self || captureGraph) return;
     }
 }
 
@@ -105,7 +119,7 @@ void OWindow::OnPress(int code, int x, int y) {
     // The clipboard shortcuts go to the capture holder first, else to the focus control.
     auto target = [this]() -> OControl* {
         if (captureGraph) return AsControl(captureGraph);
-        return AsControl(focusControl);
+        return focusControl.Get();
     };
     if ((backend.IsKeyDown(VK_SHIFT) && backend.IsKeyDown(VK_INSERT)) || (control && code == 'V')) {
         if (OControl* t = target()) t->OnPaste();
@@ -126,22 +140,20 @@ void OWindow::OnPress(int code, int x, int y) {
         }
         return;
     }
-    if (focusControl && !mouse) {
-        if (OControl* focus = AsControl(focusControl)) {
-            focus->OnPress(code, RelativeX(focus, x), RelativeY(focus, y));
-        }
+    if (OControl* focus = focusControl.Get(); focus && !mouse) {
+        focus->OnPress(code, RelativeX(focus, x), RelativeY(focus, y));
         return;
     }
     if (code == VK_TAB && !focusControl) FocusNextControl();
 }
 
 void OWindow::OnRelease(int code, int x, int y) {
-    OControl* target = IsMouseButton(code) ? AsControl(captureGraph) : AsControl(focusControl);
+    OControl* target = IsMouseButton(code) ? AsControl(captureGraph) : focusControl.Get();
     if (target) target->OnRelease(code, RelativeX(target, x), RelativeY(target, y));
 }
 
 void OWindow::OnChar(int ch) {
-    if (OControl* focus = AsControl(focusControl)) focus->OnChar(ch);
+    if (OControl* focus = focusControl.Get()) focus->OnChar(ch);
 }
 
 bool OWindow::DragHitTest(int screenX, int screenY) {
@@ -152,8 +164,9 @@ bool OWindow::DragHitTest(int screenX, int screenY) {
     if (!(dragRect.left <= x && x < dragRect.right && dragRect.top <= y && y < dragRect.bottom))
         return false;
     // A press on a control belongs to the control, not to the drag.
-    for (OControl* c : controlList) {
-        if (OGraph::IsLive(c) && c->HitTest(RelativeX(c, x), RelativeY(c, y))) return false;
+    for (const LiveRef<OControl>& ref : controlList) {
+        const OControl* c = ref.Get();
+        if (c && c->HitTest(RelativeX(c, x), RelativeY(c, y))) return false;
     }
     return true;
 }

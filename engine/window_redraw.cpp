@@ -32,9 +32,10 @@ void OWindow::PostGraphNotify(OGraph* top, OGraph* changed, RectD rect, bool hid
     IntRect r = ToIntRect(rect);
     if (IsEmpty(r)) return;
     OGraphNotify n;
-    n.top = top;
+    // Both are reporting right now, so both are live.
+    n.top = GraphRef::FromLive(top);
     n.order = top ? static_cast<std::uint32_t>(top->orderNumber) : 0;
-    n.changed = changed;
+    n.changed = GraphRef::FromLive(changed);
     n.rect = ToRectD(r);
     n.depth = changed ? changed->windowPos.z : 0;
     n.hiding = hiding;
@@ -51,16 +52,16 @@ void OWindow::ClearRect(IntRect rect) {
 
 void OWindow::ShowEntry(const OGraphNotify& n) {
     // A report may outlive its drawable (released later in the same frame); never keep one.
-    if (!OGraph::IsLive(n.changed)) return;
-    auto [it, inserted] = displayed.try_emplace(n.changed, n);
+    if (!IsLive(n.changed)) return;
+    auto [it, inserted] = displayed.try_emplace(n.changed.Id().serial, n);
     if (inserted) {
         displayList.insert(&it->second);
         displayChanged = true;
     }
 }
 
-void OWindow::HideEntry(OGraph* changed) {
-    auto it = displayed.find(changed);
+void OWindow::HideEntry(std::uint64_t changedSerial) {
+    auto it = displayed.find(changedSerial);
     if (it == displayed.end()) return;
     Invalidate(it->second.rect);
     displayList.erase(&it->second);
@@ -71,7 +72,7 @@ void OWindow::HideEntry(OGraph* changed) {
 std::vector<OGraph*> OWindow::DisplayOrder() const {
     std::vector<OGraph*> order;
     order.reserve(displayList.size());
-    for (const OGraphNotify* n : displayList) order.push_back(n->changed);
+    for (const OGraphNotify* n : displayList) order.push_back(n->changed.Address());
     return order;
 }
 
@@ -85,9 +86,9 @@ void OWindow::Redraw(bool full) {
     coalesced.clear();
     lastIndex.clear();
     const auto& pending = pendingNotifications;
-    for (std::size_t i = 0; i < pending.size(); ++i) lastIndex[pending[i].changed] = i;
+    for (std::size_t i = 0; i < pending.size(); ++i) lastIndex[pending[i].changed.Id().serial] = i;
     for (const OGraphNotify& first : pending) {
-        auto it = lastIndex.find(first.changed);
+        auto it = lastIndex.find(first.changed.Id().serial);
         if (it == lastIndex.end()) continue;  // handled at its first report
         const OGraphNotify& last = pending[it->second];
         lastIndex.erase(it);
@@ -100,7 +101,7 @@ void OWindow::Redraw(bool full) {
             coalesced.push_back(first);
         } else if (!first.hiding && !last.hiding) {
             coalesced.push_back(last);
-        } else if (displayed.count(first.changed) != 0) {
+        } else if (displayed.count(first.changed.Id().serial) != 0) {
             // Changed and then hidden, but drawn in an earlier frame: it must leave the screen.
             coalesced.push_back(last);
         }
@@ -111,7 +112,7 @@ void OWindow::Redraw(bool full) {
 
     for (const OGraphNotify& n : coalesced) {
         if (n.hiding) {
-            HideEntry(n.changed);  // repaints the area it was drawn in, too
+            HideEntry(n.changed.Id().serial);  // repaints the area it was drawn in, too
         } else {
             ShowEntry(n);
         }
@@ -121,7 +122,7 @@ void OWindow::Redraw(bool full) {
     if (displayChanged) {
         displayItems.clear();
         for (const OGraphNotify* n : displayList)
-            displayItems.push_back({ToIntRect(n->rect), n->changed});
+            displayItems.push_back({ToIntRect(n->rect), &n->changed});
         displayChanged = false;
     }
     for (const IntRect& d : dirty.Rects()) {
@@ -129,8 +130,11 @@ void OWindow::Redraw(bool full) {
         for (const DisplayItem& item : displayItems) {
             const IntRect& a = item.rect;
             if (d.top < a.bottom && d.right > a.left && d.bottom > a.top && d.left < a.right) {
+                // A drawable nested in another can be deleted while its entry stays.
+                OGraph* g = item.graph->Get();
+                if (!g) continue;
                 RectD clip = ToRectD(d);
-                item.graph->Draw(clip);
+                g->Draw(clip);
             }
         }
     }

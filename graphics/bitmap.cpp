@@ -40,13 +40,11 @@ bool OBitmap::MoveRepainting(const Vec3& newWindowPos, Change change) {
 }
 
 void OBitmap::Clear() {
-    if (IsLive(scaledCopySource)) {
-        auto* source = static_cast<OBitmap*>(scaledCopySource);
-        if (source->scaledCopy == this) source->scaledCopy = nullptr;
+    if (OBitmap* source = scaledCopySource.Get()) {
+        if (source->scaledCopy.Is(this)) source->scaledCopy = nullptr;
     }
     scaledCopySource = nullptr;
-    if (scaledCopy) {
-        OBitmap* copy = scaledCopy;
+    if (OBitmap* copy = scaledCopy.Get()) {
         scaledCopy = nullptr;
         copy->scaledCopySource = nullptr;
         Release(copy);
@@ -55,8 +53,7 @@ void OBitmap::Clear() {
     const bool wasVisible = visible;
     SetVisible(false);
     size.x = size.y = 0;
-    if (IsLive(sharedRoot)) {
-        OGraph* root = sharedRoot;
+    if (OGraph* root = sharedRoot.Get()) {
         sharedRoot = nullptr;
         root->shareCount--;
         Release(root);
@@ -69,7 +66,7 @@ void OBitmap::Clear() {
 OGraph* OBitmap::Clone() {
     auto* copy = new OBitmap;
     copy->ShareFrom(this);
-    if (auto* root = dynamic_cast<OBitmap*>(copy->sharedRoot)) copy->store = root->store;
+    if (auto* root = dynamic_cast<OBitmap*>(copy->sharedRoot.Get())) copy->store = root->store;
     copy->colourKey = colourKey;
     copy->keyTolerance = ToleranceMagnitude(keyTolerance);
     return copy;
@@ -83,9 +80,9 @@ bool OBitmap::SetPosition(double x, double y, double z) {
 
 bool OBitmap::ParentMoved(double dx, double dy, double dz) {
     Vec3 next = windowPos;
-    if (IsLive(parent)) {
-        next = {parent->windowPos.x + relativePos.x, parent->windowPos.y + relativePos.y,
-                parent->windowPos.z + relativePos.z};
+    if (const OGraph* p = parent.Get()) {
+        next = {p->windowPos.x + relativePos.x, p->windowPos.y + relativePos.y,
+                p->windowPos.z + relativePos.z};
     }
     return MoveRepainting(next, [&] { return OGraph::ParentMoved(dx, dy, dz); });
 }
@@ -240,13 +237,13 @@ void OBitmap::StretchInto(OWindow*, OBitmap* destination, OBitmap* source) {
 }
 
 OBitmap* OBitmap::GetScaledCopy(double width, double height) {
-    if (!window) return nullptr;
-    if (scaledCopy) {
-        if (std::abs(SideFromDouble(width) - scaledCopy->size.x) < 1 &&
-            std::abs(SideFromDouble(height) - scaledCopy->size.y) < 1) {
-            return scaledCopy;
+    OWindow* win = window.Get();
+    if (!win) return nullptr;
+    if (OBitmap* old = scaledCopy.Get()) {
+        if (std::abs(SideFromDouble(width) - old->size.x) < 1 &&
+            std::abs(SideFromDouble(height) - old->size.y) < 1) {
+            return old;
         }
-        OBitmap* old = scaledCopy;
         scaledCopy = nullptr;
         old->scaledCopySource = nullptr;
         Release(old);
@@ -257,16 +254,16 @@ OBitmap* OBitmap::GetScaledCopy(double width, double height) {
     // How the key colour looks once resampled: the centre of a resampled blank of the key.
     auto* blank = new OBitmap;
     blank->CreateBlank(size.x, size.y, bits, colourKey);
-    StretchInto(window, copy, blank);
+    StretchInto(win, copy, blank);
     const std::uint32_t resampledKey =
         copy->GetPixel(Trunc(copy->size.x * 0.5), Trunc(copy->size.y * 0.5));
     Release(blank);
     copy->transparency = transparency;
-    StretchInto(window, copy, this);
-    copy->scaledCopySource = this;
+    StretchInto(win, copy, this);
+    copy->scaledCopySource = LiveRef<OBitmap>::FromLive(this);
     copy->colourKey = resampledKey;
     copy->keyTolerance = ToleranceMagnitude(std::int64_t{keyTolerance} + 25);
-    scaledCopy = copy;
+    scaledCopy = LiveRef<OBitmap>::FromLive(copy);
     return copy;
 }
 

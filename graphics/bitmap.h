@@ -55,8 +55,8 @@ public:
 
     std::uint32_t colourKey = 0;
     std::int32_t keyTolerance = 0;
-    OBitmap* scaledCopy = nullptr;
-    OBitmap* scaledCopySource = nullptr;
+    LiveRef<OBitmap> scaledCopy;
+    LiveRef<OBitmap> scaledCopySource;
     std::shared_ptr<PixelStore> store;
 
 protected:

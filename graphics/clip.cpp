@@ -34,26 +34,26 @@ std::uint32_t NowMs() {
 
 void OClip::Clear() {
     commandList.clear();
-    std::vector<OGraph*> old;
+    std::vector<GraphRef> old;
     old.swap(frames);
     frameCount = 0;
-    for (OGraph* f : old) {
-        if (IsLive(f)) Release(f);
+    for (const GraphRef& f : old) {
+        if (OGraph* g = f.Get()) Release(g);
     }
 }
 
 void OClip::SetKeep(bool keep) {
     keepFlag = keep;
-    for (OGraph* f : frames) {
-        if (IsLive(f)) f->SetKeep(keep);
+    for (const GraphRef& f : frames) {
+        if (OGraph* g = f.Get()) g->SetKeep(keep);
     }
 }
 
 void OClip::PassMoveToFrames(const Vec3& before) {
     const double dx = windowPos.x - before.x, dy = windowPos.y - before.y,
                  dz = windowPos.z - before.z;
-    for (OGraph* f : std::vector<OGraph*>(frames)) {
-        if (IsLive(f)) f->ParentMoved(dx, dy, dz);
+    for (const GraphRef& f : std::vector<GraphRef>(frames)) {
+        if (OGraph* g = f.Get()) g->ParentMoved(dx, dy, dz);
     }
 }
 
@@ -69,8 +69,8 @@ void OClip::SetParent(OGraph* newParent) {
 void OClip::SetWindow(OWindow* newWindow) {
     if (newWindow == window) return;
     OGraph::SetWindow(newWindow);
-    for (OGraph* f : std::vector<OGraph*>(frames)) {
-        if (IsLive(f)) f->SetWindow(newWindow);
+    for (const GraphRef& f : std::vector<GraphRef>(frames)) {
+        if (OGraph* g = f.Get()) g->SetWindow(newWindow);
     }
     // A clip being released is past running commands (command 2 would release it again).
     if (IsDying()) return;
@@ -86,18 +86,18 @@ OGraph* OClip::Clone() {
 
 void OClip::CloneInto(OClip* copy) {
     copy->ShareFrom(this);
-    auto* root = dynamic_cast<OClip*>(copy->sharedRoot);
+    auto* root = dynamic_cast<OClip*>(copy->sharedRoot.Get());
     if (!root) return;
     copy->framesPerSecond = root->framesPerSecond;
-    for (OGraph* f : root->frames) {
+    for (const GraphRef& f : root->frames) {
         if (!IsLive(f)) continue;
         if (OGraph* fc = f->Clone()) copy->AddFrame(fc);
     }
     copy->currentFrame = root->currentFrame;
     // AddFrame shows the first frame; the clone shows the frame it starts on instead.
     if (copy->ValidIndex(copy->currentFrame) && copy->currentFrame != 0) {
-        copy->frames[0]->SetVisible(false);
-        copy->frames[copy->currentFrame]->SetVisible(true);
+        if (OGraph* first = copy->frames[0].Get()) first->SetVisible(false);
+        if (OGraph* shown = copy->frames[copy->currentFrame].Get()) shown->SetVisible(true);
     }
 }
 
@@ -124,11 +124,14 @@ void OClip::Tick(std::uint32_t now) {
     clipTime = now;
     if (frames.empty() || stopped || !window) return;
     if (TickDue(now, lastAdvanceTime, framesPerSecond)) {
+        // A frame command may release the clip; a new drawable may then take its address.
+        const GraphRef self = GraphRef::FromLive(this);
         Show(nextFrame, true);
-        if (!IsLive(this)) return;  // a frame command released the clip
-        if (ValidIndex(currentFrame) && IsLive(frames[currentFrame]))
-            frames[currentFrame]->Tick(now);
-        if (!IsLive(this)) return;
+        if (!self) return;
+        if (ValidIndex(currentFrame)) {
+            if (OGraph* f = frames[currentFrame].Get()) f->Tick(now);
+        }
+        if (!self) return;
         lastAdvanceTime = now;
     }
     OGraph::Tick(now);
@@ -154,8 +157,9 @@ void OClip::PlayTo(int index, bool immediate) {
     if (!ValidIndex(index)) return;
     overrideCommands = {kCommandStop};
     if (immediate) {
+        const GraphRef self = GraphRef::FromLive(this);
         Show(index, true);
-        if (IsLive(this)) stopped = true;
+        if (self) stopped = true;
     } else {
         nextFrame = index;
     }
@@ -201,18 +205,19 @@ void OClip::AppendFrame(OGraph* frame) {
     size.x = std::max(size.x, frame->relativePos.x + frame->size.x);
     size.y = std::max(size.y, frame->relativePos.y + frame->size.y);
     size.z = std::max(size.z, frame->relativePos.z + frame->size.z);
-    frames.push_back(frame);
+    frames.push_back(GraphRef::FromLive(frame));
     if (auto* clip = dynamic_cast<OClip*>(frame)) {
         framesPerSecond = std::max(framesPerSecond, clip->framesPerSecond);
     }
     frame->SetParent(this);
-    if (window) frame->SetWindow(window);
+    if (OWindow* w = window.Get()) frame->SetWindow(w);
     // Counted from the list: a child that releases itself on arrival has already left it.
     frameCount = std::int32_t(frames.size());
 }
 
 void OClip::RemoveFrame(OGraph* frame) {
-    auto it = std::find(frames.begin(), frames.end(), frame);
+    auto it = std::find_if(frames.begin(), frames.end(),
+                           [frame](const GraphRef& f) { return f.Is(frame); });
     if (it == frames.end()) return;
     frames.erase(it);
     frameCount = std::int32_t(frames.size());
@@ -236,8 +241,8 @@ void OClip::SetVisible(bool show) {
         return;
     }
     if (show) visible = true;
-    OGraph* f = frames[currentFrame];
-    if (IsLive(f) && f->visible) {
+    OGraph* f = frames[currentFrame].Get();
+    if (f && f->visible) {
         bool handled = false;
         RequestRedraw(f, &handled, !show, f->OwnRect());
     }
@@ -246,8 +251,8 @@ void OClip::SetVisible(bool show) {
 
 void OClip::SetTransparency(int value) {
     transparency = value;
-    for (OGraph* f : frames) {
-        if (IsLive(f)) f->SetTransparency(value);
+    for (const GraphRef& f : frames) {
+        if (OGraph* g = f.Get()) g->SetTransparency(value);
     }
 }
 

@@ -56,7 +56,7 @@ public:
 
     std::uint32_t clipTime = 0;
     std::uint32_t lastAdvanceTime = 0;
-    std::vector<OGraph*> frames;
+    std::vector<GraphRef> frames;
     std::int32_t currentFrame = 0;
     std::int32_t nextFrame = -1;
     std::vector<std::int32_t> overrideCommands;

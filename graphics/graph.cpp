@@ -8,7 +8,8 @@
 #include "engine/window.h"
 
 namespace {
-// Every drawable that exists; stored pointers are checked against it before use.
+// Every drawable that exists, by address; stored references carry an identity as well
+// (live_slots), which a new drawable at a reused address does not share.
 std::unordered_set<const OGraph*>& LiveGraphs() {
     static std::unordered_set<const OGraph*> live;
     return live;
@@ -25,12 +26,17 @@ void IntersectRounded(RectD& r, const RectD& with) {
 }
 }  // namespace
 
-OGraph::OGraph() {
+OGraph::OGraph() : liveId(live_slots::graphs.Take()) {
     LiveGraphs().insert(this);
 }
 
 OGraph::~OGraph() {
     LiveGraphs().erase(this);
+    live_slots::graphs.GiveBack(liveId);
+}
+
+LiveId LiveIdOf(const OGraph* p) {
+    return OGraph::IsLive(p) ? p->Id() : LiveId{};
 }
 
 bool OGraph::IsLive(const OGraph* p) {
@@ -51,28 +57,28 @@ void OGraph::RequestOwnRedraw(bool hiding) {
 }
 
 void OGraph::SetParent(OGraph* newParent) {
-    if (newParent == parent) return;
-    OGraph* old = parent;
+    if (newParent ? parent.Is(newParent) : parent.Address() == nullptr) return;
+    OGraph* old = parent.Get();
     // Clear the link first so that the old parent's RemoveFrame does not come back here.
     parent = nullptr;
-    if (IsLive(old) && !old->IsDying()) old->RemoveFrame(this);
+    if (old && !old->IsDying()) old->RemoveFrame(this);
     parent = IsLive(newParent) ? newParent : nullptr;
     windowPos = relativePos;
-    if (parent) {
-        windowPos.x += parent->windowPos.x;
-        windowPos.y += parent->windowPos.y;
-        windowPos.z += parent->windowPos.z;
+    if (const OGraph* p = parent.Get()) {
+        windowPos.x += p->windowPos.x;
+        windowPos.y += p->windowPos.y;
+        windowPos.z += p->windowPos.z;
     }
     Layout();
 }
 
 void OGraph::SetWindow(OWindow* newWindow) {
-    if (window && newWindow != window && OWindow::IsLive(window) && !window->IsClosing()) {
-        window->RemoveGraph(this);
+    if (OWindow* old = window.Get(); old && old != newWindow && !old->IsClosing()) {
+        old->RemoveGraph(this);
     }
     window = newWindow;
     windowPos = relativePos;
-    for (OGraph* p = parent; IsLive(p); p = p->parent) {
+    for (const OGraph* p = parent.Get(); p; p = p->parent.Get()) {
         windowPos.x += p->relativePos.x;
         windowPos.y += p->relativePos.y;
         windowPos.z += p->relativePos.z;
@@ -103,10 +109,10 @@ bool OGraph::SetSize(double width, double height, double depth) {
 }
 
 bool OGraph::ParentMoved(double, double, double) {
-    if (IsLive(parent)) {
-        windowPos.x = parent->windowPos.x + relativePos.x;
-        windowPos.y = parent->windowPos.y + relativePos.y;
-        windowPos.z = parent->windowPos.z + relativePos.z;
+    if (const OGraph* p = parent.Get()) {
+        windowPos.x = p->windowPos.x + relativePos.x;
+        windowPos.y = p->windowPos.y + relativePos.y;
+        windowPos.z = p->windowPos.z + relativePos.z;
     }
     return true;
 }
@@ -137,12 +143,12 @@ void OGraph::Layout() {
     double x = relativePos.x, y = relativePos.y;
     bool haveContainer = true;
     double w = 0, h = 0;
-    if (IsLive(parent)) {
-        w = parent->size.x;
-        h = parent->size.y;
-    } else if (window) {
-        w = window->logicalWidth;
-        h = window->logicalHeight;
+    if (const OGraph* p = parent.Get()) {
+        w = p->size.x;
+        h = p->size.y;
+    } else if (const OWindow* win = window.Get()) {
+        w = win->logicalWidth;
+        h = win->logicalHeight;
     } else {
         haveContainer = false;
     }
@@ -167,13 +173,15 @@ void OGraph::Layout() {
 void OGraph::RequestRedraw(OGraph* originator, bool* handled, bool hiding, RectD rect) {
     if (!originator) return;
     IntersectRounded(rect, OwnRect());
-    for (OGraph* p = parent; IsLive(p); p = p->parent) IntersectRounded(rect, p->OwnRect());
-    if (window) rect = window->ClampRect(rect);
+    OGraph* up = parent.Get();
+    for (const OGraph* p = up; p; p = p->parent.Get()) IntersectRounded(rect, p->OwnRect());
+    OWindow* win = window.Get();
+    if (win) rect = win->ClampRect(rect);
     if (rect.Empty()) return;
-    if (IsLive(parent)) {
-        parent->RequestRedraw(originator, handled, hiding, rect);
-    } else if (window) {
-        window->OnGraphChanged(this, originator, handled, hiding, rect);
+    if (up) {
+        up->RequestRedraw(originator, handled, hiding, rect);
+    } else if (win) {
+        win->OnGraphChanged(this, originator, handled, hiding, rect);
     } else if (handled) {
         *handled = true;
     }
@@ -184,17 +192,16 @@ void OGraph::Release(OGraph* g) {
     if (!g->keepFlag && g->shareCount < 1) {
         g->state |= kDying;
         g->SetVisible(false);
-        if (IsLive(g->parent) && !g->parent->IsDying()) g->parent->RemoveFrame(g);
+        if (OGraph* p = g->parent.Get(); p && !p->IsDying()) p->RemoveFrame(g);
         g->Clear();
         if (g->window) g->SetWindow(nullptr);
-        if (IsLive(g->sharedRoot)) {
-            OGraph* root = g->sharedRoot;
+        if (OGraph* root = g->sharedRoot.Get()) {
             root->shareCount--;
             g->sharedRoot = nullptr;
             Release(root);
         }
         delete g;
-    } else if (IsLive(g->parent) && g->parent->IsDying()) {
+    } else if (const OGraph* p = g->parent.Get(); p && p->IsDying()) {
         g->SetVisible(false);
         g->parent = nullptr;
     }
@@ -203,7 +210,8 @@ void OGraph::Release(OGraph* g) {
 bool OGraph::ShareFrom(OGraph* src) {
     Clear();
     if (!src || shareCount > 0) return false;
-    OGraph* root = IsLive(src->sharedRoot) ? src->sharedRoot : src;
+    OGraph* root = src->sharedRoot.Get();
+    if (!root) root = src;
     sharedRoot = root;
     root->shareCount++;
     SetPosition(root->relativePos.x, root->relativePos.y, root->relativePos.z);

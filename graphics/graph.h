@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "engine/live_ref.h"
 
 class OWindow;
 
@@ -53,8 +54,15 @@ public:
 
     // The only way the engine deletes a drawable.
     static void Release(OGraph* g);
+    // Whether a drawable lives at this address now; a stored pointer needs a GraphRef, since
+    // a new drawable may have been built where a departed one was.
     static bool IsLive(const OGraph* p);
+    template <class T>
+    static bool IsLive(const LiveRef<T>& ref) {
+        return ref.IsLive();
+    }
     static std::size_t LiveCount();
+    LiveId Id() const { return liveId; }
 
     // The common part of every Clone: share `src`'s content root.
     bool ShareFrom(OGraph* src);
@@ -67,8 +75,8 @@ public:
     void RequestOwnRedraw(bool hiding);
 
     bool keepFlag = false;
-    OWindow* window = nullptr;
-    OGraph* parent = nullptr;
+    WindowRef window;
+    GraphRef parent;
     std::uint32_t lastTickTime = 0;
     std::int32_t orderNumber = 0;
     std::int32_t shareCount = 0;
@@ -82,7 +90,10 @@ public:
     bool visible = true;
     std::int32_t transparency = 0;
     std::int32_t tag = 0;
-    OGraph* sharedRoot = nullptr;
+    GraphRef sharedRoot;
+
+private:
+    LiveId liveId;
 };
 
 inline bool IsLive(const OGraph* p) {

@@ -8,7 +8,7 @@
 // True when `g` or any drawable holding it is hidden: it then paints nothing.
 inline bool HiddenByAncestor(const OGraph& g) {
     if (!g.visible) return true;
-    for (const OGraph* p = g.parent; IsLive(p); p = p->parent) {
+    for (const OGraph* p = g.parent.Get(); p; p = p->parent.Get()) {
         if (!p->visible) return true;
     }
     return false;

@@ -9,18 +9,18 @@
 void OGroup::SetWindow(OWindow* newWindow) {
     if (newWindow == window) return;
     OGraph::SetWindow(newWindow);
-    for (OGraph* child : std::vector<OGraph*>(frames)) {
-        if (IsLive(child)) child->SetWindow(newWindow);
+    for (const GraphRef& child : std::vector<GraphRef>(frames)) {
+        if (OGraph* c = child.Get()) c->SetWindow(newWindow);
     }
 }
 
 OGraph* OGroup::Clone() {
     auto* copy = new OGroup;
     copy->ShareFrom(this);
-    auto* root = dynamic_cast<OGroup*>(copy->sharedRoot);
+    auto* root = dynamic_cast<OGroup*>(copy->sharedRoot.Get());
     if (!root) return copy;
     copy->framesPerSecond = root->framesPerSecond;
-    for (OGraph* child : root->frames) {
+    for (const GraphRef& child : root->frames) {
         if (!IsLive(child)) continue;
         if (OGraph* c = child->Clone()) copy->AddFrame(c);
     }
@@ -31,10 +31,12 @@ void OGroup::Tick(std::uint32_t now) {
     clipTime = now;
     if (frames.empty()) return;
     if (TickDue(now, lastAdvanceTime, framesPerSecond)) {
-        // A child may release itself (and leave the list) while it ticks.
-        for (OGraph* child : std::vector<OGraph*>(frames)) {
-            if (IsLive(child)) child->Tick(now);
-            if (!IsLive(this)) return;
+        // A child may release itself (and leave the list) while it ticks, or release the
+        // group; a new drawable may then take the group's address.
+        const GraphRef self = GraphRef::FromLive(this);
+        for (const GraphRef& child : std::vector<GraphRef>(frames)) {
+            if (OGraph* c = child.Get()) c->Tick(now);
+            if (!self) return;
         }
         lastAdvanceTime = now;
     }
@@ -44,8 +46,9 @@ void OGroup::Tick(std::uint32_t now) {
 void OGroup::Draw(RectD& rect) {
     if (!window || frames.empty() || HiddenByAncestor(*this)) return;
     OGraph::Draw(rect);
-    for (OGraph* child : frames) {
-        if (!IsLive(child) || !child->visible) continue;
+    for (const GraphRef& ref : frames) {
+        OGraph* child = ref.Get();
+        if (!child || !child->visible) continue;
         RectD own = rect;
         child->Draw(own);
     }
@@ -54,8 +57,9 @@ void OGroup::Draw(RectD& rect) {
 void OGroup::SetVisible(bool show) {
     if (show == visible) return;
     if (show) visible = true;
-    for (OGraph* child : std::vector<OGraph*>(frames)) {
-        if (!IsLive(child) || !child->visible) continue;
+    for (const GraphRef& ref : std::vector<GraphRef>(frames)) {
+        OGraph* child = ref.Get();
+        if (!child || !child->visible) continue;
         bool handled = false;
         RequestRedraw(child, &handled, !show, child->OwnRect());
     }

@@ -15,7 +15,7 @@ constexpr int kMaxFragments = 8;
 }  // namespace
 
 OGraph* OKillBall::Clone() {
-    auto* copy = new OKillBall(owner, colour, startValue, frameParameter);
+    auto* copy = new OKillBall(owner.Get(), colour, startValue, frameParameter);
     CloneInto(copy);
     return copy;
 }
@@ -32,8 +32,9 @@ void OKillBall::Tick(std::uint32_t now) {
             Release(this);
             return;
         }
+        const GraphRef self = GraphRef::FromLive(this);
         Show(currentFrame - 1, true);
-        if (!IsLive(this)) return;  // a frame command released it
+        if (!self) return;  // a frame command released it
     }
     OClip::Tick(now);
 }

@@ -21,7 +21,7 @@ public:
     OGraph* Clone() override;
     void Tick(std::uint32_t now) override;
 
-    OWindow* owner = nullptr;
+    WindowRef owner;
     std::int32_t colour = 0;  // 0 to 5
     std::int32_t startValue = 0;
     std::uint32_t firstUpdateTime = 0;  // 0 until the first update

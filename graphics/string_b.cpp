@@ -29,8 +29,9 @@ int AStringB::FrameOf(char ch) {
 }
 
 void AStringB::ClearText() {
-    for (ABallStr* letter : letters) {
-        if (OGraph::IsLive(letter)) OGraph::Release(letter);
+    // The window may have released the letters already, and new drawables taken their places.
+    for (const LiveRef<ABallStr>& letter : letters) {
+        if (ABallStr* live = letter.Get()) OGraph::Release(live);
     }
     letters.clear();
     text.clear();
@@ -50,7 +51,7 @@ void AStringB::Build(OWindow* w, int atX, int atY, const std::string& s, bool fa
     text = s;
     ABallStr* letterTemplate = AlphabetClips[0];
     // Without a window there is nowhere to show letters, without a template nothing to show.
-    if (!OWindow::IsLive(window) || !OGraph::IsLive(letterTemplate)) return;
+    if (!window || !OGraph::IsLive(letterTemplate)) return;
     if (x == -1) x = std::int32_t((window->logicalWidth - kPitch * double(text.size())) * 0.5);
     if (y == -1) y = std::int32_t((window->logicalHeight - letterTemplate->size.y) / 3);
     const bool drops = falling && effectsOn;
@@ -59,7 +60,7 @@ void AStringB::Build(OWindow* w, int atX, int atY, const std::string& s, bool fa
         const int frame = FrameOf(text[i]);
         if (frame == kSpace) continue;
         auto* letter = static_cast<ABallStr*>(letterTemplate->Clone());
-        letters.push_back(letter);
+        letters.push_back(LiveRef<ABallStr>::FromLive(letter));
         const double lx = x + double(kPitch) * double(i);
         letter->SetPosition(lx, drops ? y - drop : y, depth);
         letter->fallState = drops ? ABallStr::kWaiting : ABallStr::kStill;
@@ -88,7 +89,7 @@ void AStringBStop::ShowText(OWindow* w, int atX, int atY, const std::string& s, 
 
 void AStringBStop::SetTransparency(int t) {
     transparency = t;
-    for (ABallStr* letter : letters) {
-        if (OGraph::IsLive(letter)) letter->SetTransparency(t);
+    for (const LiveRef<ABallStr>& letter : letters) {
+        if (ABallStr* live = letter.Get()) live->SetTransparency(t);
     }
 }

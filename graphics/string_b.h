@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/live_ref.h"
 #include "graphics/prototype_tables.h"
 
 class ABallStr;
@@ -35,8 +36,8 @@ public:
     static int FrameOf(char ch);
 
     std::string text;
-    std::vector<ABallStr*> letters;
-    OWindow* window = nullptr;
+    std::vector<LiveRef<ABallStr>> letters;
+    WindowRef window;
     std::int32_t x = 0;
     std::int32_t y = 0;
 

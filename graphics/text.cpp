@@ -89,8 +89,8 @@ void OText::Clear() {
 void OText::Measure() {
     if (window) {
         const std::string_view sample = text.empty() ? std::string_view("W") : text;
-        measuredWidth = TextWidth(window, sample, font);
-        measuredHeight = TextHeight(window, sample, font);
+        measuredWidth = TextWidth(window.Get(), sample, font);
+        measuredHeight = TextHeight(window.Get(), sample, font);
         if (autoSize) SetSize(measuredWidth, measuredHeight, size.z);
     } else {
         measuredWidth = size.x;
@@ -169,8 +169,8 @@ RectD OText::CharBounds(int i) const {
     if (!window || text.empty() || i < 0) return {0, 0, 0, size.y};
     const int length = int(text.size());
     const std::string_view s(text);
-    const int x0 = TextWidth(window, s.substr(0, std::min(i, length)), font);
-    const int x1 = TextWidth(window, s.substr(0, std::min(i + 1, length)), font);
+    const int x0 = TextWidth(window.Get(), s.substr(0, std::min(i, length)), font);
+    const int x1 = TextWidth(window.Get(), s.substr(0, std::min(i + 1, length)), font);
     return {double(x0), 0, double(x1), size.y};
 }
 
@@ -179,7 +179,7 @@ int OText::CharIndexAt(double x) const {
     const int length = int(text.size());
     int left = 0;
     for (int i = 0; i < length; ++i) {
-        const int right = TextWidth(window, std::string_view(text).substr(0, i + 1), font);
+        const int right = TextWidth(window.Get(), std::string_view(text).substr(0, i + 1), font);
         if (left <= x && x < right) return i;
         left = right;
     }
@@ -193,7 +193,7 @@ void OText::Draw(RectD& rect) {
     const int length = int(text.size());
     const int a = std::clamp(selectionStart, 0, length);
     const int b = std::clamp(selectionEnd, 0, length);
-    PaintText(window, this, text, font, Trunc(windowPos.x), Trunc(windowPos.y), &rect, a, b);
+    PaintText(window.Get(), this, text, font, Trunc(windowPos.x), Trunc(windowPos.y), &rect, a, b);
 }
 
 OLongText::OLongText(OWindow* w) : window(w) {
@@ -204,8 +204,9 @@ OLongText::OLongText(OWindow* w) : window(w) {
 }
 
 OLongText::~OLongText() {
-    for (OText* t : texts) {
-        if (OGraph::IsLive(t)) Release(t);
+    // The window may have released the words already, and new drawables taken their places.
+    for (const LiveRef<OText>& t : texts) {
+        if (OText* live = t.Get()) Release(live);
     }
 }
 
@@ -259,8 +260,8 @@ void OLongText::AddText(std::string_view s) {
         t->SetFontDescription(font);
         t->SetText(word.c_str());
         word.clear();
-        if (window) window->AddGraph(t);
-        texts.push_back(t);
+        if (OWindow* w = window.Get()) w->AddGraph(t);
+        texts.push_back(LiveRef<OText>::FromLive(t));
         t->SetPosition(x, y, 0);
         const double width = t->size.x, wordHeight = t->size.y;
         if (x + width <= rightEdge) {

@@ -79,7 +79,7 @@ public:
     // Lays out one paragraph from the pen; afterwards the pen stands at the next line.
     void AddText(std::string_view paragraph);
 
-    std::vector<OText*> texts;
+    std::vector<LiveRef<OText>> texts;
     std::int32_t x = 0, y = 0;
     std::int32_t leftEdge = 0, rightEdge = 0, topEdge = 0, bottomEdge = 0;
     char face[20] = "Arial";
@@ -92,5 +92,5 @@ public:
     bool italic = false;
     bool underline = false;
     std::int32_t alignment = kAlignLeft;
-    OWindow* window = nullptr;
+    WindowRef window;
 };

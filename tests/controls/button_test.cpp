@@ -17,7 +17,8 @@ constexpr std::uint32_t kColours[6] = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0
 std::vector<std::uint32_t> FrameColours(const OClip* clip) {
     std::vector<std::uint32_t> out;
     if (!clip) return out;
-    for (OGraph* f : clip->frames) out.push_back(static_cast<OBitmap*>(f)->GetPixel(0, 0));
+    for (const GraphRef& f : clip->frames)
+        out.push_back(static_cast<OBitmap*>(f.Get())->GetPixel(0, 0));
     return out;
 }
 
@@ -110,9 +111,9 @@ TEST_F(ButtonTest, FrameIndexLimits) {
                      << k.frames << " frames, " << k.m << ", " << k.h << ", " << k.p);
         WriteClip("b.clp", {c, c + k.frames}, 20, 10);
         auto* b = new OButton("", "b.clp", k.m, k.h, k.p, false);
-        EXPECT_EQ(FrameColours(b->normalClip), k.normal);
-        EXPECT_EQ(FrameColours(b->hoverClip), k.hover);
-        EXPECT_EQ(FrameColours(b->pressedClip), k.pressed);
+        EXPECT_EQ(FrameColours(b->normalClip.Get()), k.normal);
+        EXPECT_EQ(FrameColours(b->hoverClip.Get()), k.hover);
+        EXPECT_EQ(FrameColours(b->pressedClip.Get()), k.pressed);
         ASSERT_EQ(b->frames.size(), 4u);
         EXPECT_TRUE(b->normalClip->visible);
         EXPECT_FALSE(b->hoverClip->visible);
@@ -238,9 +239,9 @@ TEST_F(ButtonTest, CloneSharesTheLookAndKeepsItsOwnState) {
     auto* a = static_cast<OButton*>(proto->Clone());
     auto* b = static_cast<OButton*>(proto->Clone());
     EXPECT_TRUE(a->focusable);
-    EXPECT_EQ(FrameColours(a->hoverClip), FrameColours(proto->hoverClip));
+    EXPECT_EQ(FrameColours(a->hoverClip.Get()), FrameColours(proto->hoverClip.Get()));
     ASSERT_NE(a->labelGroup, nullptr);
-    EXPECT_EQ(a->labelGroup, a->frames[3]);
+    EXPECT_EQ(a->labelGroup.Get(), a->frames[3].Get());
     EXPECT_NE(a->normalClip, proto->normalClip);
     a->SetPosition(0, 0, 0);
     b->SetPosition(100, 0, 0);

@@ -18,7 +18,13 @@ public:
     using OWindow::OWindow;
     void OnCommand(OGraph* control, int code) override {
         events.emplace_back(control, code);
-        if (onCommand) onCommand(control, code);
+        if (onCommand) {
+            // The handler may close this window, which deletes it and its copy of the handler.
+            const WindowRef self = WindowRef::FromLive(this);
+            const auto handler = onCommand;
+            handler(control, code);
+            if (!self) return;
+        }
         OWindow::OnCommand(control, code);
     }
     // The codes heard from `control`, in order.

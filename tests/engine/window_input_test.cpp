@@ -274,7 +274,7 @@ TEST_F(WindowInputTest, TabCyclesThroughFocusableControlsAndNone) {
     for (int i = 0; i < 5; ++i) {
         Key(WM_KEYDOWN, VK_TAB);
         Key(WM_KEYUP, VK_TAB);
-        seen.push_back(window->focusControl);
+        seen.push_back(window->focusControl.Get());
     }
     EXPECT_EQ(seen, (std::vector<OControl*>{f1, f2, f3, nullptr, f1}));
     // The focus on a control inside another counts from the one the window lists.

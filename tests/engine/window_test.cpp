@@ -1,5 +1,6 @@
 // Windows: creation, order numbers and frame rates, modal parents, closing and the quit window.
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/same_storage.h"
 
 namespace {
 
@@ -14,6 +15,28 @@ class FailingStartWindow : public OWindow {
 public:
     using OWindow::OWindow;
     bool Start() override { return false; }
+};
+
+// A window that counts the control events that reach it.
+class CommandWindow : public OWindow {
+public:
+    using OWindow::OWindow;
+    void OnCommand(OGraph* control, int code) override {
+        ++commands;
+        OWindow::OnCommand(control, code);
+    }
+    int commands = 0;
+};
+
+// Closes its window from its own tick, as a screen does when it has finished.
+class ClosingBox : public TestBox {
+public:
+    void Tick(std::uint32_t now) override {
+        OGraph::Tick(now);
+        ++ticks;
+        if (window) window->Close();
+    }
+    static inline int ticks = 0;
 };
 
 using WindowTest = EngineTest;
@@ -51,7 +74,7 @@ TEST_F(WindowTest, OrderNumbersFollowListPositions) {
     w->RemoveGraph(b);
     EXPECT_EQ(c->orderNumber, 2);
     EXPECT_EQ(b->window, nullptr);
-    EXPECT_EQ(w->graphList, (std::vector<OGraph*>{a, c}));
+    EXPECT_EQ(w->graphList, (std::vector<GraphRef>{a, c}));
     OGraph::Release(b);
 }
 
@@ -107,6 +130,61 @@ TEST_F(WindowTest, ParentClosedBeforeItsDialogIsNotTouched) {
     EXPECT_TRUE(OWindow::IsLive(dialog));
     dialog->Close();  // must not enable or activate the deleted parent
     EXPECT_TRUE(LiveWindows().empty());
+}
+
+// The parent closes first and a new window is built at its address; the dialog, closing
+// later, must neither pass it commands nor enable it under the modal window it has now.
+TEST_F(WindowTest, ADialogDoesNotTakeANewWindowAtItsClosedParentsAddressForItsParent) {
+    using Reused = SameStorage<CommandWindow>;
+    OWindow* parent = OpenWindow<Reused>();
+    OWindow* dialog = OpenWindow(200, 100, 0, parent);
+    ASSERT_NE(dialog, nullptr);
+    parent->Close();
+
+    auto* other = OpenWindow<Reused>();
+    ASSERT_EQ(static_cast<const void*>(other), static_cast<const void*>(parent));
+    EXPECT_TRUE(OWindow::IsLive(parent));  // the address alone cannot tell them apart
+    OWindow* othersDialog = OpenWindow(200, 100, 0, other);
+    ASSERT_TRUE(other->disabled);
+
+    dialog->OnCommand(nullptr, OControl::kEventClicked);
+    EXPECT_EQ(other->commands, 0);
+    dialog->Close();
+    EXPECT_TRUE(other->disabled);
+    EXPECT_FALSE(backend->FindWindow(other->osWindow)->enabled);
+
+    othersDialog->Close();
+    EXPECT_FALSE(other->disabled);
+}
+
+// Whatever comes after the closing drawable in the window's lists, the window stops its
+// pass once it is gone: no more ticks and no repaint of a deleted window.
+TEST_F(WindowTest, ADrawableClosingItsWindowFromItsTickEndsThatWindowsPass) {
+    struct Case {
+        const char* name;
+        int before, after;  // plain boxes around the closing one
+        bool control;       // a control follows the boxes
+    };
+    const Case cases[] = {
+        {"alone", 0, 0, false},
+        {"first of several", 0, 2, true},
+        {"last of several", 2, 0, false},
+        {"in the middle", 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        OWindow* w = OpenWindow();
+        ASSERT_NE(w, nullptr) << c.name;
+        for (int i = 0; i < c.before; ++i) w->AddGraph(new TestBox());
+        w->AddGraph(new ClosingBox());
+        for (int i = 0; i < c.after; ++i) w->AddGraph(new TestBox());
+        if (c.control) w->AddGraph(new TestControl(50));
+        ClosingBox::ticks = 0;
+        Frame();
+        EXPECT_EQ(ClosingBox::ticks, 1) << c.name;
+        EXPECT_TRUE(LiveWindows().empty()) << c.name;
+        EXPECT_TRUE(RunningWindows().empty()) << c.name;
+        Frame();  // the clock carries on without it
+    }
 }
 
 TEST_F(WindowTest, VetoedCloseRequestLeavesTheWindowRunning) {

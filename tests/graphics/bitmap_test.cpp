@@ -95,7 +95,7 @@ TEST_F(BitmapTest, ZoomedWindowDrawsTheResampledCopy) {
     EXPECT_EQ(Screen(w, 39, 30), 0x0000C0u);
     EXPECT_EQ(Screen(w, 20, 20), kBackground);  // the key half stays background
     // The same size asks for the cached copy again.
-    OBitmap* copy = b->scaledCopy;
+    OBitmap* copy = b->scaledCopy.Get();
     Frame();
     EXPECT_EQ(b->GetScaledCopy(20.3, 19.8), copy);
     EXPECT_EQ(b->GetScaledCopy(30, 30)->size.x, 30);

@@ -125,8 +125,8 @@ TEST_F(ClipTest, KindTwoRecordsTakeNoIndexAndRepeatedPicturesAreClones) {
     b.AddFrame(0, {}, 8, 0, 0);
     auto* clip = LoadClip(b.Bytes());
     ASSERT_EQ(clip->frameCount, 2);
-    auto* first = static_cast<OBitmap*>(clip->frames[0]);
-    auto* second = static_cast<OBitmap*>(clip->frames[1]);
+    auto* first = static_cast<OBitmap*>(clip->frames[0].Get());
+    auto* second = static_cast<OBitmap*>(clip->frames[1].Get());
     EXPECT_EQ(first->GetPixel(0, 0), 0x222222u);
     EXPECT_EQ(second->sharedRoot, first);
     EXPECT_EQ(second->store, first->store);
@@ -145,8 +145,8 @@ TEST_F(ClipTest, ClonesShareThePicturesOfTheirTemplate) {
     EXPECT_EQ(clone->currentFrame, 2);
     EXPECT_EQ(ShownFrame(clone), 2);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(static_cast<OBitmap*>(clone->frames[i])->store,
-                  static_cast<OBitmap*>(tmpl->frames[i])->store);
+        EXPECT_EQ(static_cast<OBitmap*>(clone->frames[i].Get())->store,
+                  static_cast<OBitmap*>(tmpl->frames[i].Get())->store);
         EXPECT_EQ(tmpl->frames[i]->shareCount, 1);
     }
     Release(clone);

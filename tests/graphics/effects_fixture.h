@@ -78,8 +78,8 @@ protected:
     template <class T>
     static std::vector<T*> GraphsOf(OWindow* w) {
         std::vector<T*> out;
-        for (OGraph* g : w->graphList) {
-            if (auto* t = dynamic_cast<T*>(g)) out.push_back(t);
+        for (const GraphRef& g : w->graphList) {
+            if (auto* t = dynamic_cast<T*>(g.Get())) out.push_back(t);
         }
         return out;
     }

@@ -1,5 +1,7 @@
 // The drawable model: release and sharing, layout, redraw clipping, velocity and parents.
+#include "graphics/clip.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/same_storage.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ public:
         // A clone gives up its share when its content goes.
         if (IsLive(sharedRoot)) {
             sharedRoot->shareCount--;
-            OGraph* root = sharedRoot;
+            OGraph* root = sharedRoot.Get();
             sharedRoot = nullptr;
             if (IsDying()) Release(root);
         }
@@ -183,6 +185,37 @@ TEST_F(GraphTest, VelocityMovesOnEveryTickAndTinyVelocitiesAreStill) {
         EXPECT_DOUBLE_EQ(g.relativePos.x, after3) << v;
         EXPECT_EQ(g.lastTickTime, 60u);
     }
+}
+
+// A kept frame outlives a clip that was emptied and then released; its parent link must not
+// lead it into whatever drawable is built at the clip's address next.
+TEST_F(GraphTest, AParentLinkDoesNotFollowItsAddressToANewDrawable) {
+    auto* old = new SameStorage<OClip>;
+    auto* kept = new OGraph;
+    kept->SetKeep(true);
+    kept->SetSize(10, 10, 0);
+    old->AddFrame(kept);
+    kept->SetPosition(5, 5, 0);
+    old->Clear();  // a kept frame survives, still naming its parent
+    OGraph::Release(old);
+
+    auto* impostor = new SameStorage<OClip>;
+    ASSERT_EQ(static_cast<const void*>(impostor), static_cast<const void*>(old));
+    EXPECT_TRUE(OGraph::IsLive(old));  // the address alone cannot tell them apart
+    impostor->SetPosition(100, 100, 0);
+    impostor->SetVisible(false);
+
+    kept->ParentMoved(0, 0, 0);
+    EXPECT_EQ(kept->windowPos.x, 5);
+    EXPECT_EQ(kept->windowPos.y, 5);
+    bool handled = false;
+    kept->RequestRedraw(kept, &handled, false, kept->OwnRect());
+    EXPECT_TRUE(handled);  // nobody above it: reported as handled, not passed to the impostor
+
+    kept->SetKeep(false);
+    OGraph::Release(kept);
+    EXPECT_TRUE(impostor->frames.empty());
+    OGraph::Release(impostor);
 }
 
 }  // namespace

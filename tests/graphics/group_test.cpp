@@ -85,8 +85,8 @@ TEST_F(GroupTest, EmptyGroupIgnoresItsVelocityAndClonesCopyChildren) {
     auto* clone = static_cast<OGroup*>(group->Clone());
     ASSERT_EQ(clone->frameCount, 1);
     EXPECT_EQ(clone->frames[0]->relativePos.y, 2);
-    EXPECT_EQ(static_cast<OBitmap*>(clone->frames[0])->store,
-              static_cast<OBitmap*>(group->frames[0])->store);
+    EXPECT_EQ(static_cast<OBitmap*>(clone->frames[0].Get())->store,
+              static_cast<OBitmap*>(group->frames[0].Get())->store);
     Release(clone);
     Release(group);
 }

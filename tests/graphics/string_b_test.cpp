@@ -11,6 +11,15 @@
 
 namespace {
 
+// The caption's letters that still exist, in order.
+std::vector<ABallStr*> Letters(const AStringB& caption) {
+    std::vector<ABallStr*> out;
+    for (const LiveRef<ABallStr>& letter : caption.letters) {
+        if (ABallStr* live = letter.Get()) out.push_back(live);
+    }
+    return out;
+}
+
 class CaptionTest : public EffectsTest {
 protected:
     void SetUp() override {
@@ -45,7 +54,7 @@ TEST_F(CaptionTest, CentredExampleWithMinusDigitAndQuestionMark) {
     const int expectX[] = {350, 375, 400, 410};
     const int expectFrame[] = {10, 36, 1, 37};
     for (int i = 0; i < 4; ++i) {
-        ABallStr* letter = caption.letters[std::size_t(i)];
+        ABallStr* letter = caption.letters[std::size_t(i)].Get();
         EXPECT_EQ(letter->relativePos.x, expectX[i]) << "letter " << i;
         EXPECT_EQ(letter->relativePos.y, 100);
         EXPECT_EQ(letter->relativePos.z, -2);
@@ -82,7 +91,7 @@ TEST_F(CaptionTest, UnknownCharacterShowsTheTemplatesFrame) {
     AStringB caption(w, 0, 0, "#", 0, 0);
     ASSERT_EQ(caption.letters.size(), 1u);
     EXPECT_EQ(caption.letters[0]->currentFrame, 5);
-    EXPECT_EQ(ShownFrame(caption.letters[0]), 5);
+    EXPECT_EQ(ShownFrame(caption.letters[0].Get()), 5);
 }
 
 TEST_F(CaptionTest, MinusOneYPutsTheTextAThirdOfTheWayDown) {
@@ -110,7 +119,7 @@ TEST_F(CaptionTest, WithEffectsOnLettersDropInOneByOneAndComeToRest) {
     OWindow* w = OpenWindow(800, 600);
     AStringB caption(w, 100, 200, "DROP IN", 300, 0);
     ASSERT_EQ(caption.letters.size(), 6u);
-    for (ABallStr* letter : caption.letters) {
+    for (ABallStr* letter : Letters(caption)) {
         EXPECT_EQ(letter->relativePos.y, 200 - 300);
         EXPECT_EQ(letter->fallState, ABallStr::kWaiting);
         EXPECT_GE(letter->startVelocity, 4);
@@ -121,14 +130,14 @@ TEST_F(CaptionTest, WithEffectsOnLettersDropInOneByOneAndComeToRest) {
     }
     // Random delays: the letters do not all wait the same time.
     bool differ = false;
-    for (ABallStr* letter : caption.letters) differ |= letter->wait != caption.letters[0]->wait;
+    for (ABallStr* letter : Letters(caption)) differ |= letter->wait != caption.letters[0]->wait;
     EXPECT_TRUE(differ);
     // Each letter starts falling once its own delay is over (counted from its first update
     // at 1020 ms), not before, and not much later.
     for (std::uint32_t t = 0; t < 600; t += 20) {
         Frame(20);
         const std::uint32_t waited = backend->Milliseconds() - 1020;
-        for (ABallStr* letter : caption.letters) {
+        for (ABallStr* letter : Letters(caption)) {
             const bool moved = letter->relativePos.y != 200 - 300;
             if (moved) {
                 EXPECT_GT(waited, letter->wait + 20);
@@ -156,7 +165,7 @@ TEST_F(CaptionTest, ShowTextTwiceReplacesTheLetters) {
     EXPECT_EQ(caption.text, "NEW?");
     ASSERT_EQ(caption.letters.size(), 4u);
     // The window shows the new letters only.
-    EXPECT_EQ(GraphsOf<ABallStr>(w), caption.letters);
+    EXPECT_EQ(GraphsOf<ABallStr>(w), Letters(caption));
     EXPECT_EQ(caption.letters[0]->relativePos.x, 50);
     caption.ClearText();
     EXPECT_TRUE(caption.text.empty());
@@ -199,13 +208,13 @@ TEST_F(CaptionTest, StillCaptionTransparencyHidesAndNewTextIsOpaque) {
     caption.SetTransparency(255);
     EXPECT_EQ(caption.GetTransparency(), 255);
     Frame();
-    for (ABallStr* letter : caption.letters) EXPECT_EQ(letter->transparency, 255);
+    for (ABallStr* letter : Letters(caption)) EXPECT_EQ(letter->transparency, 255);
     EXPECT_EQ(Screen(w, 105, 110), 0xCCCCFFu) << "the letters are hidden";
 
     caption.ShowText(w, 100, 100, "GO", -12);
     Frame();
     EXPECT_EQ(caption.GetTransparency(), 255);
-    for (ABallStr* letter : caption.letters) EXPECT_EQ(letter->transparency, 0);
+    for (ABallStr* letter : Letters(caption)) EXPECT_EQ(letter->transparency, 0);
     EXPECT_EQ(Screen(w, 105, 110), FrameColour(16));  // "G"
 }
 
