@@ -2,6 +2,7 @@
 // presents, message boxes and URLs recorded for assertions.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -41,6 +42,9 @@ public:
     // Test controls.
     void SetTime(std::uint32_t ms) { now_ = ms; }
     void AdvanceTime(std::uint32_t ms) { now_ += ms; }
+    // With false, the engine runs its real clock thread; the test then touches windows only
+    // under EngineLock.
+    void SetManualClock(bool manual) { manualClock_ = manual; }
     void SetScreenSize(int width, int height) { screenW_ = width, screenH_ = height; }
     void SetCursorPos(int x, int y) { cursorX_ = x, cursorY_ = y; }
     void SetKeyDown(int virtualKey, bool down);
@@ -65,7 +69,7 @@ public:
 
     // Backend.
     std::uint32_t Milliseconds() override { return now_; }
-    bool ManualClock() const override { return true; }
+    bool ManualClock() const override { return manualClock_; }
     void ScreenSize(int& width, int& height) override { width = screenW_, height = screenH_; }
     WindowId CreateWindow(const WindowDesc& desc) override;
     void DestroyWindow(WindowId window) override;
@@ -101,7 +105,8 @@ public:
 private:
     Window* Find(WindowId window);
 
-    std::uint32_t now_ = 0;
+    std::atomic<std::uint32_t> now_{0};
+    std::atomic<bool> manualClock_{true};
     int screenW_ = 1280, screenH_ = 1024;
     int cursorX_ = 0, cursorY_ = 0;
     std::set<int> keysDown_;
@@ -109,7 +114,7 @@ private:
     WindowId capture_ = 0;
     WindowId active_ = 0;
     std::map<WindowId, Window> windows_;
-    WindowProc proc_ = nullptr;
+    std::atomic<WindowProc> proc_{nullptr};  // set by window constructors on any thread
     std::mutex queueMutex_;
     std::deque<Message> queue_;
     bool quitPosted_ = false;
