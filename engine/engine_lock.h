@@ -5,10 +5,16 @@
 
 std::recursive_mutex& EngineLock();
 
+// Takes EngineLock. While the UI thread waits for it, it runs the calls the clock thread
+// forwarded to it: a pass that holds the lock and waits for the UI thread then goes on.
+void LockEngine();
+
 // Holds EngineLock for a scope.
 class EngineLockGuard {
 public:
-    EngineLockGuard() { EngineLock().lock(); }
+    EngineLockGuard() {
+        if (!EngineLock().try_lock()) LockEngine();
+    }
     ~EngineLockGuard() { EngineLock().unlock(); }
     EngineLockGuard(const EngineLockGuard&) = delete;
     EngineLockGuard& operator=(const EngineLockGuard&) = delete;
