@@ -23,10 +23,11 @@ fail=0
 
 for sig in INT TERM; do
   rm -f "$bin/state0.dat"
-  "$exe" &
+  "$exe" 2>"$out/sig$sig.err" &
   pid=$!
   if ! wait_for_window "Bubble Drizzler" >/dev/null; then
-    echo "FAIL: SIG$sig: no window"; kill -9 "$pid" 2>/dev/null || true; fail=1; continue
+    echo "FAIL: SIG$sig: no window; the program said:"; cat "$out/sig$sig.err"
+    kill -9 "$pid" 2>/dev/null || true; fail=1; continue
   fi
   sleep 0.3
   start=$(date +%s%N)
