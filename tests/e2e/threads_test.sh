@@ -13,14 +13,21 @@ xvfb_reexec "$@"
 "$demo" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 fail=0
+# A demo that stopped (a debug build's thread check) fails the check at once.
+ended_early() {
+  kill -0 "$pid" 2>/dev/null && return 1
+  status=0
+  wait "$pid" || status=$?
+  echo "FAIL: the demo ended early with status $status; it said:"; cat "$out/stderr"
+}
 win=$(wait_for_window "^Threads demo$") || { echo "FAIL: no window"; cat "$out/stderr"; kill "$pid" 2>/dev/null; exit 1; }
-child=$(wait_for_window "^Threads child$") || { echo "FAIL: the clock thread's window never showed"; fail=1; }
+child=$(wait_for_window "^Threads child$") || { ended_early && exit 1; echo "FAIL: the clock thread's window never showed"; fail=1; }
 # The child is centred on the 1280 x 1024 screen.
 if [ -n "${child:-}" ]; then
   geometry=$(xdotool getwindowgeometry "$child" 2>/dev/null | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p')
   [ "$geometry" = "540,437" ] || { echo "FAIL: child at $geometry, expected 540,437"; fail=1; }
 fi
-wait_for_window "^Threads demo done$" >/dev/null || { echo "FAIL: the clock thread never finished"; fail=1; }
+wait_for_window "^Threads demo done$" >/dev/null || { ended_early && exit 1; echo "FAIL: the clock thread never finished"; fail=1; }
 sleep 0.3
 if xdotool search --name "^Threads child$" >/dev/null 2>&1; then
   echo "FAIL: the child closed from the clock thread is still on screen"; fail=1
