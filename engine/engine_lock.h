@@ -3,13 +3,15 @@
 
 #include <mutex>
 
-// Timed, so that a thread waiting for it can look up now and then: the UI thread to serve the
-// clock thread's calls, the clock thread to see that it is told to stop.
-std::recursive_timed_mutex& EngineLock();
+std::recursive_mutex& EngineLock();
 
 // Takes EngineLock. While the UI thread waits for it, it runs the calls the clock thread
 // forwarded to it: a pass that holds the lock and waits for the UI thread then goes on.
 void LockEngine();
+
+// True while the UI thread waits for EngineLock: the clock lets it have the lock before its
+// next pass, so that passes that follow each other closely do not starve the UI thread.
+bool UiThreadWaitsForEngine();
 
 // Holds EngineLock for a scope.
 class EngineLockGuard {

@@ -2,7 +2,6 @@
 #include "engine/frame_clock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -43,8 +42,8 @@ constexpr unsigned kEndTimeoutMs = 1000;
 // Takes EngineLock for a pass unless the clock is told to stop first: a thread that ends the
 // clock while it holds the lock must not have to wait for a pass that cannot start.
 bool LockUnlessStopped(ClockRun& run) {
-    while (!EngineLock().try_lock_for(std::chrono::milliseconds(1))) {
-        if (run.stop.IsSet()) return false;
+    while (UiThreadWaitsForEngine() || !EngineLock().try_lock()) {
+        if (run.stop.WaitFor(1)) return false;
     }
     if (run.stop.IsSet()) {
         EngineLock().unlock();
