@@ -9,6 +9,7 @@
 #include "engine/program.h"
 #include "engine/window.h"
 #include "graphics/clip.h"
+#include "persistence/settings.h"
 #include "platform/backend.h"
 
 namespace {
@@ -87,10 +88,11 @@ private:
 }  // namespace
 
 int main() {
+    LoadSettings();
     if (!StartDesktop("bubble-drizzler")) return 2;
     SetWindowCreation(800, 600, 0xFFCCCC);  // red 204, green 204, blue 255
     if (!OpenQuitWindow(new ShowcaseWindow(nullptr))) return 1;
-    RunMessageLoop();
-    platform::Uninstall();
-    return 0;
+    const bool clockEnded = RunMessageLoop();
+    SaveSettings();
+    return EndDesktop(clockEnded, 0);
 }

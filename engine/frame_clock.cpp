@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "engine/engine_lock.h"
@@ -11,20 +13,44 @@
 #include "platform/backend.h"
 #include "platform/event.h"
 
+// One clock thread's own stop and end signals. A later start gets new ones, so starting the
+// engine again can never revive a thread that was told to stop.
+struct ClockRun {
+    platform::ManualResetEvent stop;
+    platform::ManualResetEvent finished;
+};
+
 namespace {
+
 struct ClockState {
+    // Guards the fields below; a leaf lock, never held while waiting or taking EngineLock.
+    std::mutex mutex;
     std::thread thread;
-    bool exists = false;
+    std::shared_ptr<ClockRun> run;        // the current clock's signals; null when none exists
+    std::shared_ptr<ClockRun> threadRun;  // the signals of `thread`, until it is joined
     bool manual = false;
     bool uiThreadRecorded = false;
     std::thread::id uiThread;
-    platform::ManualResetEvent stopEvent;
-    platform::ManualResetEvent finished;
 };
 
 ClockState& Clock() {
     static ClockState* state = new ClockState;  // outlives every window and static destructor
     return *state;
+}
+
+constexpr unsigned kEndTimeoutMs = 1000;
+
+// Takes EngineLock for a pass unless the clock is told to stop first: a thread that ends the
+// clock while it holds the lock must not have to wait for a pass that cannot start.
+bool LockUnlessStopped(ClockRun& run) {
+    while (UiThreadWaitsForEngine() || !EngineLock().try_lock()) {
+        if (run.stop.WaitFor(1)) return false;
+    }
+    if (run.stop.IsSet()) {
+        EngineLock().unlock();
+        return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -40,23 +66,30 @@ std::vector<OWindow*>& LiveWindows() {
 
 void FrameClock::EngineStart() {
     ClockState& c = Clock();
-    if (!Running()) WaitForEnd();  // a clock that ended earlier in this process
-    EngineLockGuard lock;
-    if (!c.uiThreadRecorded) {
-        c.uiThreadRecorded = true;
-        c.uiThread = std::this_thread::get_id();
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        if (!c.uiThreadRecorded) {
+            c.uiThreadRecorded = true;
+            c.uiThread = std::this_thread::get_id();
+        }
+        if (c.run) return;
     }
-    if (c.exists) return;
-    c.exists = true;
-    c.stopEvent.Reset();
-    c.finished.Reset();
+    // A clock that ended earlier in this process is gone before a new one starts.
+    WaitForEnd();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (c.run) return;
+    c.run = std::make_shared<ClockRun>();
     c.manual = platform::Current().ManualClock();
-    if (!c.manual) c.thread = std::thread(&FrameClock::Run);
+    if (!c.manual) {
+        c.threadRun = c.run;
+        c.thread = std::thread(&FrameClock::Run, c.run);
+    }
 }
 
 bool FrameClock::Running() {
-    EngineLockGuard lock;
-    return Clock().exists;
+    ClockState& c = Clock();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.run != nullptr;
 }
 
 unsigned FrameClock::Pass() {
@@ -83,38 +116,51 @@ unsigned FrameClock::Pass() {
     return wait > kMinClockWaitMs ? static_cast<unsigned>(wait) : kMinClockWaitMs;
 }
 
-void FrameClock::Run() {
-    ClockState& c = Clock();
+void FrameClock::Run(std::shared_ptr<ClockRun> run) {
     unsigned wait = 0;
-    while (!c.stopEvent.WaitFor(wait)) wait = Pass();
-    {
-        EngineLockGuard lock;
-        c.exists = false;
+    while (!run->stop.WaitFor(wait)) {
+        if (!LockUnlessStopped(*run)) break;
+        wait = Pass();
+        EngineLock().unlock();
     }
-    c.finished.Set();
+    run->finished.Set();
 }
 
 void FrameClock::EndProgram() {
     ClockState& c = Clock();
-    c.stopEvent.Set();
+    bool uiThread;
     {
-        EngineLockGuard lock;
-        c.exists = false;
+        std::lock_guard<std::mutex> lock(c.mutex);
+        if (c.run) c.run->stop.Set();
+        c.run.reset();
+        uiThread = c.uiThreadRecorded;
     }
-    if (c.uiThreadRecorded) {
+    if (uiThread) {
         platform::Current().PostQuit();
     } else {
         std::exit(0);
     }
 }
 
-void FrameClock::WaitForEnd() {
+bool FrameClock::WaitForEnd() {
     ClockState& c = Clock();
-    if (!c.thread.joinable()) return;
-    // The clock may be in the middle of a long pass; the program ends regardless.
-    if (c.thread.get_id() != std::this_thread::get_id() && c.finished.WaitFor(1000)) {
-        c.thread.join();
-    } else {
-        c.thread.detach();
+    std::thread thread;
+    std::shared_ptr<ClockRun> run;
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        // The loop that owns the clock has ended, however it ended: the clock ends with it.
+        if (c.run) c.run->stop.Set();
+        c.run.reset();
+        if (!c.thread.joinable()) return true;
+        thread = std::move(c.thread);
+        run = std::move(c.threadRun);
     }
+    // The clock gives up a pass it has not begun once it is stopped, so it ends promptly even
+    // when the caller holds EngineLock; only a pass stuck in a tick can keep it.
+    if (thread.get_id() != std::this_thread::get_id() && run->finished.WaitFor(kEndTimeoutMs)) {
+        thread.join();
+        return true;
+    }
+    thread.detach();
+    return false;
 }

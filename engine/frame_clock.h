@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
 class OWindow;
+struct ClockRun;
 
 // Windows that were started and not yet closed, in pointer order: the clock ticks exactly these.
 std::set<OWindow*>& RunningWindows();
@@ -25,12 +27,15 @@ public:
     // The end of the program after the quit window closed: signals the clock to stop and asks
     // the message loop to end (or ends the process when no UI thread was recorded).
     static void EndProgram();
-    // Called by the owner of the message loop once the loop has ended: waits at most 1000 ms
-    // for the clock thread to finish its last pass. It cannot wait inside EndProgram, because
-    // a window closed from a message handler still holds EngineLock there, which the clock
-    // may need to finish its pass.
-    static void WaitForEnd();
+    // Called by the owner of the message loop once the loop has ended (and by a new engine
+    // start after an end): stops the clock if it still runs and waits at most 1000 ms for its
+    // thread to finish. True when the thread has ended and was joined (or there was none);
+    // false when it is still stuck in a pass and was let go, so that the program must not
+    // destroy what that thread may still use. It cannot wait inside EndProgram, because a
+    // window closed from a message handler may still hold EngineLock there; a caller that
+    // holds the lock does not make it wait, since a stopped clock begins no further pass.
+    static bool WaitForEnd();
 
 private:
-    static void Run();
+    static void Run(std::shared_ptr<ClockRun> run);
 };

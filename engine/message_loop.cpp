@@ -1,15 +1,40 @@
 // The UI thread's message loop.
 #include "engine/message_loop.h"
 
+#include "engine/engine_lock.h"
 #include "engine/frame_clock.h"
+#include "engine/window.h"
 #include "platform/backend.h"
 
-void RunMessageLoop(const std::function<void()>& afterEach) {
+namespace {
+// Closes every window, newest first so that dialogs go before the windows they were opened
+// over, as closing the quit window would end the program but without its veto. Each window's
+// Stop runs as on any close, so whatever a screen keeps when it closes is kept.
+void EndOnRequest() {
+    bool quitClosed = false;
+    {
+        EngineLockGuard lock;
+        auto& live = LiveWindows();
+        while (!live.empty()) {
+            OWindow* w = live.back();
+            quitClosed = quitClosed || w->quitWindow;
+            w->Close();  // deletes the window, which leaves the registry
+        }
+    }
+    if (!quitClosed) FrameClock::EndProgram();
+}
+}  // namespace
+
+bool RunMessageLoop(const std::function<void()>& afterEach) {
     platform::Backend& backend = platform::Current();
     platform::Message msg;
     while (backend.GetMessage(msg)) {
+        if (msg.window == 0 && msg.message == platform::WM_ENDSESSION) {
+            EndOnRequest();
+            continue;
+        }
         backend.DispatchMessage(msg);
         if (afterEach) afterEach();
     }
-    FrameClock::WaitForEnd();
+    return FrameClock::WaitForEnd();
 }

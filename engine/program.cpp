@@ -2,6 +2,7 @@
 #include "engine/program.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/window.h"
 #include "platform/backend.h"
@@ -24,4 +25,13 @@ void SetWindowCreation(int clientWidth, int clientHeight, std::uint32_t backgrou
 bool OpenQuitWindow(OWindow* window) {
     window->quitWindow = true;
     return OWindow::Open(window);
+}
+
+int EndDesktop(bool clockEnded, int exitCode) {
+    if (!clockEnded) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    platform::Uninstall();
+    return exitCode;
 }

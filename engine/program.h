@@ -16,3 +16,9 @@ void SetWindowCreation(int clientWidth, int clientHeight, std::uint32_t backgrou
 
 // Opens `window` as the program's quit window: closing it ends the message loop.
 bool OpenQuitWindow(OWindow* window);
+
+// The end of a program on the real back end, after its message loop (whose result is
+// `clockEnded`) and its own last work: removes the back end and returns `exitCode`. When the
+// clock thread could not be ended, the process ends at once with `exitCode` instead, so that
+// no static object is destroyed under a thread that may still use it.
+int EndDesktop(bool clockEnded, int exitCode);

@@ -51,65 +51,90 @@ struct WindowDesc {
 
 enum class ShowMode { Show, Minimize, Restore };
 
+// Threads: the UI thread is the one that installed the back end and runs the message loop.
+// Every call may be made on it. The frame clock thread may make the calls marked "any
+// thread"; each says what happens there. The real back end makes every OS call on the UI
+// thread and, in debug builds, stops the program with a message if one comes from elsewhere.
 class Backend {
 public:
     virtual ~Backend() = default;
 
-    // Time: unsigned milliseconds that wrap after about 49.7 days.
+    // Time: unsigned milliseconds that wrap after about 49.7 days. Any thread.
     virtual std::uint32_t Milliseconds() = 0;
-    // True when a test steps the frame clock by hand instead of a clock thread.
+    // True when a test steps the frame clock by hand instead of a clock thread. Any thread.
     virtual bool ManualClock() const = 0;
 
-    // Display.
+    // Display. Any thread: elsewhere the size the UI thread last saw.
     virtual void ScreenSize(int& width, int& height) = 0;
 
-    // Windows. Creation is borderless at (0, 0) and hidden until shown. Calls that need the
-    // OS's UI thread are forwarded to it when made from another thread; they never wait.
+    // Windows. Creation is borderless at (0, 0) and hidden until shown.
+    // Any thread: elsewhere the UI thread creates the window while the caller waits at most
+    // one second; 0 when it could not (a window it makes later is destroyed at once).
     virtual WindowId CreateWindow(const WindowDesc& desc) = 0;
     // Destroys the window: sends WM_DESTROY to the window procedure if the window still has
-    // user data, then removes the OS window.
+    // user data, then removes the OS window. Any thread: presents stop at once; the rest,
+    // WM_DESTROY included, happens on the UI thread, and the caller does not wait for it.
     virtual void DestroyWindow(WindowId window) = 0;
+    // Any thread.
     virtual void SetUserData(WindowId window, void* data) = 0;
     virtual void* GetUserData(WindowId window) = 0;
+    // Any thread; elsewhere forwarded to the UI thread, and the caller does not wait. MoveWindow
+    // and SetClientSize answer whether the window exists.
     virtual void SetRoundRegion(WindowId window, int width, int height, int corner) = 0;
     virtual void ShowWindow(WindowId window, ShowMode mode) = 0;
     virtual bool MoveWindow(WindowId window, int x, int y) = 0;
     virtual bool SetClientSize(WindowId window, int width, int height) = 0;
+    // Any thread: the back end's own record of the window.
     virtual Rect WindowRect(WindowId window) = 0;  // screen coordinates
     virtual void ClientSize(WindowId window, int& width, int& height) = 0;
     virtual void EnableWindow(WindowId window, bool enabled) = 0;
+    // Any thread; elsewhere forwarded to the UI thread, and the caller does not wait.
     virtual void ActivateWindow(WindowId window) = 0;
     virtual void SetTitle(WindowId window, const std::string& text) = 0;
     // Copies `rect` of `surface` to the same place of the window's client area; `surface` is
     // the window's current drawing surface and may be larger or smaller than the client area.
+    // Any thread: the pixels are copied at once, the UI thread puts them on screen.
     virtual void Present(WindowId window, const SurfaceView& surface, const Rect& rect) = 0;
 
     // Messages.
+    // Any thread; takes effect for the next message.
     virtual void SetWindowProc(WindowProc proc) = 0;
-    // Thread-safe; wakes the message loop.
+    // Any thread; wakes the message loop.
     virtual void PostMessage(WindowId window, std::uint32_t message, WParam wParam,
                              LParam lParam) = 0;
-    // Asks the message loop to end: GetMessage then returns false.
+    // Asks the message loop to end: GetMessage then returns false. Any thread.
     virtual void PostQuit() = 0;
-    // Waits for the next message; false once the quit message arrives.
+    // Waits for the next message; false once the quit message arrives. UI thread only. A
+    // request of the desktop to end the program (SIGINT, SIGTERM) arrives as WM_ENDSESSION
+    // for window 0.
     virtual bool GetMessage(Message& msg) = 0;
+    // UI thread only.
     virtual void DispatchMessage(const Message& msg) = 0;
+    // Runs the calls that other threads forwarded to the UI thread and returns true; on any
+    // other thread it does nothing and returns false. The engine calls it while the UI thread
+    // waits for EngineLock, so a clock pass waiting for the UI thread is served, not timed out.
+    virtual bool ServeUiCalls() { return false; }
     // Default processing: WM_CLOSE destroys the window, WM_NCHITTEST answers HTCLIENT,
     // WM_SETTEXT sets the caption; everything else answers 0.
     virtual LResult DefWindowProc(WindowId window, std::uint32_t message, WParam wParam,
                                   LParam lParam);
 
-    // Input state.
+    // Input state. Any thread: elsewhere the state as of the last input the UI thread handled.
     virtual void CursorPos(int& x, int& y) = 0;  // screen coordinates
     virtual bool IsKeyDown(int virtualKey) = 0;  // the state at this moment
+    // Any thread; the OS capture itself is taken and released on the UI thread.
     virtual void SetCapture(WindowId window) = 0;
     virtual void ReleaseCapture() = 0;
     virtual WindowId GetCapture() = 0;
 
     // The desktop.
+    // Any thread; shown by the UI thread, and a caller on another thread does not wait.
     virtual void ShowMessageBox(const std::string& title, const std::string& text) = 0;
+    // Any thread.
     virtual bool OpenUrl(const std::string& url) = 0;
     // The clipboard holds 8-bit text (Latin-1); the back end converts to and from UTF-8.
+    // Any thread: elsewhere the UI thread reads it while the caller waits at most one second
+    // (empty text when it could not), and writing is forwarded without waiting.
     virtual std::string GetClipboardText() = 0;
     virtual void SetClipboardText(const std::string& text) = 0;
 };

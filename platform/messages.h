@@ -20,6 +20,9 @@ enum : std::uint32_t {
     WM_CLOSE = 0x0010,
     WM_QUIT = 0x0012,
     WM_ERASEBKGND = 0x0014,
+    // Posted to the UI thread (window 0) when the desktop asks the program to end at once,
+    // as a terminal's Ctrl+C or a service manager's stop does: nobody is asked, nothing waits.
+    WM_ENDSESSION = 0x0016,
     WM_GETMINMAXINFO = 0x0024,
     WM_NCHITTEST = 0x0084,
     WM_KEYDOWN = 0x0100,

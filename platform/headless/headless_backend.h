@@ -47,6 +47,10 @@ public:
     // Test controls.
     void SetTime(std::uint32_t ms) { now_ = ms; }
     void AdvanceTime(std::uint32_t ms) { now_ += ms; }
+    // With false, the engine runs its real clock thread; the test then touches windows only
+    // under EngineLock.
+    // Switches the clock mode before the engine starts (tests that need the clock thread).
+    void SetManualClock(bool manual) { clockMode_ = manual ? kManualClock : kRealClock; }
     void SetScreenSize(int width, int height) { screenW_ = width, screenH_ = height; }
     void SetCursorPos(int x, int y) { cursorX_ = x, cursorY_ = y; }
     void SetKeyDown(int virtualKey, bool down);
@@ -107,7 +111,7 @@ public:
 private:
     Window* Find(WindowId window);
 
-    const ClockMode clockMode_;
+    std::atomic<ClockMode> clockMode_;
     const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     // Read by the clock thread in real mode: the offset the test set, added to real time.
     std::atomic<std::uint32_t> now_{0};
@@ -121,7 +125,7 @@ private:
     WindowId capture_ = 0;
     WindowId active_ = 0;
     std::map<WindowId, Window> windows_;
-    WindowProc proc_ = nullptr;
+    std::atomic<WindowProc> proc_{nullptr};  // set by window constructors on any thread
     std::mutex queueMutex_;
     std::deque<Message> queue_;
     bool quitPosted_ = false;

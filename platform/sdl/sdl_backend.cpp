@@ -5,10 +5,19 @@
 #include <SDL.h>
 #include <SDL_shape.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -23,10 +32,32 @@
 namespace platform {
 namespace {
 
+// How long a thread other than the UI thread waits for a call the UI thread must make for it.
+// The UI thread serves such calls even while it waits for EngineLock, so only a UI thread that
+// is stuck lets this run out.
+constexpr auto kUiCallTimeout = std::chrono::milliseconds(1000);
+
+// Ending signals (SIGINT, SIGTERM) reach the loop through a pipe: the handler only writes one
+// byte, which is async-signal-safe, and a watcher thread turns it into a message.
+int signalPipe[2] = {-1, -1};
+
+extern "C" void OnEndSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
 class SdlBackend final : public Backend {
 public:
-    SdlBackend() : mainThread_(std::this_thread::get_id()) { wakeEvent_ = SDL_RegisterEvents(1); }
+    SdlBackend() : mainThread_(std::this_thread::get_id()) {
+        wakeEvent_ = SDL_RegisterEvents(1);
+        RefreshScreenSize();
+        WatchEndSignals();
+    }
     ~SdlBackend() override {
+        AssertUiThread("~SdlBackend");
+        StopWatchingEndSignals();
         for (auto& [id, w] : windows_) {
             if (w.shadow) SDL_FreeSurface(w.shadow);
             if (w.sdl) SDL_DestroyWindow(w.sdl);
@@ -39,12 +70,9 @@ public:
     bool ManualClock() const override { return false; }
 
     void ScreenSize(int& width, int& height) override {
-        SDL_Rect r;
-        if (SDL_GetDisplayBounds(0, &r) == 0) {
-            width = r.w, height = r.h;
-        } else {
-            width = 800, height = 600;
-        }
+        if (OnMainThread()) RefreshScreenSize();
+        std::lock_guard<std::mutex> lock(mutex_);
+        width = screenW_, height = screenH_;
     }
 
     WindowId CreateWindow(const WindowDesc& desc) override;
@@ -160,7 +188,7 @@ public:
 
     void Present(WindowId window, const SurfaceView& surface, const Rect& rect) override;
 
-    void SetWindowProc(WindowProc proc) override { proc_ = proc; }
+    void SetWindowProc(WindowProc proc) override { proc_.store(proc); }
 
     void PostMessage(WindowId window, std::uint32_t message, WParam wParam,
                      LParam lParam) override {
@@ -175,14 +203,32 @@ public:
 
     bool GetMessage(Message& msg) override;
     void DispatchMessage(const Message& msg) override {
-        if (msg.window == 0 || !proc_) return;
+        AssertUiThread("DispatchMessage");
+        WindowProc proc = proc_.load();
+        if (msg.window == 0 || !proc) return;
         if (IsInput(msg.message) && !Enabled(msg.window)) return;
-        proc_(msg.window, msg.message, msg.wParam, msg.lParam);
+        proc(msg.window, msg.message, msg.wParam, msg.lParam);
+    }
+    bool ServeUiCalls() override {
+        if (!OnMainThread()) return false;
+        RunMainCalls();
+        return true;
     }
 
-    void CursorPos(int& x, int& y) override { SDL_GetGlobalMouseState(&x, &y); }
+    void CursorPos(int& x, int& y) override {
+        if (OnMainThread()) {
+            SDL_GetGlobalMouseState(&x, &y);
+            cursorX_ = x, cursorY_ = y;
+        } else {
+            x = cursorX_, y = cursorY_;
+        }
+    }
 
     bool IsKeyDown(int virtualKey) override {
+        if (!OnMainThread()) {
+            return virtualKey >= 0 && virtualKey < static_cast<int>(keyState_.size()) &&
+                   keyState_[static_cast<std::size_t>(virtualKey)].load() != 0;
+        }
         if (virtualKey == VK_LBUTTON || virtualKey == VK_RBUTTON || virtualKey == VK_MBUTTON) {
             const Uint32 buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
             const Uint32 mask = virtualKey == VK_LBUTTON   ? SDL_BUTTON_LMASK
@@ -210,18 +256,25 @@ public:
     WindowId GetCapture() override { return capture_; }
 
     void ShowMessageBox(const std::string& title, const std::string& text) override {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Latin1ToUtf8(title).c_str(),
-                                 Latin1ToUtf8(text).c_str(), nullptr);
+        // A message box waits for the user: another thread must not wait for it.
+        OnMain([title = Latin1ToUtf8(title), text = Latin1ToUtf8(text)] {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(),
+                                     nullptr);
+        });
     }
     bool OpenUrl(const std::string& url) override { return SDL_OpenURL(url.c_str()) == 0; }
     std::string GetClipboardText() override {
-        char* text = SDL_GetClipboardText();
-        std::string out = text ? Utf8ToLatin1(text) : std::string();
-        SDL_free(text);
-        return out;
+        return CallOnMain<std::string>(
+            [] {
+                char* text = SDL_GetClipboardText();
+                std::string out = text ? Utf8ToLatin1(text) : std::string();
+                SDL_free(text);
+                return out;
+            },
+            std::string(), nullptr);
     }
     void SetClipboardText(const std::string& text) override {
-        SDL_SetClipboardText(Latin1ToUtf8(text).c_str());
+        OnMain([utf8 = Latin1ToUtf8(text)] { SDL_SetClipboardText(utf8.c_str()); });
     }
 
 private:
@@ -241,6 +294,42 @@ private:
         return (m >= WM_KEYDOWN && m <= WM_CHAR) || (m >= WM_MOUSEMOVE && m <= WM_MBUTTONUP);
     }
     bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
+    // SDL's video, window, clipboard, cursor and message-box calls belong to the UI thread. A
+    // call from another one is a fault of this back end: debug builds stop at once.
+    void AssertUiThread([[maybe_unused]] const char* what) const {
+#ifndef NDEBUG
+        if (!OnMainThread()) {
+            std::fprintf(stderr, "SDL back end: %s called off the UI thread\n", what);
+            std::abort();
+        }
+#endif
+    }
+    void RefreshScreenSize() {
+        AssertUiThread("ScreenSize");
+        SDL_Rect r;
+        const bool known = SDL_GetDisplayBounds(0, &r) == 0;
+        std::lock_guard<std::mutex> lock(mutex_);
+        screenW_ = known ? r.w : 800;
+        screenH_ = known ? r.h : 600;
+    }
+    void RecordKeys() {
+        const SDL_Keymod mods = SDL_GetModState();
+        keyState_[VK_SHIFT] = (mods & KMOD_SHIFT) != 0;
+        keyState_[VK_CONTROL] = (mods & KMOD_CTRL) != 0;
+        keyState_[VK_MENU] = (mods & KMOD_ALT) != 0;
+    }
+    void RecordButtons() {
+        const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+        keyState_[VK_LBUTTON] = (buttons & SDL_BUTTON_LMASK) != 0;
+        keyState_[VK_RBUTTON] = (buttons & SDL_BUTTON_RMASK) != 0;
+        keyState_[VK_MBUTTON] = (buttons & SDL_BUTTON_MMASK) != 0;
+    }
+    void RecordCursor(Uint32 windowId, int x, int y) {
+        int gx, gy;
+        if (ScreenPoint(windowId, x, y, gx, gy)) cursorX_ = gx, cursorY_ = gy;
+    }
+    void WatchEndSignals();
+    void StopWatchingEndSignals();
     Win* Find(WindowId id) {
         auto it = windows_.find(id);
         return it == windows_.end() ? nullptr : &it->second;
@@ -274,6 +363,46 @@ private:
         Wake();
     }
 
+    // A call whose answer another thread needs: queued for the UI thread and waited for at most
+    // kUiCallTimeout. On a time-out the caller gets `fallback`; a call that still runs later
+    // hands its result to `undo` (when given), so nothing it made is left behind.
+    template <class T>
+    T CallOnMain(std::function<T()> fn, T fallback, std::function<void(T)> undo) {
+        if (OnMainThread()) return fn();
+        struct Call {
+            std::mutex mutex;
+            std::condition_variable done;
+            bool finished = false, abandoned = false;
+            T result{};
+        };
+        auto call = std::make_shared<Call>();
+        OnMain([call, fn = std::move(fn), undo = std::move(undo)] {
+            {
+                std::lock_guard<std::mutex> lock(call->mutex);
+                if (call->abandoned) return;
+            }
+            T result = fn();
+            {
+                std::lock_guard<std::mutex> lock(call->mutex);
+                if (!call->abandoned) {
+                    call->result = std::move(result);
+                    call->finished = true;
+                    call->done.notify_all();
+                    return;
+                }
+            }
+            if (undo) undo(std::move(result));
+        });
+        std::unique_lock<std::mutex> lock(call->mutex);
+        if (!call->done.wait_for(lock, kUiCallTimeout, [&] { return call->finished; })) {
+            call->abandoned = true;
+            return fallback;
+        }
+        return std::move(call->result);
+    }
+
+    WindowId CreateWindowNow(const WindowDesc& desc);
+    void DestroyWindowNow(WindowId window, bool sendDestroy);
     void ApplyShape(WindowId window);
     void SizeChanged(WindowId window);
     void RunMainCalls();
@@ -290,9 +419,16 @@ private:
 
     std::thread::id mainThread_;
     Uint32 wakeEvent_ = 0;
-    WindowProc proc_ = nullptr;
-    std::mutex mutex_;  // windows_ and their shadows; never held while calling the window proc
+    // Set by window constructors on any thread, read by the UI thread for every message.
+    std::atomic<WindowProc> proc_{nullptr};
+    std::mutex mutex_;  // windows_, their shadows and the screen size; never held while
+                        // calling the window proc
     std::map<WindowId, Win> windows_;
+    int screenW_ = 800, screenH_ = 600;
+    // Input state as the UI thread last saw it, for questions from other threads.
+    std::atomic<int> cursorX_{0}, cursorY_{0};
+    std::array<std::atomic<std::uint8_t>, 256> keyState_{};
+    std::thread signalWatcher_;
     std::mutex queueMutex_;
     std::deque<Message> queue_;
     std::deque<std::function<void()>> mainCalls_;
@@ -301,12 +437,19 @@ private:
     SDL_Surface* icon_ = nullptr;
     bool iconTried_ = false;
     // Dragging by the drag area, done here so that it works with or without a window manager.
+    // UI thread only.
     WindowId dragWindow_ = 0;
     int dragOffsetX_ = 0, dragOffsetY_ = 0;
 };
 
 WindowId SdlBackend::CreateWindow(const WindowDesc& desc) {
     if (desc.clientWidth <= 0 || desc.clientHeight <= 0) return 0;
+    return CallOnMain<WindowId>([this, desc] { return CreateWindowNow(desc); }, 0,
+                                [this](WindowId id) { DestroyWindowNow(id, false); });
+}
+
+WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
+    AssertUiThread("CreateWindow");
     std::string title = Latin1ToUtf8(desc.title);
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     bool shaped = true;
@@ -345,34 +488,45 @@ WindowId SdlBackend::CreateWindow(const WindowDesc& desc) {
 }
 
 void SdlBackend::DestroyWindow(WindowId window) {
-    void* userData;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Win* w = Find(window);
         if (!w || w->destroying) return;
-        w->destroying = true;
+        w->destroying = true;  // presents stop at once, whichever thread asked
+    }
+    // WM_DESTROY, like every message, goes to the window procedure on the UI thread.
+    OnMain([this, window] { DestroyWindowNow(window, true); });
+}
+
+void SdlBackend::DestroyWindowNow(WindowId window, bool sendDestroy) {
+    AssertUiThread("DestroyWindow");
+    void* userData = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Win* w = Find(window);
+        if (!w) return;
         userData = w->userData;
     }
-    if (userData && proc_) proc_(window, WM_DESTROY, 0, 0);
+    WindowProc proc = proc_.load();
+    if (sendDestroy && userData && proc) proc(window, WM_DESTROY, 0, 0);
     if (capture_ == window) ReleaseCapture();
     if (dragWindow_ == window) dragWindow_ = 0;
-    OnMain([this, window] {
-        SDL_Window* sdl = nullptr;
-        SDL_Surface* shadow = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            Win* w = Find(window);
-            if (!w) return;
-            sdl = w->sdl;
-            shadow = w->shadow;
-            windows_.erase(window);
-        }
-        if (shadow) SDL_FreeSurface(shadow);
-        if (sdl) SDL_DestroyWindow(sdl);
-    });
+    SDL_Window* sdl = nullptr;
+    SDL_Surface* shadow = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Win* w = Find(window);
+        if (!w) return;
+        sdl = w->sdl;
+        shadow = w->shadow;
+        windows_.erase(window);
+    }
+    if (shadow) SDL_FreeSurface(shadow);
+    if (sdl) SDL_DestroyWindow(sdl);
 }
 
 void SdlBackend::ApplyShape(WindowId window) {
+    AssertUiThread("SetRoundRegion");
     SDL_Window* sdl;
     int width, height, corner;
     {
@@ -417,6 +571,7 @@ void SdlBackend::ApplyShape(WindowId window) {
 }
 
 void SdlBackend::SizeChanged(WindowId window) {
+    AssertUiThread("SetClientSize");
     int w = 0, h = 0;
     SDL_Window* sdl = Sdl(window);
     if (!sdl) return;
@@ -459,6 +614,7 @@ void SdlBackend::Present(WindowId window, const SurfaceView& surface, const Rect
 }
 
 void SdlBackend::Flush() {
+    AssertUiThread("Present");
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [id, w] : windows_) {
         if (w.pending.empty() || !w.shadow || w.destroying) continue;
@@ -489,6 +645,7 @@ void SdlBackend::RunMainCalls() {
 }
 
 bool SdlBackend::GetMessage(Message& msg) {
+    AssertUiThread("GetMessage");
     for (;;) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);
@@ -532,9 +689,10 @@ WindowId SdlBackend::MouseTarget(Uint32 windowId, int& x, int& y) {
 }
 
 bool SdlBackend::StartDrag(WindowId window, int x, int y) {
-    if (!proc_ || !Enabled(window)) return false;
+    WindowProc proc = proc_.load();
+    if (!proc || !Enabled(window)) return false;
     Rect r = WindowRect(window);
-    if (proc_(window, WM_NCHITTEST, 0, MakePointParam(r.left + x, r.top + y)) != HTCAPTION)
+    if (proc(window, WM_NCHITTEST, 0, MakePointParam(r.left + x, r.top + y)) != HTCAPTION)
         return false;
     dragWindow_ = window;
     dragOffsetX_ = x;
@@ -552,6 +710,7 @@ void SdlBackend::DragTo(Uint32 windowId, int x, int y, bool last) {
 }
 
 void SdlBackend::Translate(const SDL_Event& e) {
+    AssertUiThread("the event translation");
     auto buttons = [](Uint32 state) {
         WParam w = 0;
         if (state & SDL_BUTTON_LMASK) w |= 1;
@@ -563,6 +722,7 @@ void SdlBackend::Translate(const SDL_Event& e) {
     };
     switch (e.type) {
         case SDL_MOUSEMOTION: {
+            RecordCursor(e.motion.windowID, e.motion.x, e.motion.y);
             if (dragWindow_) {
                 DragTo(e.motion.windowID, e.motion.x, e.motion.y, false);
                 return;
@@ -575,6 +735,8 @@ void SdlBackend::Translate(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            RecordCursor(e.button.windowID, e.button.x, e.button.y);
+            RecordButtons();
             if (!down && dragWindow_ && e.button.button == SDL_BUTTON_LEFT) {
                 DragTo(e.button.windowID, e.button.x, e.button.y, true);
                 dragWindow_ = 0;
@@ -607,8 +769,11 @@ void SdlBackend::Translate(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             int vk = VirtualKeyFromSdl(e.key.keysym.sym);
-            if (!vk) return;
             bool down = e.type == SDL_KEYDOWN;
+            if (vk > 0 && vk < static_cast<int>(keyState_.size()))
+                keyState_[static_cast<std::size_t>(vk)] = down;
+            RecordKeys();  // Shift and Control stay down while the other one of the pair is
+            if (!vk) return;
             Post(e.key.windowID, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(vk), 1);
             // Keys that type a control character, as the desktop's translation of keys does.
             if (down && (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)) {
@@ -657,9 +822,45 @@ void SdlBackend::Translate(const SDL_Event& e) {
             }
             return;
         }
+        case SDL_DISPLAYEVENT:
+            RefreshScreenSize();
+            return;
         default:
             return;  // the wake-up event only ends the wait
     }
+}
+
+void SdlBackend::WatchEndSignals() {
+    if (pipe2(signalPipe, O_CLOEXEC) != 0) return;
+    signalWatcher_ = std::thread([this] {
+        for (;;) {
+            char byte = 0;
+            const ssize_t n = read(signalPipe[0], &byte, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n != 1 || byte == 0) return;  // the back end is going away
+            PostMessage(0, WM_ENDSESSION, 0, 0);
+        }
+    });
+    struct sigaction action {};
+    action.sa_handler = &OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    // A second signal while the first is handled ends the program the hard way, as a user who
+    // presses Ctrl+C twice expects.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void SdlBackend::StopWatchingEndSignals() {
+    if (!signalWatcher_.joinable()) return;
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    const char byte = 0;
+    [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
+    signalWatcher_.join();
+    close(signalPipe[0]);
+    close(signalPipe[1]);
+    signalPipe[0] = signalPipe[1] = -1;
 }
 
 // X reports errors asynchronously. A request that meets a window the program has just
@@ -682,7 +883,26 @@ std::unique_ptr<Backend> CreateSdlBackend() {
     // the OS window on first use, which drops its rounded shape. Dirty rectangles are small,
     // so the unaccelerated path is also the cheaper one.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The back end handles SIGINT and SIGTERM itself: SDL's own handlers only make an SDL_QUIT.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a display SDL may settle for a driver that shows nothing, and the program would
+    // run unseen. Such a driver is taken only when it was asked for by name; without one, a
+    // desktop display must be named, which also spares the user the display libraries' own
+    // complaints about a display that is not there.
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    const bool asked = set("SDL_VIDEODRIVER");
+    if (!asked && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool desktop =
+        driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+    if (!desktop && !asked) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
     SDL_StartTextInput();
     return std::make_unique<SdlBackend>();
 }

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Real-window check of the program's end: SIGINT and SIGTERM end it as a close would, at once,
+# with exit code 0 and the settings written; without a display it refuses in one line, code 2.
+set -euo pipefail
+program="$1"
+out="${2:-$(mktemp -d)}"
+mkdir -p "$out"
+
+source "$(dirname "$0")/lib.sh"
+xvfb_reexec "$@"
+
+# A program folder of its own, so that the settings file it writes is this check's alone.
+bin="$out/bin"
+rm -rf "$bin"
+mkdir -p "$bin"
+cp "$program" "$bin/"
+src="$(cd "$(dirname "$program")" && pwd)"
+for data in clp wav icon.bmp; do
+  [ -e "$src/$data" ] && ln -s "$src/$data" "$bin/$data"
+done
+exe="$bin/$(basename "$program")"
+fail=0
+
+for sig in INT TERM; do
+  rm -f "$bin/state0.dat"
+  "$exe" 2>"$out/sig$sig.err" &
+  pid=$!
+  if ! wait_for_window "Bubble Drizzler" >/dev/null; then
+    echo "FAIL: SIG$sig: no window; the program said:"; cat "$out/sig$sig.err"
+    kill -9 "$pid" 2>/dev/null || true; fail=1; continue
+  fi
+  sleep 0.3
+  start=$(date +%s%N)
+  kill -s "$sig" "$pid"
+  for _ in $(seq 40); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL: SIG$sig: still running 2 s later"; kill -9 "$pid"; wait "$pid" || true; fail=1; continue
+  fi
+  status=0
+  wait "$pid" || status=$?
+  elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+  [ "$status" -eq 0 ] || { echo "FAIL: SIG$sig: exit status $status"; fail=1; }
+  [ -s "$bin/state0.dat" ] || { echo "FAIL: SIG$sig: state0.dat not written"; fail=1; }
+  echo "SIG$sig: ended in $elapsed ms"
+done
+
+# No display: one line on standard error, exit code 2, and no waiting.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout -k 1 10 "$exe" \
+  >"$out/nodisplay.out" 2>"$out/nodisplay.err" || status=$?
+lines=$(wc -l <"$out/nodisplay.err")
+[ "$status" -eq 2 ] || { echo "FAIL: no display: exit status $status"; fail=1; }
+[ "$lines" -eq 1 ] || { echo "FAIL: no display: $lines lines on stderr:"; cat "$out/nodisplay.err"; fail=1; }
+
+[ "$fail" -eq 0 ] && echo "shutdown: ok"
+exit "$fail"
