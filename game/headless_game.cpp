@@ -113,3 +113,29 @@ std::string HeadlessGame::BoardText() const {
     }
     return out;
 }
+
+std::vector<std::vector<int>> HeadlessGame::Groups() {
+    std::vector<std::vector<int>> groups;
+    for (int i = 0; i < kCellCount; ++i) {
+        DrizzleBall* b = rules.cells[static_cast<std::size_t>(i)];
+        if (!b || b->visited) continue;
+        std::vector<int> group;
+        rules.packing.FloodMark(rules.cells, i % kBoardWidth, i / kBoardWidth, b->colour, group);
+        groups.push_back(std::move(group));
+    }
+    for (auto& group : groups) {
+        for (int cell : group) rules.cells[static_cast<std::size_t>(cell)]->visited = false;
+        std::sort(group.begin(), group.end());
+    }
+    return groups;
+}
+
+int HeadlessGame::ClickLargestGroup() {
+    const auto groups = Groups();
+    if (groups.empty()) return 0;
+    std::size_t pick = 0;
+    for (std::size_t k = 1; k < groups.size(); ++k)
+        if (groups[k].size() > groups[pick].size()) pick = k;
+    const int cell = groups[pick].front();
+    return ClickCell(cell % kBoardWidth, cell / kBoardWidth);
+}

@@ -25,6 +25,10 @@ public:
     // size, 0 when the click did nothing.
     int ClickCell(int column, int row);
     void MovePointer(int x, int y);
+    // The groups on the board, each as its cells ascending, in order of their first cell.
+    std::vector<std::vector<int>> Groups();
+    // Clicks the largest group (the first of equals); its size, 0 when nothing burst.
+    int ClickLargestGroup();
 
     // A quiet board of resting balls, "." or a colour digit per cell, 289 characters row by
     // row; the colours in play are those on it in ascending order, the miss counters those

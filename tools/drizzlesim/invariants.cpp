@@ -3,7 +3,7 @@
 // counters stay in range and balls come and go only by launches and bursts.
 #include "tools/drizzlesim/invariants.h"
 
-#include <unordered_map>
+#include <array>
 
 namespace {
 
@@ -43,15 +43,25 @@ bool InvariantChecker::Fail(const std::string& what) {
 
 bool InvariantChecker::AfterTick() {
     const DrizzleRules& r = game_.rules;
-    // Every cell's ball is live, and every live ball sits in exactly one cell.
-    std::unordered_map<const DrizzleBall*, int> seen;
+    // Every cell's ball is live, and every live ball sits in exactly one cell. An open
+    // addressing set: this runs after every one of millions of ticks.
+    struct Slot {
+        const DrizzleBall* ball;
+        int cell;
+    };
+    std::array<Slot, 1024> seen{};
+    std::size_t occupied = 0;
     for (int i = 0; i < kCellCount; ++i) {
         const DrizzleBall* b = r.cells[std::size_t(i)];
         if (!b) continue;
         if (!b->live) return Fail("cell " + std::to_string(i) + " holds a destroyed ball");
-        if (!seen.emplace(b, i).second)
-            return Fail("a ball sits in cells " + std::to_string(seen[b]) + " and " +
+        std::size_t h = (reinterpret_cast<std::uintptr_t>(b) >> 4) * 2654435761u % seen.size();
+        while (seen[h].ball && seen[h].ball != b) h = (h + 1) % seen.size();
+        if (seen[h].ball)
+            return Fail("a ball sits in cells " + std::to_string(seen[h].cell) + " and " +
                         std::to_string(i));
+        seen[h] = {b, i};
+        ++occupied;
         if (b->state == Resting) {
             const BoardPoint p = r.packing.CellPosition(i);
             if (b->x != p.x || b->y != p.y)
@@ -59,9 +69,9 @@ bool InvariantChecker::AfterTick() {
                             std::to_string(b->x) + "," + std::to_string(b->y));
         }
     }
-    if (seen.size() != game_.BallCount())
+    if (occupied != game_.BallCount())
         return Fail(std::to_string(game_.BallCount()) + " balls but " +
-                    std::to_string(seen.size()) + " in cells");
+                    std::to_string(occupied) + " in cells");
     // Colours.
     const unsigned inPlay = ColourMask(r);
     if (inPlay & ~inPlay_) return Fail("a colour came back into play");

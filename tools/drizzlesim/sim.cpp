@@ -71,22 +71,6 @@ bool ParseBoard(const std::string& file, std::string& cells, std::string& error)
 
 }  // namespace
 
-std::vector<std::vector<int>> BoardGroups(DrizzleRules& rules) {
-    std::vector<std::vector<int>> groups;
-    for (int i = 0; i < kCellCount; ++i) {
-        DrizzleBall* b = rules.cells[std::size_t(i)];
-        if (!b || b->visited) continue;
-        std::vector<int> group;
-        rules.packing.FloodMark(rules.cells, i % kBoardWidth, i / kBoardWidth, b->colour, group);
-        groups.push_back(std::move(group));
-    }
-    for (auto& group : groups) {
-        for (int cell : group) rules.cells[std::size_t(cell)]->visited = false;
-        std::sort(group.begin(), group.end());
-    }
-    return groups;
-}
-
 int RunReplay(const SimOptions& options, const std::string& boardFile,
               const std::vector<std::string>& clicks, std::ostream& out, std::ostream& err) {
     std::string cells, error;
@@ -141,7 +125,7 @@ int RunPlay(const SimOptions& options, std::ostream& out) {
         std::string failure;
         while (failure.empty() && !r.endPosted) {
             if (r.inputEnabled) {
-                const auto groups = BoardGroups(r);
+                const auto groups = game.Groups();
                 if (groups.empty()) {
                     failure = "input enabled on an empty board";
                     break;

@@ -22,6 +22,3 @@ int RunReplay(const SimOptions& options, const std::string& boardText,
 int RunPlay(const SimOptions& options, std::ostream& out);
 // Parses the command line (without the program name) and runs the command.
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
-// The groups of a quiet board, each as its cells ascending, in order of their first cell.
-std::vector<std::vector<int>> BoardGroups(DrizzleRules& rules);
