@@ -180,11 +180,13 @@ const char* kUsage =
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     auto refuse = [&](const std::string& why) {
-        err << "drizzlesim: " << why << "\n" << kUsage;
+        err << "drizzlesim: " << why << "\n";
         return 2;
     };
-    if (args.empty() || (args[0] != "replay" && args[0] != "play"))
-        return refuse("expected a command, replay or play");
+    if (args.empty() || (args[0] != "replay" && args[0] != "play")) {
+        err << kUsage;
+        return 2;
+    }
     const bool replay = args[0] == "replay";
     SimOptions options;
     bool havePacking = false, haveSkill = false, haveGames = false;
