@@ -41,8 +41,8 @@ void BM_RulesClimbAfterTopRowBurst(benchmark::State& state) {
         ticks += game.ticks - before;
     }
     state.counters["ticks"] = benchmark::Counter(double(ticks), benchmark::Counter::kAvgIterations);
-    state.counters["per_tick"] =
-        benchmark::Counter(double(ticks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_tick"] = benchmark::Counter(
+        double(ticks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RulesClimbAfterTopRowBurst)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
@@ -60,8 +60,8 @@ void BM_GreedyGame(benchmark::State& state) {
         ticks += game.ticks;
     }
     state.counters["ticks"] = benchmark::Counter(double(ticks), benchmark::Counter::kAvgIterations);
-    state.counters["per_tick"] =
-        benchmark::Counter(double(ticks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_tick"] = benchmark::Counter(
+        double(ticks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GreedyGame)
     ->ArgsProduct({{0, 1, 2}, {Novice, Expert, Master}})
@@ -150,6 +150,9 @@ void BM_GameWindowPass(benchmark::State& state) {
         window.Pass();
     }
 }
-BENCHMARK(BM_GameWindowPass)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GameWindowPass)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -77,8 +77,7 @@ protected:
     void FloodOrthogonal(const Cells& cells, int column, int row, int colour,
                          std::vector<int>& out) const;
     // Marks and appends the ball of (column, row) when it belongs to the group.
-    bool MarkCell(const Cells& cells, int column, int row, int colour,
-                  std::vector<int>& out) const;
+    bool MarkCell(const Cells& cells, int column, int row, int colour, std::vector<int>& out) const;
 };
 
 class HexagonsPacking : public DrizzlePacking {

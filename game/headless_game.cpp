@@ -43,8 +43,12 @@ void HeadlessGame::PointerPosition(int& x, int& y) {
 void HeadlessGame::Tick() {
     ++ticks;
     if (!rules.GameTick()) return;
-    // Balls are made and destroyed only by the game logic, so the list is stable here.
-    for (DrizzleBall* ball : order_) rules.UpdateBall(*ball);
+    // Balls are made and destroyed only by the game logic, so the list is stable here. A
+    // still, resting ball's update does nothing; most balls rest most of the time.
+    for (DrizzleBall* ball : order_) {
+        if (ball->state == Resting && ball->vx == 0 && ball->vy == 0 && ball->vz == 0) continue;
+        rules.UpdateBall(*ball);
+    }
 }
 
 bool HeadlessGame::RunUntilQuiet(std::uint64_t limit) {
@@ -93,9 +97,11 @@ bool HeadlessGame::LoadBoard(const std::string& text, std::string* error) {
     rules.missReload = rules.missesLeft = rules.MissAllowance();
     rules.coloursInPlay = 0;
     for (int colour = 0; colour < 7; ++colour)
-        if (present[colour]) rules.inPlayColours[static_cast<std::size_t>(rules.coloursInPlay++)] = colour;
+        if (present[colour])
+            rules.inPlayColours[static_cast<std::size_t>(rules.coloursInPlay++)] = colour;
     for (int i = 0; i < kCellCount; ++i)
-        if (text[static_cast<std::size_t>(i)] != '.') rules.PlaceBall(i, text[static_cast<std::size_t>(i)] - '0');
+        if (text[static_cast<std::size_t>(i)] != '.')
+            rules.PlaceBall(i, text[static_cast<std::size_t>(i)] - '0');
     // A quiet board as a restored game starts: no fill, the turn test enables input.
     rules.instantFill = false;
     rules.settleCheck = true;
@@ -106,7 +112,8 @@ std::string HeadlessGame::BoardText() const {
     std::string out;
     for (int row = 0; row < kBoardHeight; ++row) {
         for (int column = 0; column < kBoardWidth; ++column) {
-            const DrizzleBall* b = rules.cells[static_cast<std::size_t>(column + row * kBoardWidth)];
+            const DrizzleBall* b =
+                rules.cells[static_cast<std::size_t>(column + row * kBoardWidth)];
             out += b ? static_cast<char>('0' + b->colour) : '.';
         }
         out += '\n';

@@ -324,8 +324,7 @@ void DrizzleRules::AnnounceEnd() {
 
 // ---- Motion ------------------------------------------------------------------------------
 
-void DrizzleRules::AimVelocity(int x, int y, int tx, int ty, double speed, double& vx,
-                               double& vy) {
+void DrizzleRules::AimVelocity(int x, int y, int tx, int ty, double speed, double& vx, double& vy) {
     const int dy = ty - y;
     if (x == tx) {
         vx = 0;
@@ -406,7 +405,8 @@ void DrizzleRules::UpdateBall(DrizzleBall& b) {
                 b.state = Rising;
                 b.vy = -kFlightSpeed;
                 const int i = packing.CellAt(b.x, b.y);
-                cells[static_cast<std::size_t>(i - kBoardWidth)] = cells[static_cast<std::size_t>(i)];
+                cells[static_cast<std::size_t>(i - kBoardWidth)] =
+                    cells[static_cast<std::size_t>(i)];
                 cells[static_cast<std::size_t>(i)] = nullptr;
                 b.y -= kFlightSpeed;
                 for (int& entry : BurstQueue)
@@ -447,7 +447,8 @@ void DrizzleRules::PointerMoved(int x, int y) {
     if (!inputEnabled) return;
     const int i = packing.CellAt(x, y);
     if (packing.BoardLeft() < x && x < packing.BoardRight() && packing.BoardTop() < y &&
-        y < packing.BoardBottom() && i >= 0 && i < kCellCount && cells[static_cast<std::size_t>(i)]) {
+        y < packing.BoardBottom() && i >= 0 && i < kCellCount &&
+        cells[static_cast<std::size_t>(i)]) {
         if (i == hoveredCell && !HoverGroup.empty()) return;
         search_.clear();
         packing.FloodMark(cells, i % kBoardWidth, i / kBoardWidth,

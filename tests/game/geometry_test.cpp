@@ -14,10 +14,10 @@ struct PositionCase {
 
 TEST(PackingGeometry, CellPositionCarriesEachPackingsOffset) {
     const PositionCase cases[] = {
-        {PackingKind::Squares, 0, 0, {29, 13}},     {PackingKind::Squares, 16, 16, {541, 525}},
-        {PackingKind::Hexagons, 0, 16, {29, 525}},  {PackingKind::Hexagons, 1, 16, {61, 541}},
-        {PackingKind::Hexagons, 1, 0, {61, 29}},    {PackingKind::Bubbles, 0, 0, {13, 13}},
-        {PackingKind::Bubbles, 0, 1, {29, 45}},     {PackingKind::Bubbles, 16, 15, {541, 493}},
+        {PackingKind::Squares, 0, 0, {29, 13}},    {PackingKind::Squares, 16, 16, {541, 525}},
+        {PackingKind::Hexagons, 0, 16, {29, 525}}, {PackingKind::Hexagons, 1, 16, {61, 541}},
+        {PackingKind::Hexagons, 1, 0, {61, 29}},   {PackingKind::Bubbles, 0, 0, {13, 13}},
+        {PackingKind::Bubbles, 0, 1, {29, 45}},    {PackingKind::Bubbles, 16, 15, {541, 493}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PackingOf(c.kind).CellPosition(Cell(c.column, c.row)), c.expected)
@@ -56,9 +56,9 @@ TEST(PackingGeometry, RowTopSnapsToTheRowAPointIsIn) {
     const DrizzlePacking& hexagons = PackingOf(PackingKind::Hexagons);
     EXPECT_EQ(squares.RowTop(40, 44), 13);
     EXPECT_EQ(squares.RowTop(40, 45), 45);
-    EXPECT_EQ(hexagons.RowTop(30, 40), 13);   // even column
-    EXPECT_EQ(hexagons.RowTop(66, 40), 29);   // odd column: rows start 16 lower
-    EXPECT_EQ(hexagons.RowTop(66, 28), 29);   // just above an odd column's first row
+    EXPECT_EQ(hexagons.RowTop(30, 40), 13);  // even column
+    EXPECT_EQ(hexagons.RowTop(66, 40), 29);  // odd column: rows start 16 lower
+    EXPECT_EQ(hexagons.RowTop(66, 28), 29);  // just above an odd column's first row
     EXPECT_EQ(PackingOf(PackingKind::Bubbles).RowTop(500, 80), 77);
 }
 
@@ -67,11 +67,16 @@ TEST(PackingGeometry, BubblesNeighboursStopAtTheEdges) {
     struct Case {
         int cell, direction, expected;
     } cases[] = {
-        {Cell(3, 2), kUpRight, Cell(3, 1)},  {Cell(3, 2), kUpLeft, Cell(2, 1)},
-        {Cell(3, 1), kUpRight, Cell(4, 0)},  {Cell(3, 1), kUpLeft, Cell(3, 0)},
-        {Cell(16, 1), kUpRight, -1},         {Cell(16, 0 + 2), kUpRight, Cell(16, 1)},
-        {Cell(0, 2), kUpLeft, -1},           {Cell(0, 1), kUpLeft, Cell(0, 0)},
-        {Cell(3, 2), kTwoRowsUp, Cell(3, 0)}, {Cell(3, 2), kUp, -1},
+        {Cell(3, 2), kUpRight, Cell(3, 1)},
+        {Cell(3, 2), kUpLeft, Cell(2, 1)},
+        {Cell(3, 1), kUpRight, Cell(4, 0)},
+        {Cell(3, 1), kUpLeft, Cell(3, 0)},
+        {Cell(16, 1), kUpRight, -1},
+        {Cell(16, 0 + 2), kUpRight, Cell(16, 1)},
+        {Cell(0, 2), kUpLeft, -1},
+        {Cell(0, 1), kUpLeft, Cell(0, 0)},
+        {Cell(3, 2), kTwoRowsUp, Cell(3, 0)},
+        {Cell(3, 2), kUp, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(bubbles.NeighbourIndex(c.cell, c.direction), c.expected)

@@ -54,8 +54,9 @@ TEST(NewGame, FillsEveryCellWithEvenlySpreadColours) {
 TEST(Scoring, BurstOfNBallsIsWorthFiveNTimesNPlusOne) {
     for (int n : {1, 2, 3, 5, 10}) {
         // A colour-0 ball apart from the group keeps the colour in play: no colour bonus.
-        auto game = QuietGame(PackingKind::Squares,
-                              BoardFromRows({std::string(std::size_t(n), '0') + "10", "11111111111111111"}));
+        auto game = QuietGame(
+            PackingKind::Squares,
+            BoardFromRows({std::string(std::size_t(n), '0') + "10", "11111111111111111"}));
         EXPECT_EQ(game->ClickCell(0, 0), n);
         ASSERT_TRUE(game->RunUntilQuiet(10000));
         EXPECT_EQ(game->rules.score, 5 * n * (n + 1)) << n;
@@ -112,8 +113,7 @@ TEST(Colours, EachClearedColourEarnsTenThousandMoreAndTheLastEndsTheGame) {
 }
 
 TEST(Colours, ADroppedColourNeverComesBackInABatch) {
-    auto game = QuietGame(PackingKind::Squares,
-                          BoardFromRows({"000", "1", "2", "3", "4"}), Master);
+    auto game = QuietGame(PackingKind::Squares, BoardFromRows({"000", "1", "2", "3", "4"}), Master);
     ASSERT_EQ(game->ClickCell(0, 0), 3);
     ASSERT_TRUE(game->RunUntilQuiet(10000));
     ASSERT_EQ(game->rules.coloursInPlay, 4);
@@ -309,7 +309,8 @@ TEST(Input, ClickActsOnlyOnAHighlightedGroupWithInputEnabled) {
     r.Click();
     EXPECT_TRUE(r.BurstQueue.empty());
     // BoardRight and BoardBottom themselves are outside.
-    auto edge = QuietGame(PackingKind::Squares, BoardFromRows(std::vector<std::string>(17, std::string(17, '2'))));
+    auto edge = QuietGame(PackingKind::Squares,
+                          BoardFromRows(std::vector<std::string>(17, std::string(17, '2'))));
     edge->MovePointer(566, 555);
     EXPECT_EQ(edge->rules.HoverGroup.size(), 289u);
     edge->MovePointer(567, 300);

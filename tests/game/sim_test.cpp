@@ -1,4 +1,6 @@
 // drizzlesim: replay output, refusal of malformed input, and repeatable play.
+#include "tools/drizzlesim/sim.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <sstream>
 
 #include "tests/game/game_fixture.h"
-#include "tools/drizzlesim/sim.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct SimRun {
 };
 
 SimRun Replay(const std::string& boardFile, std::vector<std::string> clicks,
-           const std::string& packing = "squares") {
+              const std::string& packing = "squares") {
     std::ostringstream out, err;
     SimOptions options;
     options.packing = packing == "bubbles"    ? PackingKind::Bubbles
@@ -39,25 +40,31 @@ TEST(Replay, PrintsTheResultAndTheBoardAfterEachClick) {
     const SimRun run = Replay(board, {"0,0", "9,9", "20,3", "5,0"});
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string after = Lines(BoardFromRows({".....1"}));
-    EXPECT_EQ(run.out,
-              // Colours 0 and 1 in play of five: clearing colour 0 is worth 40000.
-              "click 0,0 group 3 score 40060 bonus 40000 misses-left 4 miss-reload 4 colours 1 "
-              "end none\n" + after +
-              // An empty cell and a cell outside the board do nothing.
-              "click 9,9 group 0 score 40060 bonus 40000 misses-left 4 miss-reload 4 colours 1 "
-              "end none\n" + after +
-              "click 20,3 group 0 score 40060 bonus 40000 misses-left 4 miss-reload 4 colours 1 "
-              "end none\n" + after +
-              // The last ball: a miss, the last colour (50000), the game is won.
-              "click 5,0 group 1 score 90070 bonus 90000 misses-left 3 miss-reload 4 colours 0 "
-              "end won\n" + Lines(std::string(kCellCount, '.')));
+    EXPECT_EQ(
+        run.out,
+        // Colours 0 and 1 in play of five: clearing colour 0 is worth 40000.
+        "click 0,0 group 3 score 40060 bonus 40000 misses-left 4 miss-reload 4 colours 1 "
+        "end none\n" +
+            after +
+            // An empty cell and a cell outside the board do nothing.
+            "click 9,9 group 0 score 40060 bonus 40000 misses-left 4 miss-reload 4 colours 1 "
+            "end none\n" +
+            after +
+            "click 20,3 group 0 score 40060 bonus 40000 misses-left 4 miss-reload 4 colours 1 "
+            "end none\n" +
+            after +
+            // The last ball: a miss, the last colour (50000), the game is won.
+            "click 5,0 group 1 score 90070 bonus 90000 misses-left 3 miss-reload 4 colours 0 "
+            "end won\n" +
+            Lines(std::string(kCellCount, '.')));
     EXPECT_TRUE(run.err.empty());
 }
 
 TEST(Replay, ABatchThatReachesTheLastCellLosesTheGame) {
     // Master: the first miss brings 57 balls; only 40 cells are free, down to cell 288.
     std::string cells(kCellCount, '.');
-    for (int i = 0; i < kCellCount - 40; ++i) cells[std::size_t(i)] = char('0' + (i % 17 + i / 17) % 5);
+    for (int i = 0; i < kCellCount - 40; ++i)
+        cells[std::size_t(i)] = char('0' + (i % 17 + i / 17) % 5);
     std::ostringstream out, err;
     SimOptions options;
     options.skill = Master;
@@ -112,9 +119,9 @@ TEST(CommandLine, RefusesBadOptionsAndRunsRepeatably) {
     EXPECT_EQ(run({"play", "--packing", "squares", "--skill", "novice"}).code, 2);
     EXPECT_EQ(run({"play", "--packing", "squares", "--skill", "novice", "--games", "0"}).code, 2);
     EXPECT_EQ(run({"replay", "--packing", "squares", "/nonexistent/board.txt", "0,0"}).code, 2);
-    const std::vector<std::string> play = {"play",   "--packing", "bubbles", "--skill", "master",
-                                           "--games", "2",        "--seed",  "9",       "--bot",
-                                           "greedy"};
+    const std::vector<std::string> play = {"play",   "--packing", "bubbles", "--skill",
+                                           "master", "--games",   "2",       "--seed",
+                                           "9",      "--bot",     "greedy"};
     const SimRun first = run(play), second = run(play);
     EXPECT_EQ(first.code, 0) << first.out;
     EXPECT_EQ(first.out, second.out);

@@ -20,6 +20,8 @@ int BaseAllowance(int skill) {
 }  // namespace
 
 InvariantChecker::InvariantChecker(const HeadlessGame& game) : game_(game) {
+    for (int i = 0; i < kCellCount; ++i)
+        positions_[std::size_t(i)] = game.rules.packing.CellPosition(i);
     BeforeTick();
     dropped_ = 0;
 }
@@ -43,35 +45,30 @@ bool InvariantChecker::Fail(const std::string& what) {
 
 bool InvariantChecker::AfterTick() {
     const DrizzleRules& r = game_.rules;
-    // Every cell's ball is live, and every live ball sits in exactly one cell. An open
-    // addressing set: this runs after every one of millions of ticks.
-    struct Slot {
-        const DrizzleBall* ball;
-        int cell;
-    };
-    std::array<Slot, 1024> seen{};
+    // Every cell's ball is live, and every live ball sits in exactly one cell.
+    ++generation_;
     std::size_t occupied = 0;
     for (int i = 0; i < kCellCount; ++i) {
         const DrizzleBall* b = r.cells[std::size_t(i)];
         if (!b) continue;
         if (!b->live) return Fail("cell " + std::to_string(i) + " holds a destroyed ball");
-        std::size_t h = (reinterpret_cast<std::uintptr_t>(b) >> 4) * 2654435761u % seen.size();
-        while (seen[h].ball && seen[h].ball != b) h = (h + 1) % seen.size();
-        if (seen[h].ball)
-            return Fail("a ball sits in cells " + std::to_string(seen[h].cell) + " and " +
+        std::size_t h = (reinterpret_cast<std::uintptr_t>(b) >> 4) * 2654435761u % seen_.size();
+        while (seen_[h].generation == generation_ && seen_[h].ball != b) h = (h + 1) % seen_.size();
+        if (seen_[h].generation == generation_)
+            return Fail("a ball sits in cells " + std::to_string(seen_[h].cell) + " and " +
                         std::to_string(i));
-        seen[h] = {b, i};
+        seen_[h] = {b, i, generation_};
         ++occupied;
         if (b->state == Resting) {
-            const BoardPoint p = r.packing.CellPosition(i);
+            const BoardPoint p = positions_[std::size_t(i)];
             if (b->x != p.x || b->y != p.y)
                 return Fail("resting ball of cell " + std::to_string(i) + " stands at " +
                             std::to_string(b->x) + "," + std::to_string(b->y));
         }
     }
     if (occupied != game_.BallCount())
-        return Fail(std::to_string(game_.BallCount()) + " balls but " +
-                    std::to_string(occupied) + " in cells");
+        return Fail(std::to_string(game_.BallCount()) + " balls but " + std::to_string(occupied) +
+                    " in cells");
     // Colours.
     const unsigned inPlay = ColourMask(r);
     if (inPlay & ~inPlay_) return Fail("a colour came back into play");

@@ -1,6 +1,7 @@
 // Checks of the rules' invariants after every tick of a headless game.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,15 @@ private:
     bool Fail(const std::string& what);
 
     const HeadlessGame& game_;
+    std::array<BoardPoint, kCellCount> positions_;
+    // Balls seen in this tick's cells: an open-addressing set cleared by a new generation.
+    struct Slot {
+        const DrizzleBall* ball = nullptr;
+        int cell = 0;
+        std::uint32_t generation = 0;
+    };
+    std::array<Slot, 1024> seen_{};
+    std::uint32_t generation_ = 0;
     // Colours that have left the board for good.
     unsigned dropped_ = 0;
     unsigned inPlay_ = 0;

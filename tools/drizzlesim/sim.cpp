@@ -159,13 +159,13 @@ int RunPlay(const SimOptions& options, std::ostream& out) {
         }
         const bool isWon = r.endPosted && !r.overflow;
         (isWon ? won : lost) += 1;
-        out << "game " << g << " score " << r.score << " bonus " << r.bonus << " clicks "
-            << clicks << " misses " << misses << " batches " << r.batches << " colours-left "
+        out << "game " << g << " score " << r.score << " bonus " << r.bonus << " clicks " << clicks
+            << " misses " << misses << " batches " << r.batches << " colours-left "
             << r.coloursInPlay << " end " << (isWon ? "won" : "lost") << " ticks " << game.ticks
             << "\n";
     }
-    out << "games " << options.games << " won " << won << " lost " << lost
-        << " invariant-failures " << failures << "\n";
+    out << "games " << options.games << " won " << won << " lost " << lost << " invariant-failures "
+        << failures << "\n";
     return failures == 0 ? 0 : 1;
 }
 
@@ -201,16 +201,24 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         const std::string& v = args[++k];
         long long n = 0;
         if (a == "--packing") {
-            if (v == "squares") options.packing = PackingKind::Squares;
-            else if (v == "hexagons") options.packing = PackingKind::Hexagons;
-            else if (v == "bubbles") options.packing = PackingKind::Bubbles;
-            else return refuse("unknown packing '" + v + "'");
+            if (v == "squares")
+                options.packing = PackingKind::Squares;
+            else if (v == "hexagons")
+                options.packing = PackingKind::Hexagons;
+            else if (v == "bubbles")
+                options.packing = PackingKind::Bubbles;
+            else
+                return refuse("unknown packing '" + v + "'");
             havePacking = true;
         } else if (a == "--skill") {
-            if (v == "novice") options.skill = Novice;
-            else if (v == "expert") options.skill = Expert;
-            else if (v == "master") options.skill = Master;
-            else return refuse("unknown skill '" + v + "'");
+            if (v == "novice")
+                options.skill = Novice;
+            else if (v == "expert")
+                options.skill = Expert;
+            else if (v == "master")
+                options.skill = Master;
+            else
+                return refuse("unknown skill '" + v + "'");
             haveSkill = true;
         } else if (a == "--seed") {
             if (!ParseInt(v, 0, 4294967295LL, n)) return refuse("bad seed '" + v + "'");
@@ -220,9 +228,12 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
             options.games = int(n);
             haveGames = true;
         } else if (a == "--bot" && !replay) {
-            if (v == "greedy") options.greedyBot = true;
-            else if (v == "random") options.greedyBot = false;
-            else return refuse("unknown bot '" + v + "'");
+            if (v == "greedy")
+                options.greedyBot = true;
+            else if (v == "random")
+                options.greedyBot = false;
+            else
+                return refuse("unknown bot '" + v + "'");
         } else {
             return refuse("unknown option " + a);
         }
