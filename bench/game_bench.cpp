@@ -46,12 +46,13 @@ void BM_RulesClimbAfterTopRowBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_RulesClimbAfterTopRowBurst)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-// One whole game from a new game to its end with the greedy bot; each iteration another seed.
+// One whole game from a new game to its end with the greedy bot. Each repetition plays one
+// game of the next seed, so the median is the median game.
 void BM_GreedyGame(benchmark::State& state) {
-    std::uint32_t seed = 1;
+    static std::uint32_t seed = 0;
     std::uint64_t ticks = 0;
     for (auto _ : state) {
-        HeadlessGame game(PackingKind(state.range(0)), int(state.range(1)), seed++ % 16 + 1);
+        HeadlessGame game(PackingKind(state.range(0)), int(state.range(1)), ++seed);
         game.rules.NewGame();
         while (!game.rules.endPosted) {
             if (game.rules.inputEnabled) game.ClickLargestGroup();
@@ -63,11 +64,20 @@ void BM_GreedyGame(benchmark::State& state) {
     state.counters["per_tick"] = benchmark::Counter(
         double(ticks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+// Squares games last some tens of thousands of ticks; with six colours the greedy bot keeps a
+// game going for millions, so those get fewer games.
 BENCHMARK(BM_GreedyGame)
-    ->ArgsProduct({{0, 1, 2}, {Novice, Expert, Master}})
+    ->ArgsProduct({{0}, {Novice, Expert, Master}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(16)
-    ->Repetitions(1);
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_GreedyGame)
+    ->ArgsProduct({{1, 2}, {Master}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // A game window on the headless back end with the real ball clips when the program directory
 // holds them (plain unseen balls otherwise).

@@ -17,7 +17,7 @@ public:
     // A new ball of `colour`, last in the update order of the balls.
     virtual DrizzleBall* MakeBall(int colour) = 0;
     virtual void DestroyBall(DrizzleBall* ball) = 0;
-    // The ball in `cell` is about to burst (explosion picture).
+    // The ball is about to burst: the explosion picture.
     virtual void BallBursting(const DrizzleBall&) {}
     virtual void PlaySound(int, bool /*interrupt*/) {}
     // The ball's frame or frame rate changed.
