@@ -3,16 +3,31 @@
 
 #include <algorithm>
 
+#include "controls/button.h"
 #include "game/drizzle_ball.h"
+#include "game/saved_game.h"
 #include "graphics/kill_ball.h"
 #include "graphics/prototype_tables.h"
+#include "persistence/settings.h"
 #include "platform/messages.h"
+#include "screen/screen_switch.h"
 #include "sound/sound.h"
 
 namespace {
 
 // The burst step's fragments start on this frame.
 constexpr int kFragmentStartFrame = 6;
+constexpr int kBackgroundX = 595, kBackgroundY = 435;
+constexpr int kMissBackClip = 4;
+constexpr std::size_t kMissBallColour = 6;
+constexpr int kMissBallFrame = 6;
+
+// A clone of a loaded clip, or an empty clip where the clip could not be loaded, so that the
+// screen's sprites always exist.
+OClip* CloneOrBlank(OClip* source) {
+    OClip* copy = OGraph::IsLive(source) ? dynamic_cast<OClip*>(source->Clone()) : nullptr;
+    return copy ? copy : new OClip;
+}
 
 const HexagonsPacking& Hexagons() {
     return static_cast<const HexagonsPacking&>(PackingOf(PackingKind::Hexagons));
@@ -23,26 +38,77 @@ const BubblesPacking& Bubbles() {
 
 }  // namespace
 
-AGameDrizzle::AGameDrizzle(OWindow* parent) : OWindow(parent), rules(*this, *this) {}
+AGameDrizzle::AGameDrizzle(OWindow* parent) : AGameWindow(parent), rules(*this, *this) {}
 
 bool AGameDrizzle::Start() {
-    if (!OWindow::Start()) return false;
+    rules.saveAndLeave = false;
     frameRate = 40;
+    PlaceFrame({{CommonClips.data(), 19 + GameKind(), kBackgroundX, kBackgroundY, -1}});
     DrawBoardFrame();
+    OClip* ballPrototype = BallPrototypes[kMissBallColour];
+    for (int i = 0; i < kMissPairs; ++i) {
+        OClip* back = CloneOrBlank(CommonClips[kMissBackClip]);
+        back->SetPosition(688 + 25 * i, 388, -1);
+        missBacks[std::size_t(i)] = back;
+        OClip* ball = CloneOrBlank(ballPrototype);
+        if (auto* sprite = dynamic_cast<ADrizzleBall*>(ball)) sprite->owner = nullptr;
+        ball->SetPosition(690 + 25 * i, 390, -2);
+        if (ball->ValidIndex(kMissBallFrame)) ball->Show(kMissBallFrame, true);
+        missBalls[std::size_t(i)] = ball;
+        for (OClip* sprite : {back, ball}) {
+            sprite->SetVisible(false);
+            sprite->framesPerSecond = 0;
+            AddGraph(sprite);
+        }
+    }
+    if (!AGameWindow::Start()) return false;
     rules.ResetState();
-    rules.StartNewGame();
+    const bool restored = RestoreGame(rules, GameKind());
+    if (!autoSave || !restored) rules.StartNewGame();
+    inProgress = true;
+    ShowScoreAndSkill();
     return true;
 }
 
 bool AGameDrizzle::Stop() {
     // The window releases its drawables, the balls among them.
-    const bool stopped = OWindow::Stop();
+    const bool stopped = AGameWindow::Stop();
+    missBacks.fill(nullptr);
+    missBalls.fill(nullptr);
     rules.ResetState();
     return stopped;
 }
 
 void AGameDrizzle::NewGame() {
     rules.NewGame();
+    inProgress = true;
+    ShowSkill(rules.skill);
+}
+
+void AGameDrizzle::ShowScoreAndSkill() {
+    rules.UpdateScore(ScoreEvent::Refresh);
+    ShowSkill(rules.skill);
+}
+
+void AGameDrizzle::ShowScore() {
+    ShowDigits(rules.score);
+}
+
+void AGameDrizzle::ShowMisses() {
+    auto shown = [](OClip* sprite, bool show) {
+        if (OGraph::IsLive(sprite) && sprite->visible != show) sprite->SetVisible(show);
+    };
+    for (int i = 0; i < kMissPairs - 1; ++i) {
+        const std::size_t k = std::size_t(i);
+        if (i < rules.missesLeft - 1) {
+            shown(missBalls[k], true);
+            shown(missBacks[k], true);
+        } else {
+            shown(missBalls[k], false);
+            shown(missBacks[k], i < rules.missReload - 2);
+        }
+    }
+    shown(missBacks[0], true);
 }
 
 void AGameDrizzle::Tick(std::uint32_t time) {
@@ -53,6 +119,15 @@ void AGameDrizzle::Tick(std::uint32_t time) {
         return;
     if (!paused) {
         rules.speed = std::clamp(rules.speed, 0, int(DrizzleRules::kSpeedRates.size()) - 1);
+        if (rules.quitRequested && rules.instantFill) {
+            // Left during the initial fill: the next visit starts a new game.
+            inProgress = false;
+            SaveGame(rules, GameKind(), false);
+            HandOverToScreenSwitch(this);
+            rules.closeAllowed = true;
+            stateFlags |= kClosing;
+            return;
+        }
         if (!rules.GameTick()) {
             lastTickTime = time;
             frameRate = DrizzleRules::kSpeedRates[std::size_t(rules.speed)];
@@ -60,18 +135,95 @@ void AGameDrizzle::Tick(std::uint32_t time) {
         }
     }
     fragmentUpdates = 0;
-    OWindow::Tick(time);
+    AGameWindow::Tick(time);
     if (!paused) frameRate = DrizzleRules::kSpeedRates[std::size_t(rules.speed)];
 }
 
 void AGameDrizzle::OnMouseMove(int x, int y) {
     rules.PointerMoved(x, y);
-    OWindow::OnMouseMove(x, y);
+    AGameWindow::OnMouseMove(x, y);
+}
+
+void AGameDrizzle::QueryClose(bool& allow) {
+    paused = true;
+    closeRequest = true;
+    PostSelfKeyPress();
+    nextScreen = -1;
+    allow = rules.closeAllowed;
 }
 
 void AGameDrizzle::OnPress(int code, int x, int y) {
-    if (!suspended && !IsClosing() && code == 1) rules.Click();
-    OWindow::OnPress(code, x, y);
+    if (!suspended && !IsClosing()) {
+        if (rules.endPosted) {
+            if (rules.score == 0) {
+                NewGame();
+            } else {
+                OpenResult();
+            }
+        }
+        if (closeRequest) {
+            closeRequest = false;
+            if (nextScreen == -1) {
+                OpenQuitConfirmation("QUIT THE", "GAME ?");
+            } else if (rules.score == 0 || autoSave) {
+                // Left, and saved, once the board is quiet.
+                rules.quitRequested = true;
+            } else {
+                OpenQuitConfirmation("START NEW", "GAME ?");
+            }
+        }
+        if (pendingSkillChange != 0) OpenRestartConfirmation();
+        if (rules.saveAndLeave) {
+            rules.saveAndLeave = false;
+            SaveGame(rules, GameKind(), inProgress);
+            if (rules.score == 0) gameKind = -1;
+            HandOverToScreenSwitch(this);
+            stateFlags |= kClosing;
+            return;
+        }
+        if (code == platform::VK_F1) OpenHelp();
+        if (code == OControl::kLeftButton) {
+            rules.Click();
+        } else if (code == platform::VK_RETURN) {
+            ShowRestored(false);
+        }
+    }
+    AGameWindow::OnPress(code, x, y);
+}
+
+void AGameDrizzle::OnButton(OGraph* control, int code) {
+    if (code != OControl::kEventClicked || !control) return;
+    auto is = [control](OButton* button) { return button && control == button; };
+    if (is(optionsButton)) {
+        paused = true;
+        deferredAction = &AGameWindow::OpenOptions;
+    } else if (is(webButton)) {
+        deferredAction = &AGameWindow::OpenWebPage;
+    } else if (is(helpButton)) {
+        paused = true;
+        deferredAction = &AGameWindow::OpenHelp;
+    } else if (is(quitButton)) {
+        paused = true;
+        closeRequest = true;
+        nextScreen = -1;
+    } else if (is(minimiseButton)) {
+        minimiseRequest = true;
+    } else if (is(top10Button)) {
+        paused = true;
+        deferredAction = &AGameWindow::OpenTop10;
+    } else if (is(newGameButton)) {
+        if (rules.score == 0) {
+            NewGame();
+            return;
+        }
+        paused = true;
+        deferredAction = &AGameWindow::OpenRestartConfirmation;
+    } else if (is(menuButton)) {
+        deferredAction = &AGameWindow::OpenMenu;
+    } else {
+        return;
+    }
+    PostSelfKeyPress();
 }
 
 DrizzleBall* AGameDrizzle::MakeBall(int colour) {
@@ -117,7 +269,7 @@ void AGameDrizzle::BallLookChanged(DrizzleBall& ball) {
 }
 
 void AGameDrizzle::PostKeyPress() {
-    if (osWindow) platform::Current().PostMessage(osWindow, platform::WM_KEYDOWN, 0, 0);
+    PostSelfKeyPress();
 }
 
 void AGameDrizzle::PointerPosition(int& x, int& y) {
