@@ -86,6 +86,7 @@ bool OKillWindowButton::Stop() {
     continueCaption.reset();
     // A command still waiting dies with the window.
     commandStart = 0;
+    commandWaiting = false;
     commandPending = false;
     commandControl = nullptr;
     return OWindow::Stop();
@@ -122,12 +123,15 @@ void OKillWindowButton::Tick(std::uint32_t now) {
     if (paused) return;
     if (commandPending) {
         // The delay is the same with effects off: the player still sees the ball vanish
-        // before the dialog changes. 0 means no command, so a start at 0 waits 1 ms more.
-        commandStart = now != 0 ? now : 1;
+        // before the dialog changes.
+        commandStart = now;
+        commandWaiting = true;
         commandPending = false;
     }
-    if (commandStart != 0 && static_cast<std::uint32_t>(now - commandStart) > kButtonDelayMs) {
+    // A flag of its own, not a start of 0: the clock passes 0 when it wraps.
+    if (commandWaiting && static_cast<std::uint32_t>(now - commandStart) > kButtonDelayMs) {
         commandStart = 0;
+        commandWaiting = false;
         OGraph* control = commandControl;
         commandControl = nullptr;
         if (OGraph::IsLive(control)) {

@@ -51,6 +51,8 @@ public:
     bool shownPause = false;
     bool commandPending = false;
     std::uint32_t commandStart = 0;
+    // The delay of a clicked command has started.
+    bool commandWaiting = false;
     OGraph* commandControl = nullptr;
     std::uint16_t commandCode = 0;
     bool frameDecorations = true;

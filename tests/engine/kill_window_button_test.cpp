@@ -82,6 +82,16 @@ TEST_F(KillWindowButtonTest, BallButtonBurstsOnPressAndActsHalfASecondAfterTheCl
     }
 }
 
+TEST_F(KillWindowButtonTest, AClickWhoseDelayStartsAtClockZeroStillActs) {
+    // The millisecond clock wraps to 0 every 49.7 days; 0 also means "no command waiting".
+    frame->OnCommand(button, OControl::kEventClicked);
+    TickAt(0);
+    TickAt(400);
+    EXPECT_TRUE(frame->actions.empty());
+    TickAt(600);
+    EXPECT_EQ(frame->actions.size(), 1u);
+}
+
 TEST_F(KillWindowButtonTest, MovingOffAPressedBallBringsItBackWithoutAction) {
     frame->OnCommand(button, OControl::kEventPressed);
     ASSERT_EQ(button->transparency, 255);
