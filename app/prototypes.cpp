@@ -5,6 +5,7 @@
 
 #include "controls/button.h"
 #include "engine/engine_lock.h"
+#include "game/drizzle_ball.h"
 #include "graphics/ball_str.h"
 #include "graphics/clip.h"
 #include "graphics/kill_ball.h"
@@ -67,7 +68,8 @@ void LoadPrototypeTables() {
     LoadButtonTable(ButtonPrototypes, "clp\\Buttons\\%d.clp", 4);
     for (OButton* button : ButtonPrototypes) button->framesPerSecond = 6;
     for (std::size_t i = 0; i < BallPrototypes.size(); ++i) {
-        auto* ball = new OClip;
+        auto* ball = new ADrizzleBall;
+        ball->colour = int(i);
         OClip::LoadOrThrow(ball, PrototypeFileName("clp\\Balls\\ball%d.clp", int(i)));
         ball->framesPerSecond = 0;
         ball->SetVelocity(0, 0, 0);

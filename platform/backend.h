@@ -81,6 +81,12 @@ public:
     // Any thread; elsewhere forwarded to the UI thread, and the caller does not wait. MoveWindow
     // and SetClientSize answer whether the window exists.
     virtual void SetRoundRegion(WindowId window, int width, int height, int corner) = 0;
+    // The rounded region from column `left` on; back ends that cannot start it there keep
+    // the whole width.
+    virtual void SetRoundRegionFrom(WindowId window, int left, int width, int height, int corner) {
+        (void)left;
+        SetRoundRegion(window, width, height, corner);
+    }
     virtual void ShowWindow(WindowId window, ShowMode mode) = 0;
     virtual bool MoveWindow(WindowId window, int x, int y) = 0;
     virtual bool SetClientSize(WindowId window, int width, int height) = 0;

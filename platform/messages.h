@@ -25,9 +25,11 @@ enum : std::uint32_t {
     WM_ENDSESSION = 0x0016,
     WM_GETMINMAXINFO = 0x0024,
     WM_NCHITTEST = 0x0084,
+    WM_NCLBUTTONDBLCLK = 0x00A3,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102,
+    WM_SYSCOMMAND = 0x0112,
     WM_TIMER = 0x0113,
     WM_MOUSEMOVE = 0x0200,
     WM_LBUTTONDOWN = 0x0201,
@@ -41,6 +43,9 @@ enum : std::uint32_t {
 
 // WM_SIZE kinds.
 enum : WParam { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
+
+// WM_SYSCOMMAND commands.
+enum : WParam { SC_MOVE = 0xF010, SC_MAXIMIZE = 0xF030, SC_KEYMENU = 0xF100 };
 
 // WM_NCHITTEST answers.
 enum : LResult { HTCLIENT = 1, HTCAPTION = 2 };

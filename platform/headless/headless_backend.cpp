@@ -81,6 +81,14 @@ void HeadlessBackend::SetRoundRegion(WindowId window, int width, int height, int
     }
 }
 
+void HeadlessBackend::SetRoundRegionFrom(WindowId window, int left, int width, int height,
+                                         int corner) {
+    if (Window* w = Find(window)) {
+        w->region = {left, 0, width, height};
+        w->regionCorner = corner;
+    }
+}
+
 void HeadlessBackend::ShowWindow(WindowId window, ShowMode mode) {
     Window* w = Find(window);
     if (!w) return;

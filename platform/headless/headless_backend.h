@@ -82,6 +82,7 @@ public:
     void SetUserData(WindowId window, void* data) override;
     void* GetUserData(WindowId window) override;
     void SetRoundRegion(WindowId window, int width, int height, int corner) override;
+    void SetRoundRegionFrom(WindowId window, int left, int width, int height, int corner) override;
     void ShowWindow(WindowId window, ShowMode mode) override;
     bool MoveWindow(WindowId window, int x, int y) override;
     bool SetClientSize(WindowId window, int width, int height) override;

@@ -89,11 +89,15 @@ public:
     }
 
     void SetRoundRegion(WindowId window, int width, int height, int corner) override {
+        SetRoundRegionFrom(window, 0, width, height, corner);
+    }
+    void SetRoundRegionFrom(WindowId window, int left, int width, int height, int corner) override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             Win* w = Find(window);
             if (!w) return;
             w->corner = corner;
+            w->regionLeft = left;
             w->regionW = width;
             w->regionH = height;
         }
@@ -283,7 +287,7 @@ private:
         bool shaped = false;
         void* userData = nullptr;
         int x = 0, y = 0, width = 0, height = 0;
-        int corner = 0, regionW = 0, regionH = 0;
+        int corner = 0, regionLeft = 0, regionW = 0, regionH = 0;
         bool enabled = true;
         bool destroying = false;
         SDL_Surface* shadow = nullptr;  // what the window shows, kept in the display's format
@@ -528,15 +532,16 @@ void SdlBackend::DestroyWindowNow(WindowId window, bool sendDestroy) {
 void SdlBackend::ApplyShape(WindowId window) {
     AssertUiThread("SetRoundRegion");
     SDL_Window* sdl;
-    int width, height, corner;
+    int left, width, height, corner;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Win* w = Find(window);
         if (!w || !w->shaped || w->regionW <= 0 || w->regionH <= 0) return;
         sdl = w->sdl;
-        width = w->regionW, height = w->regionH, corner = w->corner;
+        left = w->regionLeft, width = w->regionW, height = w->regionH, corner = w->corner;
     }
-    // The mask of a rounded rectangle whose corners are ellipse quarters of corner x corner.
+    // The mask of a rounded rectangle from column `left` on whose corners are ellipse
+    // quarters of corner x corner.
     SDL_Surface* mask =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!mask) return;
@@ -548,8 +553,9 @@ void SdlBackend::ApplyShape(WindowId window) {
         for (int x = 0; x < width; ++x) {
             double cx = x + 0.5, cy = y + 0.5;
             double dx = 0, dy = 0;
-            if (cx < r)
-                dx = r - cx;
+            if (x < left) continue;
+            if (cx < left + r)
+                dx = left + r - cx;
             else if (cx > width - r)
                 dx = cx - (width - r);
             if (cy < r)

@@ -1,0 +1,35 @@
+// ADrizzleBall: the rules' ball motion inside the window's sprite pass.
+#include "game/drizzle_ball.h"
+
+#include "engine/window.h"
+#include "game/game_drizzle.h"
+
+OGraph* ADrizzleBall::Clone() {
+    auto* copy = new ADrizzleBall;
+    CloneInto(copy);
+    copy->colour = colour;
+    copy->DrizzleBall::state = DrizzleBall::state;
+    copy->visited = visited;
+    copy->owner = owner;
+    return copy;
+}
+
+void ADrizzleBall::ShowRules() {
+    if (windowPos.x != x || windowPos.y != y || windowPos.z != z) SetPosition(x, y, z);
+    if (currentFrame != lookFrame) Show(lookFrame, true);
+    framesPerSecond = lookRate;
+}
+
+void ADrizzleBall::Tick(std::uint32_t now) {
+    if (owner && OWindow::IsLive(owner) && window == owner) {
+        owner->rules.UpdateBall(*this);
+        if (windowPos.x != x || windowPos.y != y || windowPos.z != z) SetPosition(x, y, z);
+    }
+    // The appearing animation stops on the rest image.
+    if (currentFrame == DrizzleRules::kRestFrame && framesPerSecond != 0) {
+        Show(DrizzleRules::kRestFrame, true);
+        framesPerSecond = 0;
+        lookRate = 0;
+    }
+    if (IsLive(this)) OClip::Tick(now);
+}

@@ -1,0 +1,374 @@
+// The game screens' board: the rules in the window's tick, the balls as sprites.
+#include "game/game_drizzle.h"
+
+#include <algorithm>
+
+#include "controls/button.h"
+#include "game/drizzle_ball.h"
+#include "game/saved_game.h"
+#include "graphics/kill_ball.h"
+#include "graphics/prototype_tables.h"
+#include "persistence/settings.h"
+#include "platform/messages.h"
+#include "screen/screen_switch.h"
+#include "sound/sound.h"
+
+namespace {
+
+// The burst step's fragments start on this frame.
+constexpr int kFragmentStartFrame = 6;
+constexpr int kBackgroundX = 595, kBackgroundY = 435;
+constexpr int kMissBackClip = 4;
+constexpr std::size_t kMissBallColour = 6;
+constexpr int kMissBallFrame = 6;
+
+// A clone of a loaded clip, or an empty clip where the clip could not be loaded, so that the
+// screen's sprites always exist.
+OClip* CloneOrBlank(OClip* source) {
+    OClip* copy = OGraph::IsLive(source) ? dynamic_cast<OClip*>(source->Clone()) : nullptr;
+    return copy ? copy : new OClip;
+}
+
+const HexagonsPacking& Hexagons() {
+    return static_cast<const HexagonsPacking&>(PackingOf(PackingKind::Hexagons));
+}
+const BubblesPacking& Bubbles() {
+    return static_cast<const BubblesPacking&>(PackingOf(PackingKind::Bubbles));
+}
+
+}  // namespace
+
+AGameDrizzle::AGameDrizzle(OWindow* parent) : AGameWindow(parent), rules(*this, *this) {}
+
+bool AGameDrizzle::Start() {
+    rules.saveAndLeave = false;
+    frameRate = 40;
+    PlaceFrame({{CommonClips.data(), 19 + GameKind(), kBackgroundX, kBackgroundY, -1}});
+    DrawBoardFrame();
+    OClip* ballPrototype = BallPrototypes[kMissBallColour];
+    for (int i = 0; i < kMissPairs; ++i) {
+        OClip* back = CloneOrBlank(CommonClips[kMissBackClip]);
+        back->SetPosition(688 + 25 * i, 388, -1);
+        missBacks[std::size_t(i)] = back;
+        OClip* ball = CloneOrBlank(ballPrototype);
+        if (auto* sprite = dynamic_cast<ADrizzleBall*>(ball)) sprite->owner = nullptr;
+        ball->SetPosition(690 + 25 * i, 390, -2);
+        if (ball->ValidIndex(kMissBallFrame)) ball->Show(kMissBallFrame, true);
+        missBalls[std::size_t(i)] = ball;
+        for (OClip* sprite : {back, ball}) {
+            sprite->SetVisible(false);
+            sprite->framesPerSecond = 0;
+            AddGraph(sprite);
+        }
+    }
+    if (!AGameWindow::Start()) return false;
+    rules.ResetState();
+    const bool restored = RestoreGame(rules, GameKind());
+    if (!autoSave || !restored) rules.StartNewGame();
+    inProgress = true;
+    ShowScoreAndSkill();
+    return true;
+}
+
+bool AGameDrizzle::Stop() {
+    // The window releases its drawables, the balls among them.
+    const bool stopped = AGameWindow::Stop();
+    missBacks.fill(nullptr);
+    missBalls.fill(nullptr);
+    rules.ResetState();
+    return stopped;
+}
+
+void AGameDrizzle::NewGame() {
+    rules.NewGame();
+    inProgress = true;
+    ShowSkill(rules.skill);
+}
+
+void AGameDrizzle::ShowScoreAndSkill() {
+    rules.UpdateScore(ScoreEvent::Refresh);
+    ShowSkill(rules.skill);
+}
+
+void AGameDrizzle::ShowScore() {
+    ShowDigits(rules.score);
+}
+
+void AGameDrizzle::ShowMisses() {
+    auto shown = [](OClip* sprite, bool show) {
+        if (OGraph::IsLive(sprite) && sprite->visible != show) sprite->SetVisible(show);
+    };
+    for (int i = 0; i < kMissPairs - 1; ++i) {
+        const std::size_t k = std::size_t(i);
+        if (i < rules.missesLeft - 1) {
+            shown(missBalls[k], true);
+            shown(missBacks[k], true);
+        } else {
+            shown(missBalls[k], false);
+            shown(missBacks[k], i < rules.missReload - 2);
+        }
+    }
+    shown(missBacks[0], true);
+}
+
+void AGameDrizzle::Tick(std::uint32_t time) {
+    if (suspended || IsClosing()) return;
+    // Game logic keeps the window's pace, so that it and the sprite pass always run together.
+    if (static_cast<std::uint32_t>(time - lastTickTime) * static_cast<std::uint32_t>(frameRate) <
+        1000u)
+        return;
+    if (!paused) {
+        rules.speed = std::clamp(rules.speed, 0, int(DrizzleRules::kSpeedRates.size()) - 1);
+        if (rules.quitRequested && rules.instantFill) {
+            // Left during the initial fill: the next visit starts a new game.
+            inProgress = false;
+            SaveGame(rules, GameKind(), false);
+            HandOverToScreenSwitch(this);
+            rules.closeAllowed = true;
+            stateFlags |= kClosing;
+            return;
+        }
+        if (!rules.GameTick()) {
+            lastTickTime = time;
+            frameRate = DrizzleRules::kSpeedRates[std::size_t(rules.speed)];
+            return;
+        }
+    }
+    fragmentUpdates = 0;
+    AGameWindow::Tick(time);
+    if (!paused) frameRate = DrizzleRules::kSpeedRates[std::size_t(rules.speed)];
+}
+
+void AGameDrizzle::OnMouseMove(int x, int y) {
+    rules.PointerMoved(x, y);
+    AGameWindow::OnMouseMove(x, y);
+}
+
+void AGameDrizzle::QueryClose(bool& allow) {
+    paused = true;
+    closeRequest = true;
+    PostSelfKeyPress();
+    nextScreen = -1;
+    allow = rules.closeAllowed;
+}
+
+void AGameDrizzle::OnPress(int code, int x, int y) {
+    if (!suspended && !IsClosing()) {
+        if (rules.endPosted) {
+            if (rules.score == 0) {
+                NewGame();
+            } else {
+                OpenResult();
+            }
+        }
+        if (closeRequest) {
+            closeRequest = false;
+            if (nextScreen == -1) {
+                OpenQuitConfirmation("QUIT THE", "GAME ?");
+            } else if (rules.score == 0 || autoSave) {
+                // Left, and saved, once the board is quiet.
+                rules.quitRequested = true;
+            } else {
+                OpenQuitConfirmation("START NEW", "GAME ?");
+            }
+        }
+        if (pendingSkillChange != 0) OpenRestartConfirmation();
+        if (rules.saveAndLeave) {
+            rules.saveAndLeave = false;
+            SaveGame(rules, GameKind(), inProgress);
+            if (rules.score == 0) gameKind = -1;
+            HandOverToScreenSwitch(this);
+            stateFlags |= kClosing;
+            return;
+        }
+        if (code == platform::VK_F1) OpenHelp();
+        if (code == OControl::kLeftButton) {
+            rules.Click();
+        } else if (code == platform::VK_RETURN) {
+            ShowRestored(false);
+        }
+    }
+    AGameWindow::OnPress(code, x, y);
+}
+
+void AGameDrizzle::OnButton(OGraph* control, int code) {
+    if (code != OControl::kEventClicked || !control) return;
+    auto is = [control](OButton* button) { return button && control == button; };
+    if (is(optionsButton)) {
+        paused = true;
+        deferredAction = &AGameWindow::OpenOptions;
+    } else if (is(webButton)) {
+        deferredAction = &AGameWindow::OpenWebPage;
+    } else if (is(helpButton)) {
+        paused = true;
+        deferredAction = &AGameWindow::OpenHelp;
+    } else if (is(quitButton)) {
+        paused = true;
+        closeRequest = true;
+        nextScreen = -1;
+    } else if (is(minimiseButton)) {
+        minimiseRequest = true;
+    } else if (is(top10Button)) {
+        paused = true;
+        deferredAction = &AGameWindow::OpenTop10;
+    } else if (is(newGameButton)) {
+        if (rules.score == 0) {
+            NewGame();
+            return;
+        }
+        paused = true;
+        deferredAction = &AGameWindow::OpenRestartConfirmation;
+    } else if (is(menuButton)) {
+        deferredAction = &AGameWindow::OpenMenu;
+    } else {
+        return;
+    }
+    PostSelfKeyPress();
+}
+
+DrizzleBall* AGameDrizzle::MakeBall(int colour) {
+    ADrizzleBall* ball = nullptr;
+    if (colour >= 0 && colour < int(BallPrototypes.size()) &&
+        OGraph::IsLive(BallPrototypes[std::size_t(colour)])) {
+        ball = dynamic_cast<ADrizzleBall*>(BallPrototypes[std::size_t(colour)]->Clone());
+    }
+    // Without its prototype the ball still plays, unseen.
+    if (!ball) ball = new ADrizzleBall;
+    ball->owner = this;
+    ball->colour = colour;
+    ball->tickCounter = 0;
+    ball->targetCell = 0;
+    ball->visited = false;
+    ball->DrizzleBall::state = Resting;
+    ball->SetVisible(true);
+    AddGraph(ball);
+    return ball;
+}
+
+void AGameDrizzle::DestroyBall(DrizzleBall* ball) {
+    auto* clip = static_cast<ADrizzleBall*>(ball);
+    if (!OGraph::IsLive(clip)) return;
+    RemoveGraph(clip);
+    OGraph::Release(clip);
+}
+
+void AGameDrizzle::BallBursting(const DrizzleBall& ball) {
+    SpawnBurst(this, Trunc(ball.x), Trunc(ball.y), kFragmentStartFrame, ball.colour, 0);
+}
+
+void AGameDrizzle::PlaySound(int effect, bool interrupt) {
+    if (interrupt) {
+        PlayEffectNow(effect);
+    } else {
+        PlayEffect(effect);
+    }
+}
+
+void AGameDrizzle::BallLookChanged(DrizzleBall& ball) {
+    static_cast<ADrizzleBall&>(ball).ShowRules();
+}
+
+void AGameDrizzle::PostKeyPress() {
+    PostSelfKeyPress();
+}
+
+void AGameDrizzle::PointerPosition(int& x, int& y) {
+    GetMousePos(x, y);
+}
+
+void AGameDrizzle::PlaceFrame(const std::vector<FramePiece>& pieces) {
+    for (const FramePiece& piece : pieces) {
+        OClip* source = piece.table[piece.index];
+        if (!OGraph::IsLive(source)) continue;
+        auto* copy = static_cast<OClip*>(source->Clone());
+        if (!copy) continue;
+        copy->SetPosition(piece.x, piece.y, piece.depth);
+        copy->SetVisible(true);
+        copy->framesPerSecond = 0;
+        AddGraph(copy);
+    }
+}
+
+void AGameDrizzle::DrawBoardFrame() {
+    PlaceFrame({{MenuClips.data(), 0, 580, 0, 1},
+                {MenuClips.data(), 1, 16, 0, 1},
+                {MenuClips.data(), 2, 23, 0, 2},
+                {MenuClips.data(), 3, 562, 0, 1},
+                {GameScreenClips.data(), 0, 576, 24, 2},
+                {GameScreenClips.data(), 4, 17, 24, 2},
+                {CommonClips.data(), 16, 0, 547, 0}});
+}
+
+// ---- Hexagons ----------------------------------------------------------------------------
+
+void AGameDrizzleHexagons::DrawBoardFrame() {
+    PlaceFrame({{MenuClips.data(), 0, 580, 0, 0},
+                {MenuClips.data(), 1, 16, 0, 0},
+                {MenuClips.data(), 2, 23, 0, 1},
+                {MenuClips.data(), 3, 562, 0, 0},
+                {GameScreenClips.data(), 0, 576, 24, 1},
+                {GameScreenClips.data(), 4, 17, 24, 1},
+                {CommonClips.data(), 17, 16, 564, 0}});
+}
+void AGameDrizzleHexagons::FloodMark(const Cells& cells, int column, int row, int colour,
+                                     std::vector<int>& out) const {
+    Hexagons().FloodMark(cells, column, row, colour, out);
+}
+int AGameDrizzleHexagons::CellAt(double x, double y) const {
+    return Hexagons().CellAt(x, y);
+}
+int AGameDrizzleHexagons::RowTop(int x, int y) const {
+    return Hexagons().RowTop(x, y);
+}
+int AGameDrizzleHexagons::BoardBottom() const {
+    return Hexagons().BoardBottom();
+}
+int AGameDrizzleHexagons::ColourCount() const {
+    return Hexagons().ColourCount();
+}
+int AGameDrizzleHexagons::RefillCount(int coloursInPlay) const {
+    return Hexagons().RefillCount(coloursInPlay);
+}
+BoardPoint AGameDrizzleHexagons::ColumnRowPosition(int column, int row) const {
+    return Hexagons().ColumnRowPosition(column, row);
+}
+
+// ---- Bubbles -----------------------------------------------------------------------------
+
+void AGameDrizzleBubbles::DrawBoardFrame() {
+    PlaceFrame({{MenuClips.data(), 0, 580, 0, 1},
+                {MenuClips.data(), 1, 0, 0, 1},
+                {MenuClips.data(), 2, 24, 0, 2},
+                {MenuClips.data(), 3, 562, 0, 1},
+                {GameScreenClips.data(), 0, 576, 24, 2},
+                {GameScreenClips.data(), 4, 1, 24, 2},
+                {CommonClips.data(), 18, 0, 547, 0}});
+}
+void AGameDrizzleBubbles::FloodMark(const Cells& cells, int column, int row, int colour,
+                                    std::vector<int>& out) const {
+    Bubbles().FloodMark(cells, column, row, colour, out);
+}
+bool AGameDrizzleBubbles::IsFree(const Cells& cells, double x, double y, int direction) const {
+    return Bubbles().IsFree(cells, x, y, direction);
+}
+int AGameDrizzleBubbles::CellAt(double x, double y) const {
+    return Bubbles().CellAt(x, y);
+}
+int AGameDrizzleBubbles::BoardLeft() const {
+    return Bubbles().BoardLeft();
+}
+int AGameDrizzleBubbles::NeighbourIndex(int cell, int direction) const {
+    return Bubbles().NeighbourIndex(cell, direction);
+}
+int AGameDrizzleBubbles::ColourCount() const {
+    return Bubbles().ColourCount();
+}
+int AGameDrizzleBubbles::RefillCount(int coloursInPlay) const {
+    return Bubbles().RefillCount(coloursInPlay);
+}
+bool AGameDrizzleBubbles::ClimbsByHops() const {
+    return true;
+}
+BoardPoint AGameDrizzleBubbles::ColumnRowPosition(int column, int row) const {
+    return Bubbles().ColumnRowPosition(column, row);
+}

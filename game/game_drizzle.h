@@ -1,0 +1,94 @@
+// AGameDrizzle and its two packings: the game screens' board, which runs the rules in the
+// window's tick and shows them with ADrizzleBall sprites.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "game/board.h"
+#include "game/rules.h"
+#include "screen/game_window.h"
+
+class OClip;
+
+// The Squares game; its geometry operations are the packing's, overridden by the other two.
+class AGameDrizzle : public AGameWindow, public DrizzlePacking, public DrizzleHost {
+public:
+    static constexpr int kMissPairs = 5;
+
+    explicit AGameDrizzle(OWindow* parent = nullptr);
+    ~AGameDrizzle() override = default;
+
+    bool Start() override;
+    bool Stop() override;
+    void QueryClose(bool& allow) override;
+    void Tick(std::uint32_t time) override;
+    void OnMouseMove(int x, int y) override;
+    void OnPress(int code, int x, int y) override;
+    // Removes every ball and starts over.
+    void NewGame() override;
+    void OnButton(OGraph* control, int code) override;
+
+    // 0 Squares, 1 Hexagons, 2 Bubbles: the save file this screen reads and writes.
+    virtual int GameKind() const { return 0; }
+    // Places the static frame clips around the board.
+    virtual void DrawBoardFrame();
+    void ShowScoreAndSkill();
+
+    DrizzleBall* MakeBall(int colour) override;
+    void DestroyBall(DrizzleBall* ball) override;
+    void BallBursting(const DrizzleBall& ball) override;
+    void PlaySound(int effect, bool interrupt) override;
+    void BallLookChanged(DrizzleBall& ball) override;
+    void PostKeyPress() override;
+    void PointerPosition(int& x, int& y) override;
+    void ShowScore() override;
+    void ShowMisses() override;
+
+    DrizzleRules rules;
+    // A game is under way; false only when the player left during the initial fill.
+    bool inProgress = false;
+    std::array<OClip*, kMissPairs> missBacks{};
+    std::array<OClip*, kMissPairs> missBalls{};
+
+protected:
+    struct FramePiece {
+        OClip* const* table;
+        int index;
+        int x, y, depth;
+    };
+    void PlaceFrame(const std::vector<FramePiece>& pieces);
+};
+
+class AGameDrizzleHexagons : public AGameDrizzle {
+public:
+    using AGameDrizzle::AGameDrizzle;
+    int GameKind() const override { return 1; }
+    void DrawBoardFrame() override;
+    void FloodMark(const Cells& cells, int column, int row, int colour,
+                   std::vector<int>& out) const override;
+    int CellAt(double x, double y) const override;
+    int RowTop(int x, int y) const override;
+    int BoardBottom() const override;
+    int ColourCount() const override;
+    int RefillCount(int coloursInPlay) const override;
+    BoardPoint ColumnRowPosition(int column, int row) const override;
+};
+
+class AGameDrizzleBubbles : public AGameDrizzle {
+public:
+    using AGameDrizzle::AGameDrizzle;
+    int GameKind() const override { return 2; }
+    void DrawBoardFrame() override;
+    void FloodMark(const Cells& cells, int column, int row, int colour,
+                   std::vector<int>& out) const override;
+    bool IsFree(const Cells& cells, double x, double y, int direction) const override;
+    int CellAt(double x, double y) const override;
+    int BoardLeft() const override;
+    int NeighbourIndex(int cell, int direction) const override;
+    int ColourCount() const override;
+    int RefillCount(int coloursInPlay) const override;
+    bool ClimbsByHops() const override;
+    BoardPoint ColumnRowPosition(int column, int row) const override;
+};

@@ -1,0 +1,64 @@
+// A game without a window: the rules with their balls kept in plain memory, stepped one tick
+// at a time as fast as the processor allows.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/random.h"
+#include "game/rules.h"
+
+class HeadlessGame : public DrizzleHost {
+public:
+    // `seed` seeds the game's own generators, so that one seed gives one game.
+    HeadlessGame(PackingKind kind, int skill, std::uint32_t seed);
+
+    // One clock pass: game logic, then each ball's update in the order the balls were made.
+    void Tick();
+    // Steps until input is enabled or the end is announced; false when `limit` ticks pass
+    // first.
+    bool RunUntilQuiet(std::uint64_t limit);
+    // Hover at the centre of (column, row), then a left click. Returns the clicked group's
+    // size, 0 when the click did nothing.
+    int ClickCell(int column, int row);
+    void MovePointer(int x, int y);
+    // The groups on the board, each as its cells ascending, in order of their first cell.
+    std::vector<std::vector<int>> Groups();
+    // Clicks the largest group (the first of equals); its size, 0 when nothing burst.
+    int ClickLargestGroup();
+
+    // A quiet board of resting balls, "." or a colour digit per cell, 289 characters row by
+    // row; the colours in play are those on it in ascending order, the miss counters those
+    // of a new game. False (and nothing changed) when the text is not such a board.
+    bool LoadBoard(const std::string& cellsText, std::string* error);
+    // The board as 17 lines of 17 characters.
+    std::string BoardText() const;
+
+    DrizzleBall* MakeBall(int colour) override;
+    void DestroyBall(DrizzleBall* ball) override;
+    void PointerPosition(int& x, int& y) override;
+    void PlaySound(int effect, bool) override { ++soundsPlayed[effect & 15]; }
+    void PostKeyPress() override { ++keyPresses; }
+
+    const std::vector<DrizzleBall*>& Balls() const { return order_; }
+    std::size_t BallCount() const { return order_.size(); }
+
+    RandomGenerator random15{15};
+    RandomGenerator random31{31};
+    DrizzleRules rules;
+    std::uint64_t ticks = 0;
+    int pointerX = -1, pointerY = -1;
+    // What a window would have heard and been told: sounds by effect, posted key presses.
+    std::array<int, 16> soundsPlayed{};
+    int keyPresses = 0;
+
+private:
+    // Balls are recycled, never freed while the game lives, so a stale cell entry still
+    // points into valid memory and shows up as a ball that is not live.
+    std::deque<DrizzleBall> pool_;
+    std::vector<DrizzleBall*> free_;
+    std::vector<DrizzleBall*> order_;
+};

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Real-window check of one game screen on SDL2 under Xvfb, driven with xdotool: the board fills
+# with balls, a group lights up under the pointer, a click bursts it and the score shows, the
+# miss counter shows its balls, the help button pauses under a darkening overlay, the zoom
+# spots shrink the window to 640 x 480 and back; Esc leaves with a save, and the next start
+# shows the same board. Screenshots are kept in the output folder.
+# Usage: game_screen_test.sh <game_screen_demo> <packing> <program directory> [output folder]
+set -euo pipefail
+demo="$1"
+packing="$2"
+programdir="$3"
+out="${4:-$(mktemp -d)}"
+mkdir -p "$out"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+source "$(dirname "$0")/lib.sh"
+xvfb_reexec "$@"
+
+case "$packing" in squares) kind=0 ;; hexagons) kind=1 ;; bubbles) kind=2 ;; *) exit 2 ;; esac
+# The demo's data folder: the generated pictures and sounds, and the save it writes.
+data="$out/data"
+rm -rf "$data"
+mkdir -p "$data"
+ln -s "$programdir/clp" "$data/clp"
+ln -s "$programdir/wav" "$data/wav"
+rm -f "$out"/*.png
+
+fail=0
+pid=""
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; }
+trap cleanup EXIT
+
+start() {  # log name: starts the demo, waits for its window and for the board to wait for a click
+  log="$out/$1.log"
+  "$demo" "$packing" "$data" >"$log" 2>&1 &
+  pid=$!
+  win=$(wait_for_window "Game screen demo") || true
+  [ -n "$win" ] || { echo "FAIL: no window"; cat "$log"; exit 1; }
+  for _ in $(seq 300); do grep -q '^group' "$log" && break; sleep 0.1; done
+  grep -q '^group' "$log" || { echo "FAIL: the board never waited for a click"; cat "$log"; exit 1; }
+  read -r _ gx gy _ _ _ score < <(grep '^group' "$log")
+  geometry
+}
+geometry() { eval "$(xdotool getwindowgeometry --shell "$win")"; wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT; }
+# Points the pointer at the empty screen below the window, away from the board.
+away() { xdotool mousemove 5 1015; sleep 0.3; }
+shot() { import -window root -crop "${ww}x${wh}+${wx}+${wy}" +repage "$out/$1.png"; }
+# Waits until two screenshots 0.4 s apart agree: the board is at rest.
+still_shot() {
+  for _ in $(seq 30); do
+    shot "$1"; sleep 0.4; shot "$1.again"
+    [ "$(compare -metric AE "$out/$1.png" "$out/$1.again.png" null: 2>&1 || true)" = 0 ] && break
+  done
+  rm -f "$out/$1.again.png"
+}
+crop() { echo "$out/$1.png[${2}x${3}+${4}+${5}]"; }
+# Mean saturation (HSB) and brightness of a region: shot w h x y.
+saturation() { convert "$(crop "$@")" -colorspace HSB -channel G -separate -format "%[fx:mean]" info:; }
+brightness() { convert "$(crop "$@")" -colorspace gray -format "%[fx:mean]" info:; }
+changed() {  # pixels that differ in one region of two shots: a b w h x y
+  compare -metric AE -fuzz 2% "$(crop "$1" "$3" "$4" "$5" "$6")" "$(crop "$2" "$3" "$4" "$5" "$6")" null: 2>&1 || true
+}
+expect() {  # description value awk-condition-on-v
+  if awk -v v="$2" "BEGIN { exit !($3) }"; then echo "ok: $1 ($2)"; else echo "FAIL: $1 ($2)"; fail=1; fi
+}
+
+start first
+away
+still_shot full
+# The board (inside its frame) is covered with coloured balls.
+expect "board full of balls" "$(saturation full 520 500 40 30)" "v > 0.4"
+expect "miss counter shows balls" "$(saturation full 120 26 688 388)" "v > 0.3"
+expect "panel beside the board" "$(saturation full 150 40 620 140)" "v > 0.1"
+
+# A group under the pointer lights up.
+xdotool mousemove $((wx + gx)) $((wy + gy))
+sleep 0.5
+shot hover
+expect "group highlighted under the pointer" "$(changed full hover 60 60 $((gx - 30)) $((gy - 30)))" "v > 100"
+
+# A click bursts it: its lowest ball's place empties and the score shows more than 0.
+xdotool click 1
+sleep 0.3
+away
+still_shot burst
+expect "burst cell is empty" "$(saturation burst 20 20 $((gx - 10)) $((gy - 10)))" "v < 0.3"
+expect "score digits changed" "$(changed full burst 200 40 580 270)" "v > 100"
+
+# The zoom-out spot shrinks the window to 640 x 480, the zoom-in spot brings it back.
+xdotool mousemove $((wx + 775)) $((wy + 250)) click 1
+sleep 1
+geometry
+expect "zoomed out width" "$ww" "v == 640"
+expect "zoomed out height" "$wh" "v == 480"
+away
+still_shot zoomed
+expect "zoomed board full of balls" "$(saturation zoomed 400 380 32 24)" "v > 0.35"
+xdotool mousemove $((wx + 620)) $((wy + 48)) click 1
+sleep 1
+geometry
+expect "zoomed back in width" "$ww" "v == 800"
+expect "zoomed back in height" "$wh" "v == 600"
+away
+still_shot unzoomed
+
+# The help button pauses the game: the board darkens under the overlay and the captions show.
+xdotool mousemove $((wx + 700)) $((wy + 17)) click 1
+sleep 1.2
+away
+shot paused
+expect "pause darkens the board" \
+  "$(awk -v a="$(brightness paused 300 150 40 30)" -v b="$(brightness unzoomed 300 150 40 30)" 'BEGIN { print a / b }')" \
+  "v < 0.8"
+
+# Esc leaves for another screen: the game saves itself and the program ends.
+close_with_escape "$pid" "$win" || { cat "$log"; fail=1; }
+pid=""
+left=$(sed -n 's/^left with score //p' "$log")
+expect "left with a score" "${left:-0}" "v > 0"
+[ -s "$data/save$kind.dat" ] && echo "ok: save$kind.dat written" || { echo "FAIL: no save$kind.dat"; fail=1; }
+
+# Opening the same game again shows the board that was left, with its score.
+start second
+away
+still_shot again
+expect "score restored" "$score" "v == ${left:-0}"
+expect "same board after coming back" "$(changed burst again 540 540 20 20)" "v < 200"
+close_with_escape "$pid" "$win" || { cat "$log"; fail=1; }
+pid=""
+
+[ "$fail" -eq 0 ] && echo "game screen $packing: ok (screenshots in $out)"
+exit "$fail"

@@ -1,0 +1,275 @@
+// The dialog frame: ball buttons that burst and act later, the pause display, the zoom
+// spots, the message guards, the frame pieces and the parent kept ticking.
+#include "engine/kill_window_button.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "graphics/bitmap.h"
+#include "graphics/string_b.h"
+#include "persistence/settings.h"
+#include "platform/messages.h"
+#include "tests/graphics/effects_fixture.h"
+
+namespace {
+
+class TestFrame : public OKillWindowButton {
+public:
+    using OKillWindowButton::OKillWindowButton;
+    void OnButton(OGraph* control, int code) override { actions.emplace_back(control, code); }
+    void Tick(std::uint32_t now) override {
+        ++ticks;
+        OKillWindowButton::Tick(now);
+    }
+    std::vector<std::pair<OGraph*, int>> actions;
+    int ticks = 0;
+};
+
+class KillWindowButtonTest : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        InstallLetters();
+        InstallFragments();
+        soundOn = false;
+        frame = OpenWindow<TestFrame>(800, 600, 0xFFCCCC);
+        ASSERT_NE(frame, nullptr);
+        button = new TestControl;
+        button->tag = 15;
+        button->SetPosition(100, 100, 0);
+        button->size = {40, 40, 0};
+        button->SetVisible(true);
+        frame->AddGraph(button);
+    }
+    void TearDown() override {
+        gameKind = -1;
+        effectsOn = true;
+        EffectsTest::TearDown();
+    }
+    void TickAt(std::uint32_t now) {
+        backend->SetTime(now);
+        frame->Tick(now);
+    }
+    std::size_t Fragments() { return GraphsOf<OKillBall>(frame).size(); }
+
+    TestFrame* frame = nullptr;
+    TestControl* button = nullptr;
+};
+
+TEST_F(KillWindowButtonTest, BallButtonBurstsOnPressAndActsHalfASecondAfterTheClick) {
+    for (const bool effects : {true, false}) {
+        SCOPED_TRACE(effects ? "effects on" : "effects off");
+        effectsOn = effects;
+        frame->actions.clear();
+        const std::size_t fragmentsBefore = Fragments();
+        frame->OnCommand(button, OControl::kEventPressed);
+        EXPECT_EQ(button->transparency, 255);
+        EXPECT_EQ(Fragments() - fragmentsBefore, effects ? 8u : 0u);
+        frame->OnCommand(button, OControl::kEventClicked);
+        TickAt(10000);  // the delay starts
+        TickAt(10400);
+        EXPECT_TRUE(frame->actions.empty());
+        TickAt(10500);
+        EXPECT_TRUE(frame->actions.empty()) << "acts only after more than 500 ms";
+        TickAt(10501);
+        ASSERT_EQ(frame->actions.size(), 1u);
+        EXPECT_EQ(frame->actions[0].first, button);
+        EXPECT_EQ(frame->actions[0].second, OControl::kEventClicked);
+        EXPECT_EQ(button->transparency, 0) << "the ball is back";
+        TickAt(20000);
+        EXPECT_EQ(frame->actions.size(), 1u) << "acts once";
+    }
+}
+
+TEST_F(KillWindowButtonTest, AClickWhoseDelayStartsAtClockZeroStillActs) {
+    // The millisecond clock wraps to 0 every 49.7 days; 0 also means "no command waiting".
+    frame->OnCommand(button, OControl::kEventClicked);
+    TickAt(0);
+    TickAt(400);
+    EXPECT_TRUE(frame->actions.empty());
+    TickAt(600);
+    EXPECT_EQ(frame->actions.size(), 1u);
+}
+
+TEST_F(KillWindowButtonTest, MovingOffAPressedBallBringsItBackWithoutAction) {
+    frame->OnCommand(button, OControl::kEventPressed);
+    ASSERT_EQ(button->transparency, 255);
+    frame->OnCommand(button, OControl::kEventLeft);
+    EXPECT_EQ(button->transparency, 0);
+    TickAt(10000);
+    TickAt(11000);
+    EXPECT_TRUE(frame->actions.empty());
+}
+
+TEST_F(KillWindowButtonTest, PlainControlsNeitherBurstNorWait) {
+    button->tag = 9;
+    frame->OnCommand(button, OControl::kEventPressed);
+    frame->OnCommand(button, OControl::kEventClicked);
+    EXPECT_EQ(button->transparency, 0);
+    EXPECT_EQ(Fragments(), 0u);
+    TickAt(10000);
+    TickAt(11000);
+    EXPECT_TRUE(frame->actions.empty());
+}
+
+TEST_F(KillWindowButtonTest, EventsWhilePausedAreDroppedNotQueued) {
+    frame->paused = true;
+    frame->OnCommand(button, OControl::kEventPressed);
+    frame->OnCommand(button, OControl::kEventClicked);
+    EXPECT_EQ(button->transparency, 0);
+    TickAt(10000);
+    frame->paused = false;
+    TickAt(10100);
+    TickAt(11000);
+    EXPECT_TRUE(frame->actions.empty());
+}
+
+TEST_F(KillWindowButtonTest, ACommandWaitingDuringAPauseActsAfterIt) {
+    frame->OnCommand(button, OControl::kEventClicked);
+    TickAt(10000);
+    frame->paused = true;
+    TickAt(11000);
+    EXPECT_TRUE(frame->actions.empty()) << "nothing acts while paused";
+    frame->paused = false;
+    TickAt(11010);
+    EXPECT_EQ(frame->actions.size(), 1u);
+}
+
+TEST_F(KillWindowButtonTest, PauseShowsOverlayAndCaptionsInTheNextTickAndTakesThemAway) {
+    OBitmap* overlay = frame->pauseOverlay;
+    ASSERT_TRUE(OGraph::IsLive(overlay));
+    EXPECT_FALSE(overlay->visible);
+    EXPECT_EQ(overlay->windowPos.z, OKillWindowButton::kOverlayDepth);
+    EXPECT_EQ(overlay->transparency, OKillWindowButton::kOverlayTransparency);
+    backend->PumpMessages();
+    TickAt(10000);
+    const std::uint32_t before = Screen(frame, 200, 200);
+    ASSERT_EQ(before, 0xCCCCFFu) << "the window's background";
+
+    frame->paused = true;
+    EXPECT_FALSE(overlay->visible) << "the display follows in the tick";
+    TickAt(10100);
+    EXPECT_TRUE(overlay->visible);
+    EXPECT_EQ(frame->pauseCaption->text, "PAUSE");
+    EXPECT_EQ(frame->pauseCaption->letters.size(), 5u);
+    EXPECT_EQ(frame->continueCaption->text, "P - CONTINUE");
+    const std::uint32_t darkened = Screen(frame, 200, 200);
+    EXPECT_NE(darkened, before);
+    for (int shift : {0, 8, 16}) {
+        // Darker, yet the board still shows through.
+        EXPECT_LT((darkened >> shift) & 0xFF, (before >> shift) & 0xFF);
+        EXPECT_GT((darkened >> shift) & 0xFF, 0x09u);
+    }
+
+    frame->paused = false;
+    TickAt(10200);
+    EXPECT_FALSE(overlay->visible);
+    EXPECT_TRUE(frame->pauseCaption->letters.empty());
+    EXPECT_TRUE(frame->continueCaption->letters.empty());
+    EXPECT_EQ(Screen(frame, 200, 200), before);
+}
+
+struct ZoomCase {
+    int gameKind;
+    int regionStart;  // at 640 wide
+    int offset;
+};
+
+TEST_F(KillWindowButtonTest, ZoomSpotsStepThroughTheThreeSizesWithRegionAndCentring) {
+    backend->SetScreenSize(1920, 1080);
+    for (const ZoomCase c : {ZoomCase{0, 12, 16}, ZoomCase{1, 12, 16}, ZoomCase{2, 0, 0}}) {
+        SCOPED_TRACE(c.gameKind);
+        gameKind = std::int8_t(c.gameKind);
+        backend->ResizeClient(frame->osWindow, 512, 384);
+        const int sizes[] = {640, 800, 800};
+        for (int expected : sizes) {
+            frame->OnPress(OControl::kLeftButton, 775, 60);
+            const auto* w = backend->FindWindow(frame->osWindow);
+            EXPECT_EQ(w->clientWidth, expected);
+            EXPECT_EQ(w->clientHeight, expected * 3 / 4);
+            EXPECT_EQ(w->region.right, expected);
+            EXPECT_EQ(w->regionCorner, expected / 26);
+            EXPECT_EQ(w->x, (1920 - expected - c.offset) / 2);
+        }
+        const auto* w = backend->FindWindow(frame->osWindow);
+        const int outSizes[] = {640, 512, 512};
+        for (int expected : outSizes) {
+            frame->OnPress(OControl::kLeftButton, 775, 250);
+            EXPECT_EQ(w->clientWidth, expected);
+            EXPECT_EQ(w->clientHeight, expected * 3 / 4);
+            if (expected == 640) {
+                EXPECT_EQ(w->region.left, c.regionStart);
+            }
+            EXPECT_EQ(w->x, (1920 - expected - c.offset) / 2);
+        }
+        // The drawing keeps its logical size and is scaled.
+        EXPECT_EQ(frame->logicalWidth, 800);
+    }
+}
+
+TEST_F(KillWindowButtonTest, SpotsAnswerOnlyTheLeftButtonInsideTheirBounds) {
+    struct Press {
+        int code, x, y;
+        int width;  // expected afterwards
+        std::size_t urls;
+    };
+    const Press presses[] = {
+        {OControl::kRightButton, 775, 250, 800, 0}, {OControl::kLeftButton, 750, 250, 800, 0},
+        {OControl::kLeftButton, 775, 230, 800, 0},  {OControl::kLeftButton, 600, 150, 800, 1},
+        {OControl::kLeftButton, 690, 150, 800, 1},  {OControl::kLeftButton, 799, 269, 640, 1},
+    };
+    for (const Press& p : presses) {
+        frame->OnPress(p.code, p.x, p.y);
+        EXPECT_EQ(backend->FindWindow(frame->osWindow)->clientWidth, p.width) << p.x << "," << p.y;
+        EXPECT_EQ(backend->openedUrls.size(), p.urls) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(backend->openedUrls[0], OKillWindowButton::PublisherUrl());
+}
+
+TEST_F(KillWindowButtonTest, MaximiseAndSystemMenuMovesAreSwallowed) {
+    using namespace platform;
+    struct Msg {
+        std::uint32_t message;
+        WParam wParam;
+        LResult answer;
+    };
+    for (const Msg m : {Msg{WM_NCLBUTTONDBLCLK, 0, 1}, Msg{WM_SYSCOMMAND, SC_MOVE, 1},
+                        Msg{WM_SYSCOMMAND, SC_MAXIMIZE, 1}, Msg{WM_SYSCOMMAND, SC_KEYMENU, 1},
+                        Msg{WM_SYSCOMMAND, SC_MOVE + 2, 0}}) {
+        EXPECT_EQ(frame->HandleMessage(frame->osWindow, m.message, m.wParam, 0), m.answer)
+            << std::hex << m.message << " " << m.wParam;
+    }
+}
+
+TEST_F(KillWindowButtonTest, FramePiecesSitAtTheCornersAndEdges) {
+    for (int i = 0; i < 8; ++i)
+        DialogClips[std::size_t(i)] = LoadTemplate(new OClip, Frames(1, 0), true);
+    auto* dialog = OpenWindow<TestFrame>(340, 300, 0xFFCCCC, frame);
+    ASSERT_NE(dialog, nullptr);
+    std::vector<std::array<double, 3>> placed;
+    for (OGraph* g : dialog->graphList)
+        if (dynamic_cast<OClip*>(g) && !dynamic_cast<ABallStr*>(g))
+            placed.push_back({g->windowPos.x, g->windowPos.y, g->windowPos.z});
+    const std::vector<std::array<double, 3>> expected = {{0, 0, 0},    {19, 0, 1},    {320, 0, 0},
+                                                         {330, 19, 1}, {320, 280, 0}, {19, 290, 1},
+                                                         {0, 280, 0},  {0, 19, 1}};
+    EXPECT_EQ(placed, expected);
+    dialog->Close();
+    for (auto& clip : DialogClips) ReleaseTemplate(clip), clip = nullptr;
+}
+
+TEST_F(KillWindowButtonTest, DialogKeepsItsOwnerTickingUnlessPaused) {
+    auto* dialog = OpenWindow<TestFrame>(340, 300, 0xFFCCCC, frame);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->owner, frame);
+    const int before = frame->ticks;
+    dialog->Tick(10000);
+    EXPECT_EQ(frame->ticks, before + 1);
+    dialog->paused = true;
+    dialog->Tick(10100);
+    EXPECT_EQ(frame->ticks, before + 1);
+    dialog->Close();
+}
+
+}  // namespace

@@ -1,0 +1,402 @@
+// The game screen: panel digits and miss counter, button actions, the order of the key-press
+// handling, close requests, and leaving with a save that the next visit continues.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/button.h"
+#include "game/game_drizzle.h"
+#include "game/saved_game.h"
+#include "graphics/string_b.h"
+#include "persistence/data_path.h"
+#include "persistence/scores_table.h"
+#include "persistence/settings.h"
+#include "platform/messages.h"
+#include "screen/screen_switch.h"
+#include "tests/graphics/effects_fixture.h"
+
+namespace {
+
+// The game screen of a packing with its dialog openers recorded instead of opened.
+template <class Game>
+class Recorded : public Game {
+public:
+    using Game::Game;
+    void OpenOptions() override { opened.push_back("options"); }
+    void OpenHelp() override { opened.push_back("help@" + std::to_string(this->outerWidth)); }
+    void OpenTop10() override { opened.push_back("top10"); }
+    void OpenRestartConfirmation() override { opened.push_back("restart"); }
+    void OpenMenu() override { opened.push_back("menu"); }
+    void OpenQuitConfirmation(const std::string& a, const std::string& b) override {
+        opened.push_back(a + " " + b);
+    }
+    void OpenResult() override { opened.push_back("result"); }
+    std::vector<std::string> opened;
+};
+
+class GameScreenTest : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        InstallLetters();
+        AlphabetClips[1] = LoadTemplate(new ABallStr, ColouredFrames(10, 22, 30, 10), true);
+        for (std::size_t i = 0; i < ButtonPrototypes.size(); ++i) {
+            ButtonPrototypes[i] = new OButton("", "missing.clp", 0, 1, 4, false);
+            ButtonPrototypes[i]->SetKeep(true);
+        }
+        soundOn = false;
+        autoSave = true;
+        gameKind = 0;
+        nextScreen = -1;
+        closingScreen = nullptr;
+        backend->SetScreenSize(1024, 768);
+    }
+    void TearDown() override {
+        while (!LiveWindows().empty()) LiveWindows().back()->Close();
+        for (auto& b : ButtonPrototypes) ReleaseTemplate(b), b = nullptr;
+        ReleaseTemplate(AlphabetClips[1]);
+        AlphabetClips[1] = nullptr;
+        closingScreen = nullptr;
+        autoSave = true;
+        EffectsTest::TearDown();
+    }
+    template <class Game = AGameDrizzle>
+    Recorded<Game>* Open() {
+        now = 1000;
+        return OpenWindow<Recorded<Game>>(800, 600, 0xFFCCCC);
+    }
+    // Ticks until the rules wait for a click.
+    void RunUntilQuiet(AGameDrizzle* game) {
+        for (int t = 0; t < 5000 && !game->rules.inputEnabled; ++t) Step(game);
+        ASSERT_TRUE(game->rules.inputEnabled);
+    }
+    void Step(AGameDrizzle* game) {
+        now += 1000;
+        backend->SetTime(now);
+        game->Tick(now);
+    }
+    static std::vector<int> Board(const AGameDrizzle* game) {
+        std::vector<int> colours;
+        for (const DrizzleBall* b : game->rules.cells) colours.push_back(b ? b->colour : -1);
+        return colours;
+    }
+    AGameDrizzle* OpenKind(int kind) {
+        if (kind == 1) return Open<AGameDrizzleHexagons>();
+        if (kind == 2) return Open<AGameDrizzleBubbles>();
+        return Open<AGameDrizzle>();
+    }
+    std::uint32_t now = 1000;
+};
+
+TEST_F(GameScreenTest, ScoreDigitsShowTheLastNineDigitsUnitsFirst) {
+    auto* game = Open();
+    ASSERT_NE(game, nullptr);
+    struct Case {
+        std::int64_t score;
+        std::string shown;  // units first
+    };
+    for (const Case& c : {Case{0, "0"}, Case{7, "7"}, Case{120, "021"}, Case{5, "5"},
+                          Case{1234567890, "098765432"}, Case{60, "06"}}) {
+        game->ShowDigits(c.score);
+        std::string shown;
+        for (ABallStr* digit : game->digits)
+            if (digit->visible) shown += char('0' + digit->currentFrame);
+        EXPECT_EQ(shown, c.shown) << c.score;
+        EXPECT_EQ(game->shownDigits, int(c.shown.size()));
+    }
+}
+
+TEST_F(GameScreenTest, ADigitComingIntoViewDropsInAndAShownOneStays) {
+    auto* game = Open();
+    game->ShowDigits(0);
+    ABallStr* units = game->digits[0];
+    // Let the units digit come to rest.
+    for (int t = 0; t < 2000 && units->fallState != ABallStr::kStill; ++t) {
+        now += 25;
+        game->Tick(now);
+    }
+    ASSERT_EQ(units->fallState, ABallStr::kStill);
+    ASSERT_EQ(units->windowPos.y, AGameWindow::kDigitRestY);
+    game->ShowDigits(40);
+    ABallStr* tens = game->digits[1];
+    EXPECT_EQ(units->windowPos.y, AGameWindow::kDigitRestY) << "already shown: no new drop";
+    EXPECT_EQ(tens->windowPos.x, AGameWindow::DigitX(1));
+    EXPECT_EQ(tens->windowPos.y, AGameWindow::kDigitRestY - AGameWindow::kDigitDrop);
+    EXPECT_EQ(tens->windowPos.z, -2);
+    EXPECT_EQ(tens->fallState, ABallStr::kStartFalling);
+    EXPECT_EQ(tens->floor, AGameWindow::kDigitRestY);
+    EXPECT_EQ(tens->startVelocity, AGameWindow::kDigitStartVelocity);
+}
+
+TEST_F(GameScreenTest, MissCounterForEveryMissesLeftAndReload) {
+    auto* game = Open();
+    for (int left = 1; left <= 4; ++left) {
+        for (int reload = 1; reload <= 4; ++reload) {
+            game->rules.missesLeft = left;
+            game->rules.missReload = reload;
+            game->ShowMisses();
+            std::string balls, backs;
+            for (int i = 0; i < AGameDrizzle::kMissPairs; ++i) {
+                balls += game->missBalls[std::size_t(i)]->visible ? 'o' : '.';
+                backs += game->missBacks[std::size_t(i)]->visible ? 'o' : '.';
+            }
+            std::string wantBalls, wantBacks;
+            for (int i = 0; i < AGameDrizzle::kMissPairs; ++i) {
+                const bool ball = i < 4 && i < left - 1;
+                wantBalls += ball ? 'o' : '.';
+                wantBacks += i == 0 || (i < 4 && (ball || i < reload - 2)) ? 'o' : '.';
+            }
+            EXPECT_EQ(balls, wantBalls) << "left " << left << " reload " << reload;
+            EXPECT_EQ(backs, wantBacks) << "left " << left << " reload " << reload;
+        }
+    }
+    // Sprites stand where the panel's sockets are.
+    EXPECT_EQ(game->missBacks[2]->windowPos.x, 738);
+    EXPECT_EQ(game->missBalls[2]->windowPos.y, 390);
+}
+
+TEST_F(GameScreenTest, ButtonActionsPauseAndDeferTheirDialogToTheNextKeyPress) {
+    struct Case {
+        OButton* AGameWindow::*button;
+        bool pauses;
+        std::string opened;  // after the posted key press
+    };
+    const Case cases[] = {
+        {&AGameWindow::optionsButton, true, "options"},
+        {&AGameWindow::helpButton, true, "help@800"},
+        {&AGameWindow::top10Button, true, "top10"},
+        {&AGameWindow::menuButton, false, "menu"},
+        {&AGameWindow::quitButton, true, "QUIT THE GAME ?"},
+        {&AGameWindow::webButton, false, ""},
+    };
+    for (const Case& c : cases) {
+        auto* game = Open();
+        RunUntilQuiet(game);
+        game->rules.score = 50;
+        nextScreen = 4;
+        game->OnButton(game->*c.button, OControl::kEventClicked);
+        EXPECT_EQ(game->paused, c.pauses) << c.opened;
+        EXPECT_TRUE(game->opened.empty()) << "nothing opens inside the control event";
+        backend->PumpMessages();
+        const std::vector<std::string> expected =
+            c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened};
+        EXPECT_EQ(game->opened, expected);
+        EXPECT_EQ(game->deferredAction, nullptr);
+        game->Close();
+    }
+    EXPECT_EQ(backend->openedUrls, std::vector<std::string>{OKillWindowButton::PublisherUrl()});
+}
+
+TEST_F(GameScreenTest, NewGameButtonRestartsAtOnceOnlyWithScoreZero) {
+    auto* game = Open();
+    RunUntilQuiet(game);
+    game->OnButton(game->newGameButton, OControl::kEventClicked);
+    EXPECT_FALSE(game->paused);
+    EXPECT_TRUE(game->rules.instantFill) << "a new game fills the board again";
+    backend->PumpMessages();
+    EXPECT_TRUE(game->opened.empty());
+
+    RunUntilQuiet(game);
+    game->rules.score = 30;
+    game->OnButton(game->newGameButton, OControl::kEventClicked);
+    EXPECT_TRUE(game->paused);
+    backend->PumpMessages();
+    EXPECT_EQ(game->opened, std::vector<std::string>{"restart"});
+    EXPECT_FALSE(game->rules.instantFill);
+}
+
+TEST_F(GameScreenTest, MinimiseButtonAndEnterMinimiseTheWindow) {
+    auto* game = Open();
+    RunUntilQuiet(game);
+    game->OnButton(game->minimiseButton, OControl::kEventClicked);
+    EXPECT_FALSE(backend->FindWindow(game->osWindow)->minimized);
+    backend->PumpMessages();
+    EXPECT_TRUE(backend->FindWindow(game->osWindow)->minimized);
+    backend->ShowWindow(game->osWindow, platform::ShowMode::Restore);
+    game->OnPress(platform::VK_RETURN, 0, 0);
+    EXPECT_TRUE(backend->FindWindow(game->osWindow)->minimized);
+}
+
+TEST_F(GameScreenTest, CloseRequestAsksOrLeavesAsTheNextScreenAndScoreDecide) {
+    struct Case {
+        int nextScreen;
+        int score;
+        bool autoSave;
+        std::string asked;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {-1, 0, true, "QUIT THE GAME ?", false},
+        {-1, 90, false, "QUIT THE GAME ?", false},
+        {3, 0, false, "", true},
+        {3, 90, true, "", true},
+        {3, 90, false, "START NEW GAME ?", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked + " next " + std::to_string(c.nextScreen));
+        autoSave = c.autoSave;
+        auto* game = Open();
+        RunUntilQuiet(game);
+        game->rules.score = c.score;
+        nextScreen = c.nextScreen;
+        game->paused = true;
+        game->closeRequest = true;
+        game->OnPress(0, 0, 0);
+        EXPECT_FALSE(game->closeRequest);
+        EXPECT_EQ(game->rules.quitRequested, c.leaves);
+        EXPECT_EQ(game->opened,
+                  c.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.asked});
+        game->Close();
+    }
+}
+
+TEST_F(GameScreenTest, SystemCloseAsksToQuitAndIsRefusedUntilSaved) {
+    auto* game = Open();
+    RunUntilQuiet(game);
+    nextScreen = 2;
+    bool allow = true;
+    game->QueryClose(allow);
+    EXPECT_FALSE(allow);
+    EXPECT_TRUE(game->paused);
+    EXPECT_EQ(nextScreen, -1);
+    backend->PumpMessages();
+    EXPECT_EQ(game->opened, std::vector<std::string>{"QUIT THE GAME ?"});
+}
+
+TEST_F(GameScreenTest, KeyPressOrderEndThenCloseThenSkillThenF1AndDeferredLast) {
+    auto* game = Open();
+    RunUntilQuiet(game);
+    game->rules.endPosted = true;
+    game->rules.score = 10;
+    game->closeRequest = true;
+    nextScreen = -1;
+    game->pendingSkillChange = 1;
+    game->deferredAction = &AGameWindow::OpenMenu;
+    game->OnPress(platform::VK_F1, 0, 0);
+    EXPECT_EQ(game->opened, (std::vector<std::string>{"result", "QUIT THE GAME ?", "restart",
+                                                      "help@800", "menu"}));
+}
+
+TEST_F(GameScreenTest, DeferredActionRunsBeforeTheZoomSpotOfTheSamePress) {
+    auto* game = Open();
+    game->deferredAction = &AGameWindow::OpenHelp;
+    game->OnPress(OControl::kLeftButton, 775, 250);  // zoom out
+    EXPECT_EQ(game->opened, std::vector<std::string>{"help@800"});
+    EXPECT_EQ(backend->FindWindow(game->osWindow)->clientWidth, 640);
+}
+
+TEST_F(GameScreenTest, EndAnnouncedWithScoreZeroStartsANewGameInsteadOfTheResult) {
+    auto* game = Open();
+    RunUntilQuiet(game);
+    game->rules.endPosted = true;
+    game->rules.score = 0;
+    game->OnPress(0, 0, 0);
+    EXPECT_TRUE(game->opened.empty());
+    EXPECT_FALSE(game->rules.endPosted);
+    EXPECT_TRUE(game->rules.instantFill);
+}
+
+TEST_F(GameScreenTest, SaveAndLeaveWritesTheSaveHandsOverAndSkipsTheRest) {
+    auto* game = Open();
+    RunUntilQuiet(game);
+    game->rules.saveAndLeave = true;
+    game->deferredAction = &AGameWindow::OpenMenu;
+    const int scoreBefore = game->rules.score;
+    game->OnPress(OControl::kLeftButton, 100, 100);
+    EXPECT_EQ(closingScreen, game);
+    EXPECT_TRUE(game->IsClosing());
+    EXPECT_EQ(game->rules.score, scoreBefore) << "no click";
+    EXPECT_TRUE(game->opened.empty()) << "no deferred action";
+    EXPECT_EQ(gameKind, -1) << "left with score 0";
+    std::string text;
+    TScoresTable().ReadText(ResolveDataPath(SaveFileName(0)), text);
+    EXPECT_EQ(text.substr(0, 2), "1\t");
+}
+
+TEST_F(GameScreenTest, LeavingSavesAndTheNextVisitShowsTheSameBoardInEveryPacking) {
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        gameKind = std::int8_t(kind);
+        AGameDrizzle* game = OpenKind(kind);
+        RunUntilQuiet(game);
+        // Burst a group so that the board and the score are not those of a fresh game.
+        for (int i = 0; i < kCellCount && game->rules.score == 0; ++i) {
+            const BoardPoint p = game->rules.packing.CellPosition(i);
+            game->OnMouseMove(p.x + 16, p.y + 16);
+            if (game->rules.HoverGroup.size() < 2) continue;
+            game->OnPress(OControl::kLeftButton, p.x + 16, p.y + 16);
+            RunUntilQuiet(game);
+        }
+        ASSERT_GT(game->rules.score, 0);
+        game->rules.skill = Expert;
+        const std::vector<int> board = Board(game);
+        const int score = game->rules.score;
+        nextScreen = 5;
+        game->closeRequest = true;
+        game->OnPress(0, 0, 0);
+        for (int t = 0; t < 5000 && closingScreen != game; ++t) {
+            Step(game);
+            backend->PumpMessages();
+        }
+        ASSERT_EQ(closingScreen, game);
+        EXPECT_EQ(gameKind, kind) << "a game with a score is reopened next time";
+        game->Close();
+        closingScreen = nullptr;
+
+        AGameDrizzle* again = OpenKind(kind);
+        EXPECT_EQ(Board(again), board);
+        EXPECT_EQ(again->rules.score, score);
+        EXPECT_EQ(again->rules.skill, Expert);
+        EXPECT_TRUE(again->rules.inputEnabled);
+        EXPECT_EQ(again->skillCaption->text, "Expert");
+        again->Close();
+    }
+}
+
+TEST_F(GameScreenTest, LeavingDuringTheFillStartsANewGameNextTime) {
+    auto* game = Open();
+    game->rules.skill = Master;
+    Step(game);
+    ASSERT_TRUE(game->rules.instantFill);
+    nextScreen = 5;
+    game->closeRequest = true;
+    game->OnPress(0, 0, 0);
+    Step(game);
+    EXPECT_EQ(closingScreen, game);
+    EXPECT_TRUE(game->rules.closeAllowed);
+    game->Close();
+    auto* again = Open();
+    EXPECT_TRUE(again->rules.instantFill);
+    EXPECT_EQ(again->rules.skill, Master);
+    RunUntilQuiet(again);
+}
+
+TEST_F(GameScreenTest, ADamagedSaveOpensACleanNewGameWithTheHeaderInRange) {
+    // A readable header (speed 7, skill 2, missesLeft 9) and a cell slot past the colour list.
+    std::string text = "1\t7\t2\t300\t0\t5\t9\t0\t0\t1\t2\t3\t4\t";
+    for (int i = 0; i < kCellCount; ++i) text += i == 100 ? "7\t" : "1\t";
+    ASSERT_TRUE(TScoresTable().WriteText(ResolveDataPath(SaveFileName(0)), text));
+    auto* game = Open();
+    EXPECT_EQ(game->rules.speed, 1);
+    EXPECT_EQ(game->rules.skill, Master);
+    EXPECT_TRUE(game->rules.instantFill);
+    for (const DrizzleBall* b : game->rules.cells) EXPECT_EQ(b, nullptr);
+    RunUntilQuiet(game);
+    EXPECT_EQ(game->skillCaption->text, "Master");
+}
+
+TEST_F(GameScreenTest, AutoSaveOffAlwaysOpensANewNoviceGame) {
+    auto* first = Open();
+    RunUntilQuiet(first);
+    first->rules.skill = Master;
+    SaveGame(first->rules, 0, true);
+    first->Close();
+    autoSave = false;
+    auto* game = Open();
+    EXPECT_EQ(game->rules.skill, Novice);
+    EXPECT_EQ(game->rules.speed, 1);
+    EXPECT_TRUE(game->rules.instantFill);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// drizzlesim's two commands, apart from the program's entry so that tests can run them.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "game/headless_game.h"
+
+struct SimOptions {
+    PackingKind packing = PackingKind::Squares;
+    int skill = Novice;
+    std::uint32_t seed = 1;
+    int games = 1;
+    bool greedyBot = true;
+};
+
+// Exit codes: 0 done, 1 an invariant broke, 2 refused input.
+int RunReplay(const SimOptions& options, const std::string& boardText,
+              const std::vector<std::string>& clicks, std::ostream& out, std::ostream& err);
+int RunPlay(const SimOptions& options, std::ostream& out);
+// Parses the command line (without the program name) and runs the command.
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
