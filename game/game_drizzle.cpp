@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "controls/button.h"
+#include "engine/frame_rate.h"
 #include "game/drizzle_ball.h"
 #include "game/saved_game.h"
 #include "graphics/kill_ball.h"
@@ -114,9 +115,7 @@ void AGameDrizzle::ShowMisses() {
 void AGameDrizzle::Tick(std::uint32_t time) {
     if (suspended || IsClosing()) return;
     // Game logic keeps the window's pace, so that it and the sprite pass always run together.
-    if (static_cast<std::uint32_t>(time - lastTickTime) * static_cast<std::uint32_t>(frameRate) <
-        1000u)
-        return;
+    if (!TickDue(time, lastTickTime, frameRate)) return;
     if (!paused) {
         rules.speed = std::clamp(rules.speed, 0, int(DrizzleRules::kSpeedRates.size()) - 1);
         if (rules.quitRequested && rules.instantFill) {

@@ -248,8 +248,8 @@ TEST_F(KillWindowButtonTest, FramePiecesSitAtTheCornersAndEdges) {
     auto* dialog = OpenWindow<TestFrame>(340, 300, 0xFFCCCC, frame);
     ASSERT_NE(dialog, nullptr);
     std::vector<std::array<double, 3>> placed;
-    for (OGraph* g : dialog->graphList)
-        if (dynamic_cast<OClip*>(g) && !dynamic_cast<ABallStr*>(g))
+    for (const GraphRef& ref : dialog->graphList)
+        if (OGraph* g = ref.Get(); dynamic_cast<OClip*>(g) && !dynamic_cast<ABallStr*>(g))
             placed.push_back({g->windowPos.x, g->windowPos.y, g->windowPos.z});
     const std::vector<std::array<double, 3>> expected = {{0, 0, 0},    {19, 0, 1},    {320, 0, 0},
                                                          {330, 19, 1}, {320, 280, 0}, {19, 290, 1},

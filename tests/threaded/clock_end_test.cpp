@@ -1,5 +1,5 @@
-// The real clock thread: its end while the caller holds EngineLock, a start after an end, and
-// the message loop's end on a request of the desktop.
+// Tests of the clock thread's start and end with real threads: a prompt stop, one clock
+// after a restart, the loop's end stopping the clock, and a request of the desktop to end.
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -45,7 +45,7 @@ private:
     int passes = 0;
 };
 
-class ClockThreadTest : public EngineTest {
+class ClockEndTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -69,7 +69,7 @@ protected:
     }
 };
 
-TEST_F(ClockThreadTest, EndWhileTheCallerHoldsTheLockIsPrompt) {
+TEST_F(ClockEndTest, EndWhileTheCallerHoldsTheLockIsPrompt) {
     ASSERT_NE(OpenTicking(), nullptr);
     auto start = Clock::now();
     {
@@ -82,7 +82,7 @@ TEST_F(ClockThreadTest, EndWhileTheCallerHoldsTheLockIsPrompt) {
     EXPECT_LT(Milliseconds(start), 500);
 }
 
-TEST_F(ClockThreadTest, StartingAgainAfterAnEndLeavesOneClockTicking) {
+TEST_F(ClockEndTest, StartingAgainAfterAnEndLeavesOneClockTicking) {
     auto* w = OpenTicking();
     ASSERT_NE(w, nullptr);
     Sleep(50);
@@ -100,7 +100,7 @@ TEST_F(ClockThreadTest, StartingAgainAfterAnEndLeavesOneClockTicking) {
     EXPECT_TRUE(FrameClock::Running());
 }
 
-TEST_F(ClockThreadTest, LoopEndedWithoutTheQuitWindowStillEndsTheClock) {
+TEST_F(ClockEndTest, LoopEndedWithoutTheQuitWindowStillEndsTheClock) {
     auto* w = OpenTicking();
     ASSERT_NE(w, nullptr);
     Sleep(50);
