@@ -64,7 +64,18 @@ moved=$(compare -metric AE "$out/rest1.png[200x40+100+85]" "$out/rest2.png[200x4
 expect "letters at rest between two shots" "$moved" "v == 0"
 # Fragments burst in the lower part of the window all the time.
 expect "fragments early" "$early_fragments" "v > 0.5"
-expect "fragments later" "$(ink rest1 40 170 320 100)" "v > 0.5"
+# Fragments are short-lived, so one shot on a loaded machine may fall between bursts: the
+# busiest of a few shots over a second counts.
+later_fragments=$(ink rest1 40 170 320 100)
+for i in $(seq 8); do
+  awk -v v="$later_fragments" 'BEGIN { exit !(v > 0.5) }' && break
+  sleep 0.15
+  shot "later$i"
+  later_fragments=$(awk -v a="$later_fragments" -v b="$(ink "later$i" 40 170 320 100)" \
+    'BEGIN { print (b > a ? b : a) }')
+done
+rm -f "$out"/later[0-9]*.png
+expect "fragments later" "$later_fragments" "v > 0.5"
 # Nothing strays into the top-left corner area.
 expect "background elsewhere" "$(ink rest1 20 20 60 40)" "v < 0.5"
 
