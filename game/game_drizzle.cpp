@@ -135,6 +135,8 @@ void AGameDrizzle::Tick(std::uint32_t time) {
     }
     fragmentUpdates = 0;
     AGameWindow::Tick(time);
+    // The new rate applies from the next pass: changed before the sprite pass, a slower rate
+    // could make the window skip the sprites of a pass whose game logic already ran.
     if (!paused) frameRate = DrizzleRules::kSpeedRates[std::size_t(rules.speed)];
 }
 

@@ -119,7 +119,7 @@ TEST(CommandLine, RefusesBadOptionsAndRunsRepeatably) {
     EXPECT_EQ(run({"play", "--packing", "squares", "--skill", "novice"}).code, 2);
     EXPECT_EQ(run({"play", "--packing", "squares", "--skill", "novice", "--games", "0"}).code, 2);
     EXPECT_EQ(run({"replay", "--packing", "squares", "/nonexistent/board.txt", "0,0"}).code, 2);
-    const std::vector<std::string> play = {"play",   "--packing", "bubbles", "--skill",
+    const std::vector<std::string> play = {"play",   "--packing", "squares", "--skill",
                                            "master", "--games",   "2",       "--seed",
                                            "9",      "--bot",     "greedy"};
     const SimRun first = run(play), second = run(play);

@@ -11,8 +11,11 @@
 
 namespace {
 
-// Generous: a whole game takes some tens of thousands of ticks.
+// Generous: a turn takes some hundreds of ticks.
 constexpr std::uint64_t kQuietLimit = 2000000;
+// A game the greedy bot keeps alive runs for millions of ticks with six colours, now and
+// then for tens of millions; past this many it is taken for a game that cannot end.
+constexpr std::uint64_t kGameLimit = 100000000;
 
 const char* EndText(const DrizzleRules& r) {
     if (!r.endPosted) return "none";
@@ -150,7 +153,8 @@ int RunPlay(const SimOptions& options, std::ostream& out) {
             }
             game.Tick();
             if (!checker.AfterTick()) failure = checker.failure;
-            if (game.ticks > kQuietLimit * 10) failure = "the game never ended";
+            if (game.ticks > kGameLimit)
+                failure = "no end after " + std::to_string(kGameLimit) + " ticks";
         }
         if (!failure.empty()) {
             ++failures;
