@@ -139,7 +139,7 @@ bool OWindow::Stop() {
         if (IsLive(ref) && g->window.Is(this)) g->SetWindow(nullptr);
     };
     for (const GraphRef& g : graphs) release(g);
-    for (const GraphRef& c : controls) release(c);
+    for (const LiveRef<OControl>& c : controls) release(c);
     return true;
 }
 
