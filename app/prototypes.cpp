@@ -5,7 +5,7 @@
 
 #include "controls/button.h"
 #include "engine/engine_lock.h"
-#include "game/drizzle_ball.h"
+#include "screen/drizzle_ball.h"
 #include "graphics/ball_str.h"
 #include "graphics/clip.h"
 #include "graphics/kill_ball.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/drizzle_ball.h"
-#include "game/game_drizzle.h"
+#include "screen/drizzle_ball.h"
+#include "screen/game_drizzle.h"
 #include "game/headless_game.h"
 #include "graphics/prototype_tables.h"
 #include "persistence/data_path.h"

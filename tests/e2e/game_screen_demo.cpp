@@ -13,7 +13,7 @@
 #include "app/prototypes.h"
 #include "engine/program.h"
 #include "engine/random.h"
-#include "game/game_drizzle.h"
+#include "screen/game_drizzle.h"
 #include "graphics/clip_file.h"
 #include "persistence/data_path.h"
 #include "persistence/settings.h"

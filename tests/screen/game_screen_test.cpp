@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "controls/button.h"
-#include "game/game_drizzle.h"
+#include "screen/game_drizzle.h"
 #include "game/saved_game.h"
 #include "graphics/string_b.h"
 #include "persistence/data_path.h"

@@ -1,8 +1,8 @@
 // ADrizzleBall: the rules' ball motion inside the window's sprite pass.
-#include "game/drizzle_ball.h"
+#include "screen/drizzle_ball.h"
 
 #include "engine/window.h"
-#include "game/game_drizzle.h"
+#include "screen/game_drizzle.h"
 
 OGraph* ADrizzleBall::Clone() {
     auto* copy = new ADrizzleBall;

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "game/drizzle_ball.h"
-#include "game/game_drizzle.h"
+#include "screen/drizzle_ball.h"
+#include "screen/game_drizzle.h"
 #include "game/headless_game.h"
 #include "persistence/settings.h"
 #include "platform/headless/headless_backend.h"

@@ -1,11 +1,11 @@
 // The game screens' board: the rules in the window's tick, the balls as sprites.
-#include "game/game_drizzle.h"
+#include "screen/game_drizzle.h"
 
 #include <algorithm>
 
 #include "controls/button.h"
 #include "engine/frame_rate.h"
-#include "game/drizzle_ball.h"
+#include "screen/drizzle_ball.h"
 #include "game/saved_game.h"
 #include "graphics/kill_ball.h"
 #include "graphics/prototype_tables.h"
