@@ -22,7 +22,6 @@ bool UiThreadWaitsForEngine() {
 
 void LockEngine() {
     std::recursive_mutex& lock = EngineLock();
-    if (lock.try_lock()) return;
     if (!platform::IsInstalled() || !platform::Current().ServeUiCalls()) {
         lock.lock();  // not the UI thread: nothing to serve
         return;

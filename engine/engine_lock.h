@@ -5,7 +5,7 @@
 
 std::recursive_mutex& EngineLock();
 
-// Takes EngineLock. While the UI thread waits for it, it runs the calls the clock thread
+// Takes EngineLock once a first attempt found it busy. While the UI thread waits for it, it runs the calls the clock thread
 // forwarded to it: a pass that holds the lock and waits for the UI thread then goes on.
 void LockEngine();
 
