@@ -105,7 +105,13 @@ bool OWindow::Open(OWindow* window) {
                                  static_cast<int>(window->logicalHeight), kCornerSize);
         window->CenterOnScreen(0);
     }
-    if (window->creationFailed || !window->Start()) {
+    bool started = false;
+    if (!window->creationFailed) {
+        // A screen builds its drawables in Start while the clock may be ticking other windows.
+        EngineLockGuard lock;
+        started = window->Start();
+    }
+    if (!started) {
         window->Close();
         return false;
     }
