@@ -145,10 +145,36 @@ void AGameWindow::ShowSkill(int skill) {
 }
 
 // The dialog classes come with the dialogs themselves; until then there is nothing to open.
-void AGameWindow::OpenOptions() {}
-void AGameWindow::OpenHelp() {}
-void AGameWindow::OpenTop10() {}
-void AGameWindow::OpenRestartConfirmation() {}
-void AGameWindow::OpenMenu() {}
-void AGameWindow::OpenQuitConfirmation(const std::string&, const std::string&) {}
-void AGameWindow::OpenResult() {}
+GameDialogs& InstalledGameDialogs() {
+    static GameDialogs dialogs;
+    return dialogs;
+}
+
+namespace {
+void Run(const GameDialogs::Opener& opener, AGameWindow& game) {
+    if (opener) opener(game);
+}
+}  // namespace
+
+void AGameWindow::OpenOptions() {
+    Run(InstalledGameDialogs().options, *this);
+}
+void AGameWindow::OpenHelp() {
+    Run(InstalledGameDialogs().help, *this);
+}
+void AGameWindow::OpenTop10() {
+    Run(InstalledGameDialogs().top10, *this);
+}
+void AGameWindow::OpenRestartConfirmation() {
+    Run(InstalledGameDialogs().restart, *this);
+}
+void AGameWindow::OpenMenu() {
+    Run(InstalledGameDialogs().menu, *this);
+}
+void AGameWindow::OpenResult() {
+    Run(InstalledGameDialogs().result, *this);
+}
+void AGameWindow::OpenQuitConfirmation(const std::string& firstLine,
+                                       const std::string& secondLine) {
+    if (const auto& quit = InstalledGameDialogs().quit) quit(*this, firstLine, secondLine);
+}

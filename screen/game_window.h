@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,21 @@
 class ABallStr;
 class AStringB;
 class OButton;
+
+class AGameWindow;
+
+// The windows a game screen opens over itself. They sit above the screens (they read and
+// change the game they are opened over), so the program installs their openers at start-up;
+// a dialog with no opener opens nothing and the game stays paused until unpaused.
+struct GameDialogs {
+    using Opener = std::function<void(AGameWindow& game)>;
+    Opener options, help, top10, restart, menu, result;
+    std::function<void(AGameWindow& game, const std::string& firstLine,
+                       const std::string& secondLine)>
+        quit;
+};
+// The openers every game screen uses.
+GameDialogs& InstalledGameDialogs();
 
 class AGameWindow : public OKillWindowButton {
 public:
@@ -39,9 +55,9 @@ public:
     static const char* SkillName(int skill);
     static int DigitX(int i) { return 579 + (8 - i) * 22; }
 
-    // The dialogs over the game. Each sets the creation parameters, opens its dialog with
-    // this window as parent, centred with a rounded region, and closes it if it cannot start.
-    // Dialogs not built yet open nothing; the game then stays paused until unpaused.
+    // The dialogs over the game, through the installed openers. Each opener sets the creation
+    // parameters, opens its dialog with this window as parent (`OWindow::Open`: centred, with
+    // a rounded region, closed again if it cannot start).
     virtual void OpenOptions();
     virtual void OpenHelp();
     virtual void OpenTop10();
