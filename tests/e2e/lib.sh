@@ -3,7 +3,7 @@
 # Re-runs the calling check under its own Xvfb (1280 x 1024, 24-bit) unless it runs in one.
 xvfb_reexec() {
   if [ -z "${DISPLAY:-}" ] || [ -z "${BDZ_IN_XVFB:-}" ]; then
-    exec env BDZ_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    exec env BDZ_IN_XVFB=1 "$(dirname "${BASH_SOURCE[0]}")/with_xvfb.sh" "$0" "$@"
   fi
 }
 

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs a command under its own Xvfb (1280 x 1024, 24-bit). The server picks a free display
+# itself (-displayfd), so checks started side by side never race for the same number.
+set -euo pipefail
+
+fifo_dir=$(mktemp -d)
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$fifo_dir"' EXIT
+mkfifo "$fifo_dir/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo_dir/display" 2>"$fifo_dir/log" &
+server=$!
+display=""
+read -r -t 20 display <"$fifo_dir/display" || true
+if [ -z "$display" ]; then
+  echo "with_xvfb: Xvfb did not start" >&2
+  cat "$fifo_dir/log" >&2 || true
+  exit 3
+fi
+status=0
+DISPLAY=":$display" "$@" || status=$?
+exit "$status"
