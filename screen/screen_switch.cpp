@@ -5,7 +5,8 @@
 #include "platform/backend.h"
 #include "platform/messages.h"
 
-int nextScreen = -1;
+int requestedScreen = 0;
+int nextScreen = kScreenMainMenu;
 OWindow* closingScreen = nullptr;
 
 void HandOverToScreenSwitch(OWindow* window) {

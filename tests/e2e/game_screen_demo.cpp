@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/prototypes.h"
+#include "dialogs/menu_window.h"
 #include "engine/program.h"
 #include "engine/random.h"
 #include "screen/game_drizzle.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     OverrideDataDirectories(DataDirectories{dir, dir});
     if (::chdir(dir.c_str()) != 0) std::perror("game_screen_demo: chdir");
     SeedRandomGenerators(11);
+    InstallMenuDialog(InstalledGameDialogs());
     effectsOn = true;
     soundOn = true;
     autoSave = true;

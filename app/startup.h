@@ -1,0 +1,43 @@
+// The game program from its first window to its end: start-up with the intro and the
+// prototype tables, the message loop with the screen switch, and shutdown.
+#pragma once
+
+#include <string>
+
+// The window title of every screen.
+inline constexpr const char* kProgramTitle = "Bubble Drizzler";
+
+// How the program ended: its exit code (0 normal, 1 a clip could not be read, 2 a window
+// could not be created), and whether the frame clock's thread ended (when it did not, the
+// process must end without destroying what that thread may still use).
+struct ProgramEnd {
+    int exitCode = 0;
+    bool clockEnded = true;
+};
+
+// Installs the openers of every dialog the game screens open over themselves.
+void InstallDialogs();
+
+// The text shown when a clip cannot be read, with the file name whole.
+std::string ClipErrorMessage(const std::string& fileName);
+
+// Start-up up to the message loop: generators seeded, settings read, the sound device when the
+// settings ask for it, the intro on screen, the prototype tables loaded. Returns 0 when the
+// message loop is to run. Otherwise returns the exit code after the user was told (a message
+// box for an unreadable clip), every window closed, everything loaded released and the clock
+// ended (`clockEnded` says whether its thread did); the settings are not written.
+int StartProgram(bool& clockEnded);
+
+// The screen switch, run after every dispatched message: closes the screen that asked to be
+// replaced (making it the quit window when the program is to end) and opens the requested
+// screen. Returns 0 to go on, or the exit code with which the program must end now (1 when
+// the new screen cannot start, 2 when its window cannot be created); the screen is closed and
+// the message loop asked to end.
+int SwitchScreens();
+
+// After the message loop: closes what is left, writes the settings, releases the prototype
+// tables and stops the sound device.
+void ShutDownProgram();
+
+// The whole program on the installed platform back end.
+ProgramEnd RunProgram();
