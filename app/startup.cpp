@@ -185,7 +185,13 @@ int SwitchScreens() {
         closingScreen = nullptr;
         if (OWindow::IsLive(closing)) {
             if (nextScreen == kScreenEnd) closing->quitWindow = true;
-            closing->RequestClose();
+            // A game screen that has saved and left marks itself closing, and the OS window's
+            // end leaves the object of a closing window alone: it is closed here instead.
+            if (closing->IsClosing()) {
+                closing->Close();
+            } else {
+                closing->RequestClose();
+            }
         }
         requestedScreen = nextScreen;
     }

@@ -1,0 +1,145 @@
+// The menu in both roles: the click areas with their shared borders, Esc, and over a running
+// game the same game resumed or another game switched to, with the first one saved.
+#include "dialogs/menu_window.h"
+
+#include "dialogs/intro_window.h"
+#include "game/saved_game.h"
+#include "screen/game_drizzle.h"
+#include "tests/app/program_fixture.h"
+
+namespace {
+
+class MenuTest : public ProgramTest {
+protected:
+    // From start-up to the main menu, the intro closed by a click.
+    OWndMenu* ToMainMenu() {
+        StartInFolder();
+        Frame(0);
+        if (OWndIntro* intro = Screen<OWndIntro>()) Click(intro, 10, 10);
+        return Screen<OWndMenu>();
+    }
+    // A game screen of `kind` chosen from the main menu, with the menu opened over it as its
+    // menu button does.
+    OWndMenu* MenuOverGame(int kind) {
+        OWndMenu* main = ToMainMenu();
+        if (!main) return nullptr;
+        Click(main, 200, 140 + 40 * kind);
+        game = Screen<AGameDrizzle>();
+        if (!game || game->GameKind() != kind) return nullptr;
+        InstallMenuDialog(InstalledGameDialogs());
+        game->OpenMenu();
+        for (OWindow* w : LiveWindows()) {
+            auto* menu = dynamic_cast<OWndMenu*>(w);
+            if (menu && menu->parent.Get() == game) return menu;
+        }
+        return nullptr;
+    }
+    AGameDrizzle* game = nullptr;
+};
+
+TEST_F(MenuTest, TheMainMenuOpensTheGameWhoseAreaHoldsTheClickTheLowerOneOnABorder) {
+    struct Case {
+        int x, y;
+        int kind;  // the game opened; -1 none
+    };
+    const Case cases[] = {
+        {200, 120, 0},  {10, 140, 0},   {392, 159, 0},  {200, 160, 1}, {1, 160, 1},
+        {392, 180, 1},  {200, 200, 2},  {1, 240, 2},    {392, 240, 2}, {9, 140, -1},
+        {200, 119, -1}, {393, 180, -1}, {200, 241, -1}, {0, 200, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        OWndMenu* menu = ToMainMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(gameKind, -1);
+        Click(menu, c.x, c.y);
+        AGameDrizzle* opened = Screen<AGameDrizzle>();
+        if (c.kind < 0) {
+            EXPECT_EQ(opened, nullptr);
+            EXPECT_EQ(Screen<OWndMenu>(), menu) << "a click outside the items does nothing";
+        } else {
+            ASSERT_NE(opened, nullptr);
+            EXPECT_EQ(opened->GameKind(), c.kind);
+            EXPECT_EQ(gameKind, c.kind);
+            EXPECT_EQ(Count<OWndMenu>(), 0) << "the main menu has closed";
+            EXPECT_EQ(Count<AGameDrizzle>(), 1) << "one click opens one screen";
+        }
+        EXPECT_FALSE(backend->QuitPosted());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MenuTest, EscOnTheMainMenuEndsTheProgramWithNoGame) {
+    OWndMenu* menu = ToMainMenu();
+    ASSERT_NE(menu, nullptr);
+    gameKind = 2;
+    Key(menu, platform::VK_ESCAPE);
+    EXPECT_EQ(LiveWindows().size(), 0u);
+    EXPECT_TRUE(backend->QuitPosted());
+    EXPECT_EQ(gameKind, -1);
+    EXPECT_EQ(nextScreen, kScreenEnd);
+}
+
+TEST_F(MenuTest, EscOverAGameReturnsToIt) {
+    OWndMenu* menu = MenuOverGame(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->OverGame());
+    EXPECT_TRUE(game->disabled);
+    game->paused = true;
+    const int next = nextScreen;
+    Key(menu, platform::VK_ESCAPE);
+    EXPECT_EQ(Count<OWndMenu>(), 0);
+    EXPECT_EQ(Screen<AGameDrizzle>(), game);
+    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->disabled);
+    EXPECT_FALSE(game->closeRequest);
+    EXPECT_EQ(nextScreen, next);
+    EXPECT_FALSE(backend->QuitPosted());
+}
+
+TEST_F(MenuTest, OverAGameTheSameGameResumesIt) {
+    OWndMenu* menu = MenuOverGame(1);
+    ASSERT_NE(menu, nullptr);
+    game->paused = true;
+    Click(menu, 200, 180);
+    EXPECT_EQ(Count<OWndMenu>(), 0);
+    EXPECT_EQ(Screen<AGameDrizzle>(), game);
+    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->closeRequest);
+    for (int i = 0; i < 100; ++i) Frame(25);
+    EXPECT_EQ(Screen<AGameDrizzle>(), game) << "the game runs on";
+    EXPECT_EQ(Count<AGameDrizzle>(), 1);
+}
+
+TEST_F(MenuTest, OverAGameAnotherGameLeavesTheFirstWithASaveAndOpensTheOther) {
+    OWndMenu* menu = MenuOverGame(1);
+    ASSERT_NE(menu, nullptr);
+    // Let the board fill, so that there is a game worth saving.
+    for (int i = 0; i < 2000 && !game->rules.inputEnabled; ++i) Frame(25);
+    ASSERT_TRUE(game->rules.inputEnabled);
+    game->paused = true;
+    backend->PostMessage(menu->osWindow, platform::WM_LBUTTONDOWN, 1,
+                         platform::MakePointParam(200, 220));
+    backend->DispatchMessage([&] {
+        platform::Message m;
+        backend->GetMessage(m);
+        return m;
+    }());
+    // What the menu itself does with the click.
+    EXPECT_EQ(nextScreen, kScreenBubbles);
+    EXPECT_TRUE(game->closeRequest);
+    EXPECT_FALSE(game->paused);
+    Pump();
+    EXPECT_EQ(Count<OWndMenu>(), 0);
+    EXPECT_FALSE(game->closeRequest) << "the game screen has taken up the request";
+    for (int i = 0; i < 2000 && !Screen<AGameDrizzleBubbles>(); ++i) Frame(25);
+    AGameDrizzle* bubbles = Screen<AGameDrizzleBubbles>();
+    ASSERT_NE(bubbles, nullptr);
+    EXPECT_EQ(gameKind, 2);
+    EXPECT_EQ(Count<AGameDrizzle>(), 1) << "the Hexagons screen has closed";
+    EXPECT_FALSE(backend->QuitPosted());
+    EXPECT_TRUE(std::filesystem::exists(dir / "save1.dat"));
+}
+
+}  // namespace
