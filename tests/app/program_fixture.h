@@ -89,6 +89,18 @@ protected:
         ASSERT_EQ(StartProgram(clockEnded), 0);
     }
 
+    // From start-up to the main menu, the intro closed by a click on its first tick.
+    template <class Menu>
+    Menu* ToMainMenu() {
+        StartInFolder();
+        Frame(0);
+        for (OWindow* w : LiveWindows()) {
+            if (w->title == kProgramTitle) Click(w, 10, 10);
+            break;
+        }
+        return Screen<Menu>();
+    }
+
     // Dispatches every queued message, each followed by the switching step; returns the
     // exit code the switch asked for, or 0.
     int Pump() {

@@ -11,13 +11,7 @@ namespace {
 
 class MenuTest : public ProgramTest {
 protected:
-    // From start-up to the main menu, the intro closed by a click.
-    OWndMenu* ToMainMenu() {
-        StartInFolder();
-        Frame(0);
-        if (OWndIntro* intro = Screen<OWndIntro>()) Click(intro, 10, 10);
-        return Screen<OWndMenu>();
-    }
+    OWndMenu* ToMainMenu() { return ProgramTest::ToMainMenu<OWndMenu>(); }
     // A game screen of `kind` chosen from the main menu, with the menu opened over it as its
     // menu button does.
     OWndMenu* MenuOverGame(int kind) {
