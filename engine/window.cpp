@@ -267,6 +267,9 @@ void OWindow::RequestClose() {
 }
 
 void OWindow::SetDisabled(bool disable) {
+    // As the OS ends a disabled window's mouse mode: a control under the pointer holds the
+    // capture, and every click on the dialog opened over this window would come here.
+    if (disable) SetCaptureGraph(nullptr);
     Backend& backend = Current();
     if (osWindow) backend.EnableWindow(osWindow, !disable);
     disabled = disable;

@@ -2,6 +2,7 @@
 // game the same game resumed or another game switched to, with the first one saved.
 #include "dialogs/menu_window.h"
 
+#include "controls/button.h"
 #include "dialogs/intro_window.h"
 #include "game/saved_game.h"
 #include "screen/game_drizzle.h"
@@ -73,6 +74,27 @@ TEST_F(MenuTest, EscOnTheMainMenuEndsTheProgramWithNoGame) {
     EXPECT_TRUE(backend->QuitPosted());
     EXPECT_EQ(gameKind, -1);
     EXPECT_EQ(nextScreen, kScreenEnd);
+}
+
+TEST_F(MenuTest, TheGameScreensMenuButtonOpensAMenuThatGetsTheMouse) {
+    OWndMenu* main = ToMainMenu();
+    ASSERT_NE(main, nullptr);
+    Click(main, 200, 140);
+    game = Screen<AGameDrizzle>();
+    ASSERT_NE(game, nullptr);
+    InstallMenuDialog(InstalledGameDialogs());
+    ASSERT_NE(game->menuButton, nullptr);
+    const int x = int(game->menuButton->windowPos.x + game->menuButton->size.x / 2);
+    const int y = int(game->menuButton->windowPos.y + game->menuButton->size.y / 2);
+    // The pointer rests on the button: the button holds the mouse while it is under it.
+    backend->PostMessage(game->osWindow, platform::WM_MOUSEMOVE, 0, platform::MakePointParam(x, y));
+    Click(game, x, y);
+    for (int i = 0; i < 40 && Count<OWndMenu>() == 0; ++i) Frame(25);
+    ASSERT_EQ(Count<OWndMenu>(), 1) << "the menu opens half a second after the click";
+    EXPECT_TRUE(game->disabled);
+    // Otherwise every click on the menu would go to the disabled game screen.
+    EXPECT_NE(backend->GetCapture(), game->osWindow);
+    EXPECT_EQ(game->captureGraph.Get(), nullptr);
 }
 
 TEST_F(MenuTest, EscOverAGameReturnsToIt) {
