@@ -438,6 +438,8 @@ private:
     std::deque<std::function<void()>> mainCalls_;
     // Set from the UI thread and, when a control is hidden during a tick, the clock thread.
     std::atomic<WindowId> capture_{0};
+    // Per SDL button: the window its last press went to, until its release comes.
+    std::array<Uint32, 8> pressedOn_{};
     SDL_Surface* icon_ = nullptr;
     bool iconTried_ = false;
     // Dragging by the drag area, done here so that it works with or without a window manager.
@@ -755,21 +757,37 @@ void SdlBackend::Translate(const SDL_Event& e) {
                 return;
             }
             WindowId target = MouseTarget(e.button.windowID, x, y);
-            std::uint32_t msg;
+            std::uint32_t msg, pressMsg;
             switch (e.button.button) {
                 case SDL_BUTTON_LEFT:
                     msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+                    pressMsg = WM_LBUTTONDOWN;
                     break;
                 case SDL_BUTTON_RIGHT:
                     msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+                    pressMsg = WM_RBUTTONDOWN;
                     break;
                 case SDL_BUTTON_MIDDLE:
                     msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+                    pressMsg = WM_MBUTTONDOWN;
                     break;
                 default:
                     return;
             }
-            Post(target, msg, buttons(SDL_GetMouseState(nullptr, nullptr)), MakePointParam(x, y));
+            Uint32& pressedOn = pressedOn_[e.button.button];
+            const WParam held = buttons(SDL_GetMouseState(nullptr, nullptr));
+            if (down) {
+                pressedOn = e.button.windowID;
+            } else {
+                // A window that closes on a press never gets the release, so SDL keeps the
+                // button down and swallows the next press; that press's release is the first
+                // sign of it, and the press is given back before it.
+                if (pressedOn && pressedOn != e.button.windowID && !SDL_GetWindowFromID(pressedOn))
+                    Post(target, pressMsg, held | buttons(SDL_BUTTON(e.button.button)),
+                         MakePointParam(x, y));
+                pressedOn = 0;
+            }
+            Post(target, msg, held, MakePointParam(x, y));
             return;
         }
         case SDL_KEYDOWN:
