@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Real-window check of the program's end: SIGINT and SIGTERM end it as a close would, at once,
-# with exit code 0 and the settings written; without a display it refuses in one line, code 2.
+# Real-window check of the program's end: SIGINT (during the intro) and SIGTERM (in the main
+# menu) end it as a close would, at once, with exit code 0 and the settings written; without a
+# display it refuses in one line, code 2.
 set -euo pipefail
 program="$1"
 out="${2:-$(mktemp -d)}"
@@ -30,6 +31,18 @@ for sig in INT TERM; do
     kill -9 "$pid" 2>/dev/null || true; fail=1; continue
   fi
   sleep 0.3
+  if [ "$sig" = TERM ]; then
+    # A press closes the intro; the main menu follows.
+    xdotool key --window "$(wait_for_window "Bubble Drizzler")" space 2>/dev/null || true
+    menu=""
+    for _ in $(seq 100); do
+      xdotool search --name "Bubble Drizzler" getwindowgeometry 2>/dev/null | grep -q 400x271 &&
+        menu=yes && break
+      sleep 0.1
+    done
+    [ -n "$menu" ] || { echo "FAIL: SIG$sig: no main menu after the intro"; fail=1; }
+    sleep 0.3
+  fi
   start=$(date +%s%N)
   kill -s "$sig" "$pid"
   for _ in $(seq 40); do
