@@ -13,7 +13,8 @@ fail=0
 ok() { echo "ok: $1"; }
 bad() { echo "FAIL: $1"; fail=1; }
 
-cmake --build "$build" >/dev/null
+# What the package holds, and the record file tool that reads what the game writes.
+cmake --build "$build" --target bubble-drizzler assets desktop_icons package_docs recordfile >/dev/null
 rm -f "$build"/bubble-drizzler_*.deb
 (cd "$build" && cpack -G DEB) >"$build/cpack.log" 2>&1 || { cat "$build/cpack.log"; exit 1; }
 debs=("$build"/bubble-drizzler_*.deb)
@@ -30,6 +31,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] && ok "maintainer" || bad "no maintainer"
 [ "$(field Description | wc -l)" -gt 2 ] && ok "long description" || bad "no long description"
 
+# A run that was stopped may have left the unpacked program folder read-only.
+chmod -R u+w "$out" 2>/dev/null || true
 rm -rf "$out"
 mkdir -p "$out"
 root="$out/root"
