@@ -80,6 +80,18 @@ grep -qx "Exec=/usr/games/bubble-drizzler" "$desktop" && grep -qx "Icon=$app_id"
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" &&
   ok "metainfo launches the desktop entry" || bad "metainfo names another launchable"
 
+# A player's own install: the desktop entry names the command under that prefix, since its
+# games folder is seldom on the PATH; the Debian package's own documents stay out.
+prefix="$out/prefix"
+cmake --install "$build" --prefix "$prefix" >"$out/install.log"
+entry="$prefix/share/applications/$app_id.desktop"
+grep -qx "Exec=$prefix/games/bubble-drizzler" "$entry" &&
+  [ "$(readlink -f "$prefix/games/bubble-drizzler")" = "$(readlink -f "$prefix"/lib*/bubble-drizzler/bubble-drizzler)" ] &&
+  ok "cmake --install --prefix: the desktop entry starts the installed game" ||
+  bad "cmake --install --prefix: $(grep '^Exec=' "$entry" || echo "no $entry")"
+[ ! -e "$prefix/share/doc/bubble-drizzler" ] && ok "cmake --install leaves the package's documents out" ||
+  bad "cmake --install installed $(ls "$prefix/share/doc/bubble-drizzler")"
+
 # lintian fails on errors; its warnings are listed for the packager.
 lintian --pedantic --fail-on error "$deb" >"$out/lintian.log" 2>/dev/null && ok "lintian: no errors" ||
   bad "lintian reports errors"
