@@ -909,6 +909,11 @@ std::unique_ptr<Backend> CreateSdlBackend() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The back end handles SIGINT and SIGTERM itself: SDL's own handlers only make an SDL_QUIT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Desktops group a window with its launcher by the window's class (X11 WM_CLASS, Wayland
+    // app id), which must be the desktop entry's name. SDL 2 takes it from the environment
+    // only, when video starts; a class the user set there is kept.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", BDZ_APP_ID, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", BDZ_APP_ID, 0);
     // Without a display SDL may settle for a driver that shows nothing, and the program would
     // run unseen. Such a driver is taken only when it was asked for by name; without one, a
     // desktop display must be named, which also spares the user the display libraries' own

@@ -40,6 +40,9 @@ Clip StillClip(const Picture& picture);
 // A valid clip that shows nothing, for table entries the game never places.
 Clip NeutralClip();
 
+// The window icon's drawing on a transparent square of `size` pixels: the window icon and the
+// desktop's icons are this one picture.
+Canvas WindowIcon(int size);
 // The window icon as a 32-bit BMP with alpha.
 std::vector<std::uint8_t> WindowIconBmp();
 

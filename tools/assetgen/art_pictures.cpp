@@ -435,12 +435,19 @@ void AddIntroClip(std::vector<NamedClip>& out) {
     out.push_back({"clp/Intro_dz.clp", StillClip(c.ToOpaquePicture())});
 }
 
+Canvas WindowIcon(int size) {
+    // Laid out on 64 pixels and scaled, so that every size shows the same picture.
+    const float k = size / 64.0f;
+    Canvas c(size, size);
+    DrawBall(c, 22 * k, 40 * k, 17 * k, 0);
+    DrawBall(c, 44 * k, 40 * k, 17 * k, 3);
+    DrawBall(c, 33 * k, 20 * k, 17 * k, 1);
+    return c;
+}
+
 std::vector<std::uint8_t> WindowIconBmp() {
     const int s = 64;
-    Canvas c(s, s);
-    DrawBall(c, 22, 40, 17, 0);
-    DrawBall(c, 44, 40, 17, 3);
-    DrawBall(c, 33, 20, 17, 1);
+    const Canvas c = WindowIcon(s);
     std::vector<std::uint8_t> out;
     auto u16 = [&](std::uint32_t v) {
         out.push_back(v & 0xFF);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/assetgen/assets.h"
+#include "tools/assetgen/icons.h"
 #include "tools/assetgen/sheet.h"
 
 namespace {
@@ -14,7 +15,8 @@ int Usage(bool asked = false) {
     std::fprintf(asked ? stdout : stderr,
                  "usage: assetgen OUTDIR\n"
                  "       assetgen --sheet FILE.png     contact sheet of every clip frame\n"
-                 "       assetgen --preview FILE.png   the game's windows composed\n");
+                 "       assetgen --preview FILE.png   the game's windows composed\n"
+                 "       assetgen --icons DIR          the desktop's icons, DIR/16x16.png ...\n");
     return asked ? 0 : 2;
 }
 
@@ -37,6 +39,13 @@ int main(int argc, char** argv) {
         if (argc == 3 && std::strcmp(argv[1], "--preview") == 0) {
             if (!assetgen::WritePng(argv[2], assetgen::WindowPreview(assetgen::GenerateClips()),
                                     error)) {
+                std::fprintf(stderr, "assetgen: %s\n", error.c_str());
+                return 1;
+            }
+            return 0;
+        }
+        if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) {
+            if (!assetgen::WriteIcons(argv[2], error)) {
                 std::fprintf(stderr, "assetgen: %s\n", error.c_str());
                 return 1;
             }

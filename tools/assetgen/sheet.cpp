@@ -37,7 +37,7 @@ void Blit(Canvas& dst, const Picture& p, int x, int y, bool checker) {
 
 }  // namespace
 
-bool WritePng(const std::string& file, const Canvas& image, std::string& error) {
+bool WritePng(const std::string& file, const Canvas& image, std::string& error, bool alpha) {
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) {
         error = "cannot write " + file;
@@ -52,16 +52,23 @@ bool WritePng(const std::string& file, const Canvas& image, std::string& error) 
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, image.Width(), image.Height(), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int channels = alpha ? 4 : 3;
+    png_set_IHDR(png, info, image.Width(), image.Height(), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(image.Width()) * 3);
+    std::vector<png_byte> row(static_cast<std::size_t>(image.Width()) * channels);
+    auto byte = [](float v) { return static_cast<png_byte>(std::lround(Clamp01(v) * 255)); };
     for (int y = 0; y < image.Height(); ++y) {
         for (int x = 0; x < image.Width(); ++x) {
             const Colour& c = image.At(x, y);
-            row[3 * x] = static_cast<png_byte>(std::lround(Clamp01(c.r) * 255));
-            row[3 * x + 1] = static_cast<png_byte>(std::lround(Clamp01(c.g) * 255));
-            row[3 * x + 2] = static_cast<png_byte>(std::lround(Clamp01(c.b) * 255));
+            // PNG keeps colour and alpha apart; the canvas holds them premultiplied.
+            const float a = alpha && c.a > 0 ? c.a : 1;
+            png_byte* p = &row[static_cast<std::size_t>(x) * channels];
+            p[0] = byte(c.r / a);
+            p[1] = byte(c.g / a);
+            p[2] = byte(c.b / a);
+            if (alpha) p[3] = byte(c.a);
         }
         png_write_row(png, row.data());
     }
