@@ -74,26 +74,18 @@ class=$(xprop -id "$win" WM_CLASS 2>/dev/null || true)
 geometry "$win"
 sleep 0.5
 shot first
-if [ "$ww" = 400 ] && [ "$wh" = 400 ]; then
-  ok "intro 400 x 400"
-  expect "intro shows its picture" "$(spread first)" "v > 0.05"
-  # A click closes the intro; the main menu follows.
-  xdotool mousemove $((wx + 200)) $((wy + 200)) click 1
-  if win=$(wait_for_size 400 271); then
-    ok "main menu 400 x 271 after a click"
-    geometry "$win"
-    sleep 0.5
-    shot menu
-    expect "menu shows its items" "$(spread menu)" "v > 0.05"
-  else
-    bad "no main menu after the click"
-  fi
+[ "$ww" = 400 ] && [ "$wh" = 400 ] && ok "intro 400 x 400" || bad "first window ${ww} x ${wh}, not the 400 x 400 intro"
+expect "intro shows its picture" "$(spread first)" "v > 0.05"
+# A click closes the intro; the main menu follows.
+xdotool mousemove $((wx + 200)) $((wy + 200)) click 1
+if win=$(wait_for_size 400 271); then
+  ok "main menu 400 x 271 after a click"
+  geometry "$win"
+  sleep 0.5
+  shot menu
+  expect "menu shows its items" "$(spread menu)" "v > 0.05"
 else
-  # The engine showcase, before start-up with the intro and the menu is in the program.
-  echo "skip: a ${ww} x ${wh} window, not the intro: the intro and menu steps need the real start-up"
-  expect "the window shows its pictures" "$(spread first)" "v > 0.01"
-  xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2)) click 1
-  sleep 0.3
+  bad "no main menu after the click"
 fi
 
 # Nothing saved yet, so the XDG data folder is not made yet.
