@@ -1,0 +1,39 @@
+// OWndHelp: the rules of the game in three paragraphs, a tip, the version, and the way to the
+// publisher's page.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "engine/kill_window_button.h"
+
+class OButton;
+class OLongText;
+
+class OWndHelp : public OKillWindowButton {
+public:
+    static constexpr int kWidth = 600, kHeight = 520;
+    static constexpr int kOkTag = 14, kPublisherTag = 13;
+
+    explicit OWndHelp(OWindow* parent);
+    ~OWndHelp() override;
+
+    bool Start() override;
+    bool Stop() override;
+    void OnPress(int code, int x, int y) override;
+    void OnButton(OGraph* control, int code) override;
+
+    // The window's texts as the player reads them.
+    static constexpr std::string_view kTitle = "Bubble Drizzle";
+    static const std::string_view kParagraphs[3];
+    static const std::string_view kTipLines[2];
+    static constexpr std::string_view kVersion = "V2.0";
+
+    // Run by the next key press, from a fresh message.
+    using Action = void (*)();
+    Action deferredAction = nullptr;
+    std::unique_ptr<OLongText> rulesText;
+    std::unique_ptr<OLongText> tipText;
+    OButton* okButton = nullptr;
+    OButton* publisherButton = nullptr;
+};
