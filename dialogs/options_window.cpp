@@ -161,8 +161,9 @@ void OWndOptions::OnCommand(OGraph* control, int code) {
             }
             if (SoundDeviceInUse() && !AttachSoundWindow(owner)) StopDirectSound();
         }
-        // The box advances one state after this handler: from 1 it ends unticked.
-        if (directSoundUnavailable) directSoundBox->SetState(1);
+        // The box advances one state after this handler, so it ends showing whether the
+        // mixing path really runs, also when switching it on failed.
+        directSoundBox->SetState(useDirectSound ? 0 : 1);
     } else {
         AGameDrizzle* game = GameOf(owner);
         for (int i = 0; i < 3; ++i) {

@@ -43,6 +43,8 @@ void OWndRest::OnButton(OGraph* control, int code) {
     if (owner && OWindow::IsLive(owner)) {
         if (control == yesButton) {
             owner->NewGame();
+            // Answered: a pending change left set would ask again at every key press.
+            owner->pendingSkillChange = 0;
         } else if (owner->pendingSkillChange != 0) {
             // The skill chosen in the options window is taken back.
             if (AGameDrizzle* game = GameOf(owner))
