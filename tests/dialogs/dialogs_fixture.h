@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -111,29 +112,38 @@ protected:
         backend->PumpMessages();
     }
 
-    // Input as the OS delivers it; positions are logical positions of `w` (not zoomed).
+    // Input as the OS delivers it; positions are logical positions of `w`, delivered as the
+    // client positions they are on a zoomed window.
+    static int ClientX(const OWindow* w, int x) {
+        return int(std::ceil(x * w->clientWidth / w->logicalWidth));
+    }
+    static int ClientY(const OWindow* w, int y) {
+        return int(std::ceil(y * w->clientHeight / w->logicalHeight));
+    }
+    static platform::LParam At(const OWindow* w, int x, int y) {
+        return platform::MakePointParam(ClientX(w, x), ClientY(w, y));
+    }
     void Send(OWindow* w, std::uint32_t message, platform::WParam wp, platform::LParam lp) {
         backend->PostMessage(w->osWindow, message, wp, lp);
         backend->PumpMessages();
     }
     void Point(OWindow* w, int x, int y) {
         const auto r = backend->WindowRect(w->osWindow);
-        backend->SetCursorPos(r.left + x, r.top + y);
+        backend->SetCursorPos(r.left + ClientX(w, x), r.top + ClientY(w, y));
     }
     // The pointer jumps there; a control that held the capture lets it go at the first
     // move, and the control under the pointer takes it at the next, as with a real mouse.
     void Move(OWindow* w, int x, int y) {
         Point(w, x, y);
-        for (int i = 0; i < 2; ++i)
-            Send(w, platform::WM_MOUSEMOVE, 0, platform::MakePointParam(x, y));
+        for (int i = 0; i < 2; ++i) Send(w, platform::WM_MOUSEMOVE, 0, At(w, x, y));
     }
     void Click(OWindow* w, int x, int y) {
         Move(w, x, y);
         backend->SetKeyDown(platform::VK_LBUTTON, true);
-        Send(w, platform::WM_LBUTTONDOWN, 1, platform::MakePointParam(x, y));
+        Send(w, platform::WM_LBUTTONDOWN, 1, At(w, x, y));
         // The press may have closed the window.
         backend->SetKeyDown(platform::VK_LBUTTON, false);
-        if (OWindow::IsLive(w)) Send(w, platform::WM_LBUTTONUP, 0, platform::MakePointParam(x, y));
+        if (OWindow::IsLive(w)) Send(w, platform::WM_LBUTTONUP, 0, At(w, x, y));
     }
     // Clicks the middle of a control.
     void Click(OWindow* w, const OGraph* control) {
