@@ -267,6 +267,9 @@ void OWindow::RequestClose() {
 }
 
 void OWindow::SetDisabled(bool disable) {
+    // A disabled window gives up the mouse, or a control that held it (the button that opened
+    // a dialog) would keep every mouse message from the dialog over it.
+    if (disable) SetCaptureGraph(nullptr);
     Backend& backend = Current();
     if (osWindow) backend.EnableWindow(osWindow, !disable);
     disabled = disable;

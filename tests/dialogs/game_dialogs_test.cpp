@@ -60,3 +60,24 @@ TEST_F(GameDialogsTest, OpenersSizeTheirDialogsAndFollowTheGamesZoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ball button that opened a dialog held the mouse capture of the game; the dialog over
+// the disabled game must get the mouse all the same.
+TEST_F(GameDialogsTest, DialogOpenedByAGameButtonGetsTheMouse) {
+    OpenGame();
+    OButton* button = game->optionsButton;
+    Click(game, button);
+    ASSERT_EQ(game->captureGraph.Get(), button) << "the pointer is still over the button";
+    WaitForButton(game);
+    auto* options = Top<OWndOptions>();
+    ASSERT_NE(options, nullptr);
+    EXPECT_NE(backend->GetCapture(), game->osWindow);
+    EXPECT_EQ(game->captureGraph.Get(), nullptr);
+    // The pointer moves on to the dialog and its controls answer.
+    Click(options, options->effectsBox);
+    EXPECT_FALSE(effectsOn);
+}
+
+}  // namespace
