@@ -50,11 +50,13 @@ bool OWndHelp::Start() {
     const int width = static_cast<int>(logicalWidth), height = static_cast<int>(logicalHeight);
     SetDragRect(0, 0, width, 80);
 
-    auto* version = new OText(std::string(kVersion).c_str());
-    AddGraph(version);
-    version->SetFont(kTextColour, kVersionHeight, 400, "Arial");
-    version->SetPosition(width - 30, height - 20, -1);
-    version->SetVisible(true);
+    versionLabel = new OText(std::string(kVersion).c_str());
+    AddGraph(versionLabel);
+    versionLabel->SetFont(kTextColour, kVersionHeight, 400, "Arial");
+    // Its corner stands where the frame's corner ends, so that the label stays clear of it.
+    versionLabel->SetPosition(width - kFrameReach - versionLabel->size.x,
+                              height - kFrameReach - versionLabel->size.y, -1);
+    versionLabel->SetVisible(true);
 
     AddCommonPicture(*this, kHeaderPicture, -1, 0, 12);
     okButton = AddBallButton(*this, kOkButton, 415, 404, kOkTag);

@@ -9,11 +9,14 @@
 
 class OButton;
 class OLongText;
+class OText;
 
 class OWndHelp : public OKillWindowButton {
 public:
     static constexpr int kWidth = 600, kHeight = 520;
     static constexpr int kOkTag = 14, kPublisherTag = 13;
+    // The frame's corner pieces reach this far in from the window's edges.
+    static constexpr int kFrameReach = 20;
 
     explicit OWndHelp(OWindow* parent);
     ~OWndHelp() override;
@@ -34,6 +37,7 @@ public:
     Action deferredAction = nullptr;
     std::unique_ptr<OLongText> rulesText;
     std::unique_ptr<OLongText> tipText;
+    OText* versionLabel = nullptr;
     OButton* okButton = nullptr;
     OButton* publisherButton = nullptr;
 };

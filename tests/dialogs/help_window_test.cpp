@@ -79,6 +79,11 @@ TEST_F(HelpWindowTest, TextStaysInsideItsFrameAndReadableAtEveryZoom) {
         }
         EXPECT_LT(previousBottom, Trunc(help->okButton->windowPos.y * scale))
             << "the text ends above the buttons";
+        // The version stands in the corner, clear of the frame.
+        const Painted version = PaintedBox(*help, *help->versionLabel);
+        EXPECT_LE(version.right, Nearest((OWndHelp::kWidth - OWndHelp::kFrameReach) * scale));
+        EXPECT_LE(version.bottom, Nearest((OWndHelp::kHeight - OWndHelp::kFrameReach) * scale));
+        EXPECT_GT(version.top, previousBottom);
         help->Close();
     }
 }
