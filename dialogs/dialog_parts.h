@@ -8,6 +8,8 @@
 #include "engine/window.h"
 #include "graphics/clip.h"
 #include "graphics/prototype_tables.h"
+#include "platform/backend.h"
+#include "platform/messages.h"
 #include "screen/game_drizzle.h"
 
 namespace dialogparts {
@@ -51,5 +53,24 @@ inline AGameDrizzle* GameOf(OKillWindowButton* owner) {
 inline void Unpause(OKillWindowButton* owner) {
     if (owner && OWindow::IsLive(owner)) owner->paused = false;
 }
+
+// A routine a window runs at its next key press: what it opens then comes from a fresh
+// message, after the control event that asked for it has finished.
+struct DeferredAction {
+    using Routine = void (*)();
+    // Stores the routine and posts the key press (both parameters 0) to the window itself.
+    void Defer(OWindow& window, Routine r) {
+        routine = r;
+        if (window.osWindow)
+            platform::Current().PostMessage(window.osWindow, platform::WM_KEYDOWN, 0, 0);
+    }
+    // Runs the stored routine once, cleared first.
+    void RunPending() {
+        const Routine r = routine;
+        routine = nullptr;
+        if (r) r();
+    }
+    Routine routine = nullptr;
+};
 
 }  // namespace dialogparts

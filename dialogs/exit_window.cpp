@@ -5,7 +5,6 @@
 #include "dialogs/dialog_parts.h"
 #include "engine/engine_lock.h"
 #include "graphics/string_b.h"
-#include "platform/backend.h"
 #include "platform/messages.h"
 
 using namespace dialogparts;
@@ -37,16 +36,12 @@ bool OWndExit::Stop() {
     EngineLockGuard lock;
     firstCaption.reset();
     secondCaption.reset();
-    deferredAction = nullptr;
+    deferredAction.routine = nullptr;
     return OKillWindowButton::Stop();
 }
 
 void OWndExit::OnPress(int code, int x, int y) {
-    if (deferredAction) {
-        const Action action = deferredAction;
-        deferredAction = nullptr;
-        action();
-    }
+    deferredAction.RunPending();
     // Enter answers yes, with the same delay as a click but without the burst.
     if (code == platform::VK_RETURN && OGraph::IsLive(yesButton))
         OnCommand(yesButton, OControl::kEventClicked);
@@ -63,7 +58,6 @@ void OWndExit::OnButton(OGraph* control, int code) {
         Unpause(owner);
         RequestClose();
     } else if (control == publisherButton) {
-        deferredAction = &OKillWindowButton::OpenPublisherPage;
-        if (osWindow) platform::Current().PostMessage(osWindow, platform::WM_KEYDOWN, 0, 0);
+        deferredAction.Defer(*this, &OKillWindowButton::OpenPublisherPage);
     }
 }

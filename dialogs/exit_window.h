@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/dialog_parts.h"
 #include "engine/kill_window_button.h"
 
 class AStringB;
@@ -22,9 +23,8 @@ public:
     void OnPress(int code, int x, int y) override;
     void OnButton(OGraph* control, int code) override;
 
-    // Run by the next key press, from a fresh message.
-    using Action = void (*)();
-    Action deferredAction = nullptr;
+    // Opens the publisher's page from the next key press.
+    dialogparts::DeferredAction deferredAction;
     OButton* yesButton = nullptr;
     OButton* noButton = nullptr;
     OButton* publisherButton = nullptr;

@@ -1,14 +1,14 @@
 // The help window: title, rules and tip laid out as flowing text, OK and the publisher button.
 #include "dialogs/help_window.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "controls/button.h"
 #include "dialogs/dialog_parts.h"
 #include "engine/engine_lock.h"
 #include "graphics/text.h"
-#include "platform/backend.h"
-#include "platform/messages.h"
 
 using namespace dialogparts;
 
@@ -62,36 +62,38 @@ bool OWndHelp::Start() {
     okButton = AddBallButton(*this, kOkButton, 415, 404, kOkTag);
     publisherButton = AddBallButton(*this, kPublisherButton, 336, 435, kPublisherTag);
 
-    rulesText = std::make_unique<OLongText>(this);
-    rulesText->SetMargins(kMargin, width - kRightInset);
-    rulesText->y += 75;
-    rulesText->colour = kTextColour;
-    rulesText->height = kTitleHeight;
-    rulesText->weight = kTitleWeight;
-    rulesText->alignment = OLongText::kAlignCentre;
+    // A layout between the margins whose pen starts `top` pixels down.
+    auto layout = [&](int top) {
+        auto text = std::make_unique<OLongText>(this);
+        text->SetMargins(kMargin, width - kRightInset);
+        text->y += top;
+        text->colour = kTextColour;
+        return text;
+    };
+    auto style = [](OLongText& text, int fontHeight, int weight, int alignment) {
+        text.height = fontHeight;
+        text.weight = weight;
+        text.alignment = alignment;
+    };
+    // Each paragraph after the pen moved down by its gap.
+    auto paragraphs = [](OLongText& text,
+                         std::initializer_list<std::pair<int, std::string_view>> list) {
+        for (const auto& [gap, paragraph] : list) {
+            text.y += gap;
+            text.AddText(paragraph);
+        }
+    };
+
+    rulesText = layout(75);
+    style(*rulesText, kTitleHeight, kTitleWeight, OLongText::kAlignCentre);
     rulesText->AddText(kTitle);
-    rulesText->height = kBodyHeight;
-    rulesText->weight = kBodyWeight;
-    rulesText->alignment = OLongText::kAlignLeft;
-    rulesText->y += 15;
-    rulesText->AddText(kParagraphs[0]);
-    rulesText->y += 4;
-    rulesText->AddText(kParagraphs[1]);
-    rulesText->y += 4;
-    rulesText->AddText(kParagraphs[2]);
+    style(*rulesText, kBodyHeight, kBodyWeight, OLongText::kAlignLeft);
+    paragraphs(*rulesText, {{15, kParagraphs[0]}, {4, kParagraphs[1]}, {4, kParagraphs[2]}});
     Redraw(false);
 
-    tipText = std::make_unique<OLongText>(this);
-    tipText->SetMargins(kMargin, width - kRightInset);
-    tipText->y += 350;
-    tipText->colour = kTextColour;
-    tipText->height = kBodyHeight;
-    tipText->weight = kBodyWeight;
-    tipText->alignment = OLongText::kAlignLeft;
-    tipText->y += 1;
-    tipText->AddText(kTipLines[0]);
-    tipText->y += 1;
-    tipText->AddText(kTipLines[1]);
+    tipText = layout(350);
+    style(*tipText, kBodyHeight, kBodyWeight, OLongText::kAlignLeft);
+    paragraphs(*tipText, {{1, kTipLines[0]}, {1, kTipLines[1]}});
 
     frameRate = 50;
     return OKillWindowButton::Start();
@@ -101,16 +103,12 @@ bool OWndHelp::Stop() {
     EngineLockGuard lock;
     rulesText.reset();
     tipText.reset();
-    deferredAction = nullptr;
+    deferredAction.routine = nullptr;
     return OKillWindowButton::Stop();
 }
 
 void OWndHelp::OnPress(int code, int x, int y) {
-    if (deferredAction) {
-        const Action action = deferredAction;
-        deferredAction = nullptr;
-        action();
-    }
+    deferredAction.RunPending();
     OKillWindowButton::OnPress(code, x, y);
 }
 
@@ -121,7 +119,6 @@ void OWndHelp::OnButton(OGraph* control, int code) {
         RequestClose();
     } else if (control == publisherButton) {
         // The browser is started from a fresh message; the window stays open.
-        deferredAction = &OKillWindowButton::OpenPublisherPage;
-        if (osWindow) platform::Current().PostMessage(osWindow, platform::WM_KEYDOWN, 0, 0);
+        deferredAction.Defer(*this, &OKillWindowButton::OpenPublisherPage);
     }
 }

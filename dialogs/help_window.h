@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "dialogs/dialog_parts.h"
 #include "engine/kill_window_button.h"
 
 class OButton;
@@ -32,9 +33,8 @@ public:
     static const std::string_view kTipLines[2];
     static constexpr std::string_view kVersion = "V2.0";
 
-    // Run by the next key press, from a fresh message.
-    using Action = void (*)();
-    Action deferredAction = nullptr;
+    // Opens the publisher's page from the next key press.
+    dialogparts::DeferredAction deferredAction;
     std::unique_ptr<OLongText> rulesText;
     std::unique_ptr<OLongText> tipText;
     OText* versionLabel = nullptr;
