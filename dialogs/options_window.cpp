@@ -22,7 +22,8 @@ constexpr int kHeaderPicture = 1, kOptionsPicture = 6, kSocketPicture = 4;
 constexpr int kOkButton = 8, kCancelButton = 9;
 constexpr int kSwitchOff = 0, kSwitchOn = 1, kSkillOff = 2, kSkillOn = 3;
 constexpr int kSpeedBallFrame = 6;
-constexpr int kMarkerDepth = -1;
+// The balls stand in front of their sockets (depth 1), the marker in front of them.
+constexpr int kBallDepth = 0, kMarkerDepth = -1;
 constexpr const char* kCheckboxClip = "CLP\\def_cbox.clp";
 
 OControl* CloneControl(int entry) {
@@ -95,7 +96,7 @@ bool OWndOptions::Start() {
     for (int i = 0; i < kSpeedSteps; ++i) {
         AddCommonPicture(*this, kSocketPicture, kSpeedLeft + kSpeedStep * i - 2, kSpeedTop - 2, 1);
         speedBalls[std::size_t(i)] =
-            MakeSpeedBall(*this, kSpeedLeft + kSpeedStep * i, kSpeedTop, 1);
+            MakeSpeedBall(*this, kSpeedLeft + kSpeedStep * i, kSpeedTop, kBallDepth);
     }
     speedMarker = MakeSpeedBall(*this, 0, 0, kMarkerDepth);
     SetSpeed(speedAtOpening);
