@@ -39,11 +39,11 @@ away() { xdotool mousemove 5 1015; sleep 0.3; }
 # Clicks at a position of the game window, or of the dialog when one is open.
 click_game() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
 click_dialog() { xdotool mousemove $((dx + $1)) $((dy + $2)) click 1; }
-# Waits up to 5 s for a dialog over the game (the ball button's delay comes first), then for
-# its content to settle; sets dialog dx dy dw dh.
+# Waits up to 20 s (a sanitizer build is slow) for a dialog over the game (the ball button's
+# delay comes first), then for its content to settle; sets dialog dx dy dw dh.
 open_dialog() {
   dialog=""
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     dialog=$(xdotool search --name '^Dialog window$' 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
     sleep 0.1
   done
@@ -52,9 +52,9 @@ open_dialog() {
   geometry "$dialog"
   dx=$gx dy=$gy dw=$gw dh=$gh
 }
-# Waits up to 5 s for the dialog to close.
+# Waits up to 20 s for the dialog to close.
 closed_dialog() {
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     xdotool search --name '^Dialog window$' >/dev/null 2>&1 || { echo "ok: $1 closed"; return 0; }
     sleep 0.1
   done
@@ -154,12 +154,12 @@ click_game $((771 * ww / 800)) $((18 * ww / 800))
 open_dialog "quit again"
 click_dialog $((66 * dw / 340)) $((232 * dw / 340))
 status=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
 if kill -0 "$pid" 2>/dev/null; then
-  echo "FAIL: still running 10 s after yes"
+  echo "FAIL: still running 30 s after yes"
   fail=1
 else
   status=0
