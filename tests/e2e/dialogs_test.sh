@@ -25,7 +25,13 @@ rm -f "$out"/*.png
 
 fail=0
 pid=""
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; }
+# The demo ends on SIGTERM; one that does not within 2 s is stopped outright.
+cleanup() {
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null || true
+}
 trap cleanup EXIT
 
 expect() {  # description value awk-condition-on-v
@@ -126,13 +132,26 @@ closed_dialog help
 for zoom in 640x480:480x416 512x384:384x333; do
   game_size=${zoom%%:*} help_size=${zoom##*:}
   click_game $((775 * ww / 800)) $((250 * ww / 800))
-  sleep 1
-  geometry "$win"
+  # The new size comes first, the new place after it: wait until both have settled.
+  last=""
+  for _ in $(seq 100); do
+    sleep 0.2
+    geometry "$win"
+    [ "${gw}x${gh}" = "$game_size" ] && [ "$last" = "$gx,$gy" ] && break
+    last="$gx,$gy"
+  done
   wx=$gx wy=$gy ww=$gw wh=$gh
   expect "game zoomed out" "${ww}x${wh}" "v == \"$game_size\""
   # The game's positions scale with it.
   click_game $((701 * ww / 800)) $((18 * ww / 800))
   open_dialog "help at $ww"
+  # The window is resized after it has opened: give a loaded machine time to show it.
+  for _ in $(seq 50); do
+    [ "${dw}x${dh}" = "$help_size" ] && break
+    sleep 0.2
+    geometry "$dialog"
+    dx=$gx dy=$gy dw=$gw dh=$gh
+  done
   expect "help window zoomed with the game" "${dw}x${dh}" "v == \"$help_size\""
   shots "help-$ww"
   click_dialog $((455 * dw / 600)) $((444 * dw / 600))
