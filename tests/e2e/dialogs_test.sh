@@ -45,16 +45,22 @@ away() { xdotool mousemove 5 1015; sleep 0.3; }
 # Clicks at a position of the game window, or of the dialog when one is open.
 click_game() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
 click_dialog() { xdotool mousemove $((dx + $1)) $((dy + $2)) click 1; }
-# Waits up to 20 s (a sanitizer build is slow) for a dialog over the game (the ball button's
-# delay comes first), then for its content to settle; sets dialog dx dy dw dh.
-open_dialog() {
+# Clicks the game at (x, y) and waits for a dialog over it (the ball button's delay comes
+# first), then for its content to settle; sets dialog dx dy dw dh. A click that a loaded
+# machine delivered before the game had taken its new size is repeated, up to 4 times over
+# 40 s (a sanitizer build is slow); the game, disabled under an opening dialog, drops it.
+open_dialog() {  # name x y
   dialog=""
-  for _ in $(seq 200); do
-    dialog=$(xdotool search --name '^Dialog window$' 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
-    sleep 0.1
+  for _ in $(seq 4); do
+    click_game "$2" "$3"
+    for _ in $(seq 100); do
+      dialog=$(xdotool search --name '^Dialog window$' 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
+      sleep 0.1
+    done
+    [ -n "$dialog" ] && break
   done
   [ -n "$dialog" ] || { echo "FAIL: no dialog opened ($1)"; cat "$log"; exit 1; }
-  sleep 1.5
+  sleep 1
   geometry "$dialog"
   dx=$gx dy=$gy dw=$gw dh=$gh
 }
@@ -92,8 +98,7 @@ away
 import -window root -crop "${ww}x${wh}+${wx}+${wy}" +repage "$out/game.png"
 
 # Options: the effects box (the fourth switch) goes off, the speed moves to the last position.
-click_game 701 74
-open_dialog options
+open_dialog options 701 74
 expect "options window size" "${dw}x${dh}" 'v == "351x530"'
 shots options
 # Over the paused game: its part beside the dialog is darkened.
@@ -109,8 +114,7 @@ click_dialog 76 471
 closed_dialog options
 sleep 0.5
 # Opened again, the window shows what OK kept.
-click_game 701 74
-open_dialog "options again"
+open_dialog "options again" 701 74
 shots options-again
 expect "effects still off" "$(changed options-changed options-again 26 26 70 158)" "v < 20"
 expect "speed kept" "$(changed options-changed options-again 125 26 153 220)" "v < 20"
@@ -119,8 +123,7 @@ closed_dialog "options again"
 
 # Help: opens over the game, OK closes it.
 sleep 0.5
-click_game 701 18
-open_dialog help
+open_dialog help 701 18
 expect "help window size" "${dw}x${dh}" 'v == "600x520"'
 shots help
 # The rules fill the text area with dark-blue writing on the light background.
@@ -143,8 +146,7 @@ for zoom in 640x480:480x416 512x384:384x333; do
   wx=$gx wy=$gy ww=$gw wh=$gh
   expect "game zoomed out" "${ww}x${wh}" "v == \"$game_size\""
   # The game's positions scale with it.
-  click_game $((701 * ww / 800)) $((18 * ww / 800))
-  open_dialog "help at $ww"
+  open_dialog "help at $ww" $((701 * ww / 800)) $((18 * ww / 800))
   # The window is resized after it has opened: give a loaded machine time to show it.
   for _ in $(seq 50); do
     [ "${dw}x${dh}" = "$help_size" ] && break
@@ -160,8 +162,7 @@ for zoom in 640x480:480x416 512x384:384x333; do
 done
 
 # Quit, answered no: the game goes on (at 512 wide).
-click_game $((771 * ww / 800)) $((18 * ww / 800))
-open_dialog quit
+open_dialog quit $((771 * ww / 800)) $((18 * ww / 800))
 shots quit
 click_dialog $((250 * dw / 340)) $((232 * dw / 340))
 closed_dialog "quit (no)"
@@ -169,8 +170,7 @@ sleep 1
 kill -0 "$pid" 2>/dev/null && echo "ok: the game goes on after no" || { echo "FAIL: ended after no"; fail=1; }
 
 # Quit, answered yes: the game saves itself and the program ends with status 0.
-click_game $((771 * ww / 800)) $((18 * ww / 800))
-open_dialog "quit again"
+open_dialog "quit again" $((771 * ww / 800)) $((18 * ww / 800))
 click_dialog $((66 * dw / 340)) $((232 * dw / 340))
 status=""
 for _ in $(seq 300); do
