@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/prototypes.h"
+#include "dialogs/game_dialogs.h"
 #include "dialogs/intro_window.h"
 #include "dialogs/menu_window.h"
 #include "engine/engine_lock.h"
@@ -128,7 +129,9 @@ int OpenScreen(const ScreenKind& kind) {
 }  // namespace
 
 void InstallDialogs() {
-    InstallMenuDialog(InstalledGameDialogs());
+    GameDialogs& dialogs = InstalledGameDialogs();
+    InstallMenuDialog(dialogs);
+    InstallOptionsHelpAndConfirmations(dialogs);
 }
 
 std::string ClipErrorMessage(const std::string& fileName) {

@@ -267,8 +267,8 @@ void OWindow::RequestClose() {
 }
 
 void OWindow::SetDisabled(bool disable) {
-    // As the OS ends a disabled window's mouse mode: a control under the pointer holds the
-    // capture, and every click on the dialog opened over this window would come here.
+    // A disabled window gives up the mouse, or a control that held it (the button that opened
+    // a dialog) would keep every mouse message from the dialog over it.
     if (disable) SetCaptureGraph(nullptr);
     Backend& backend = Current();
     if (osWindow) backend.EnableWindow(osWindow, !disable);

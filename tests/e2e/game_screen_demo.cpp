@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/prototypes.h"
-#include "dialogs/menu_window.h"
+#include "app/startup.h"
 #include "engine/program.h"
 #include "engine/random.h"
 #include "screen/game_drizzle.h"
@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     OverrideDataDirectories(DataDirectories{dir, dir});
     if (::chdir(dir.c_str()) != 0) std::perror("game_screen_demo: chdir");
     SeedRandomGenerators(11);
-    InstallMenuDialog(InstalledGameDialogs());
+    // Every dialog the real program opens over a game.
+    InstallDialogs();
     effectsOn = true;
     soundOn = true;
     autoSave = true;

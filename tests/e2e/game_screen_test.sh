@@ -104,13 +104,21 @@ away
 still_shot unzoomed
 
 # The help button pauses the game: the board darkens under the overlay and the captions show.
+# The help window opens centred on the screen; the panel's right edge stays in view.
 xdotool mousemove $((wx + 700)) $((wy + 17)) click 1
-sleep 1.2
+for _ in $(seq 200); do help=$(xdotool search --name '^Dialog window$' 2>/dev/null | head -n 1) && [ -n "$help" ] && break; sleep 0.1; done
+sleep 1
 away
 shot paused
-expect "pause darkens the board" \
-  "$(awk -v a="$(brightness paused 300 150 40 30)" -v b="$(brightness unzoomed 300 150 40 30)" 'BEGIN { print a / b }')" \
+expect "pause darkens the game" \
+  "$(awk -v a="$(brightness paused 80 80 712 100)" -v b="$(brightness unzoomed 80 80 712 100)" 'BEGIN { print a / b }')" \
   "v < 0.8"
+# Its OK closes it and the game takes keys again.
+if [ -n "${help:-}" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$help")"
+  xdotool mousemove $((X + 455)) $((Y + 444)) click 1
+  for _ in $(seq 200); do xdotool search --name '^Dialog window$' >/dev/null 2>&1 || break; sleep 0.1; done
+fi
 
 # Esc leaves for another screen: the game saves itself and the program ends.
 close_with_escape "$pid" "$win" || { cat "$log"; fail=1; }

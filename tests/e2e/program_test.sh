@@ -3,7 +3,8 @@
 # without record files and from another working directory: the intro shows and a click
 # closes it, the main menu shows its three games, Hexagons is chosen and its board fills, a
 # click bursts a group and the score changes, the game's menu switches to Bubbles (Hexagons
-# is left with a save), and the program ends cleanly with its settings and saves written.
+# is left with a save), the quit button and Enter in its confirmation end the program
+# cleanly with its settings and both saves written.
 # Screenshots are kept in the output folder.
 # Usage: program_test.sh <bubble-drizzler> <recordfile> [output folder]
 set -euo pipefail
@@ -148,23 +149,28 @@ windows=$(xdotool search --name "Bubble Drizzler" 2>/dev/null | while read -r w;
   eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" = 800 ] && echo "$w"; done | wc -l)
 expect "one game screen left" "$windows" "v == 1"
 
-# The end. Until the quit confirmation window exists the program is ended with SIGTERM, which
-# ends it as cleanly as a quit; then: quit button + Enter, and save2.dat is written too.
-ending=sigterm
+# The end, as a player quits: the quit button, then Enter in the confirmation (yes after the
+# buttons' half-second delay). The game is saved on the way out.
+xdotool mousemove $((wx + 771)) $((wy + 18)) click 1
+confirm=$(window_sized "" 340 300) || die "no quit confirmation"
+geometry "$confirm"
+away
+shot quit_confirmation
+xdotool windowfocus --sync "$confirm" 2>/dev/null || true
+xdotool key --window "$confirm" Return
 start=$(date +%s%N)
-kill -TERM "$pid"
-for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+# Two seconds from the moment the confirmation acts.
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 if kill -0 "$pid" 2>/dev/null; then
-  echo "FAIL: still running 2 s after the end was asked for"; fail=1
+  echo "FAIL: still running 2 s after the quit was confirmed"; fail=1
 else
   status=0
   wait "$pid" || status=$?
   pid=""
   expect "exit status" "$status" "v == 0"
-  echo "ended in $(( ($(date +%s%N) - start) / 1000000 )) ms"
+  echo "ended $(( ($(date +%s%N) - start) / 1000000 )) ms after Enter"
 fi
-files="state0.dat save1.dat"
-[ "$ending" = quit ] && files="$files save2.dat"
+files="state0.dat save1.dat save2.dat"
 for f in $files; do
   if "$recordfile" decode "$bin/$f" >"$out/$f.txt" 2>&1; then
     echo "ok: $f decodes: $(head -c 60 "$out/$f.txt" | tr '\t\n' '  ')"

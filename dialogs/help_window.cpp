@@ -1,0 +1,124 @@
+// The help window: title, rules and tip laid out as flowing text, OK and the publisher button.
+#include "dialogs/help_window.h"
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "controls/button.h"
+#include "dialogs/dialog_parts.h"
+#include "engine/engine_lock.h"
+#include "graphics/text.h"
+
+using namespace dialogparts;
+
+const std::string_view OWndHelp::kParagraphs[3] = {
+    "      The goal is to score high by clearing as many bubbles as possible. When the game "
+    "starts, the board is filled with colored balls. Click on a bubble and it will burst and "
+    "also blow up all its neighbours of the same color. The remaining bubbles shift upwards to "
+    "fill the gap.",
+    "      The more bubbles explode, the more points you get. You should try to blow at least "
+    "three at once, otherwise the number in the left will decrease, and when it goes to zero, a "
+    "new flock of bubbles will slip and, if they overflow the field, the game is over. If you "
+    "shoot out all the bubbles of some color, they won't appear anymore, and you'll get a bonus. "
+    "The fewer colors are left in play, the more lines will be added after every miss.",
+    "      The game ends when you burst all the bubbles, or when they fill the board down to "
+    "bottom edge. Remember that if you want a highest score, it's better not to rush and clear "
+    "them all too fast.",
+};
+
+const std::string_view OWndHelp::kTipLines[2] = {
+    "   Game dynamics and sound quality can be adjusted in the Options ",
+    "window - try Direct Sound and Speed boost.",
+};
+
+namespace {
+
+constexpr int kHeaderPicture = 2, kOkButton = 12, kPublisherButton = 3;
+constexpr int kMargin = 20, kRightInset = 30;
+constexpr int kTitleHeight = 22, kTitleWeight = 1000, kBodyHeight = 17, kBodyWeight = 500;
+constexpr int kVersionHeight = 12;
+
+}  // namespace
+
+OWndHelp::OWndHelp(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+
+OWndHelp::~OWndHelp() = default;
+
+bool OWndHelp::Start() {
+    EngineLockGuard lock;
+    const int width = static_cast<int>(logicalWidth), height = static_cast<int>(logicalHeight);
+    SetDragRect(0, 0, width, 80);
+
+    versionLabel = new OText(std::string(kVersion).c_str());
+    AddGraph(versionLabel);
+    versionLabel->SetFont(kTextColour, kVersionHeight, 400, "Arial");
+    // Its corner stands where the frame's corner ends, so that the label stays clear of it.
+    versionLabel->SetPosition(width - kFrameReach - versionLabel->size.x,
+                              height - kFrameReach - versionLabel->size.y, -1);
+    versionLabel->SetVisible(true);
+
+    AddCommonPicture(*this, kHeaderPicture, -1, 0, 12);
+    okButton = AddBallButton(*this, kOkButton, 415, 404, kOkTag);
+    publisherButton = AddBallButton(*this, kPublisherButton, 336, 435, kPublisherTag);
+
+    // A layout between the margins whose pen starts `top` pixels down.
+    auto layout = [&](int top) {
+        auto text = std::make_unique<OLongText>(this);
+        text->SetMargins(kMargin, width - kRightInset);
+        text->y += top;
+        text->colour = kTextColour;
+        return text;
+    };
+    auto style = [](OLongText& text, int fontHeight, int weight, int alignment) {
+        text.height = fontHeight;
+        text.weight = weight;
+        text.alignment = alignment;
+    };
+    // Each paragraph after the pen moved down by its gap.
+    auto paragraphs = [](OLongText& text,
+                         std::initializer_list<std::pair<int, std::string_view>> list) {
+        for (const auto& [gap, paragraph] : list) {
+            text.y += gap;
+            text.AddText(paragraph);
+        }
+    };
+
+    rulesText = layout(75);
+    style(*rulesText, kTitleHeight, kTitleWeight, OLongText::kAlignCentre);
+    rulesText->AddText(kTitle);
+    style(*rulesText, kBodyHeight, kBodyWeight, OLongText::kAlignLeft);
+    paragraphs(*rulesText, {{15, kParagraphs[0]}, {4, kParagraphs[1]}, {4, kParagraphs[2]}});
+    Redraw(false);
+
+    tipText = layout(350);
+    style(*tipText, kBodyHeight, kBodyWeight, OLongText::kAlignLeft);
+    paragraphs(*tipText, {{1, kTipLines[0]}, {1, kTipLines[1]}});
+
+    frameRate = 50;
+    return OKillWindowButton::Start();
+}
+
+bool OWndHelp::Stop() {
+    EngineLockGuard lock;
+    rulesText.reset();
+    tipText.reset();
+    deferredAction.routine = nullptr;
+    return OKillWindowButton::Stop();
+}
+
+void OWndHelp::OnPress(int code, int x, int y) {
+    deferredAction.RunPending();
+    OKillWindowButton::OnPress(code, x, y);
+}
+
+void OWndHelp::OnButton(OGraph* control, int code) {
+    if (code != OControl::kEventClicked || !control) return;
+    if (control == okButton) {
+        Unpause(owner);
+        RequestClose();
+    } else if (control == publisherButton) {
+        // The browser is started from a fresh message; the window stays open.
+        deferredAction.Defer(*this, &OKillWindowButton::OpenPublisherPage);
+    }
+}

@@ -1,0 +1,83 @@
+// The openers: each dialog opens over the game from the game's own buttons, at its size and
+// the game's zoom, centred, with the game disabled under it until it closes.
+#include "dialogs/game_dialogs.h"
+
+#include "dialogs/exit_window.h"
+#include "dialogs/help_window.h"
+#include "dialogs/options_window.h"
+#include "dialogs/restart_window.h"
+#include "tests/dialogs/dialogs_fixture.h"
+
+namespace {
+
+class GameDialogsTest : public DialogsTest {};
+
+template <class Dialog>
+bool Is(OWindow* w) {
+    return dynamic_cast<Dialog*>(w) != nullptr;
+}
+
+TEST_F(GameDialogsTest, OpenersSizeTheirDialogsAndFollowTheGamesZoom) {
+    struct Case {
+        const char* name;
+        OButton* AGameWindow::*button;
+        bool (*is)(OWindow*);
+        int width, height;
+        std::uint32_t colour;  // 0: the colour the last window was made with
+    };
+    const Case cases[] = {
+        {"options", &AGameWindow::optionsButton, Is<OWndOptions>, 351, 530, 0},
+        {"help", &AGameWindow::helpButton, Is<OWndHelp>, 600, 520, 0xFFCCCC},
+        {"restart", &AGameWindow::newGameButton, Is<OWndRest>, 340, 300, 0xFFCCCC},
+        {"quit", &AGameWindow::quitButton, Is<OWndExit>, 340, 300, 0xFFCCCC},
+    };
+    OpenGame();
+    game->rules.score = 10;  // the new-game button asks
+    for (int zoom : {800, 640}) {
+        if (game->outerWidth != zoom) Click(game, 775, 250);
+        ASSERT_EQ(game->outerWidth, zoom);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(zoom));
+            OWindow::creation.backgroundColour = 0x123456;
+            game->OnButton(game->*c.button, OControl::kEventClicked);
+            backend->PumpMessages();
+            OWindow* dialog = LiveWindows().back();
+            ASSERT_TRUE(c.is(dialog));
+            EXPECT_EQ(dialog->parent.Get(), game);
+            EXPECT_EQ(dialog->logicalWidth, c.width);
+            EXPECT_EQ(dialog->logicalHeight, c.height);
+            EXPECT_EQ(dialog->clientWidth, Nearest(c.width * zoom / 800.0));
+            EXPECT_EQ(dialog->clientHeight, Nearest(c.height * zoom / 800.0));
+            EXPECT_EQ(dialog->backgroundColour, c.colour ? c.colour : 0x123456u);
+            const auto r = backend->WindowRect(dialog->osWindow);
+            EXPECT_EQ(r.left, (1280 - dialog->clientWidth) / 2);
+            EXPECT_EQ(r.top, (1024 - dialog->clientHeight) / 2);
+            EXPECT_TRUE(game->disabled);
+            dialog->Close();
+            EXPECT_FALSE(game->disabled);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The ball button that opened a dialog held the mouse capture of the game; the dialog over
+// the disabled game must get the mouse all the same.
+TEST_F(GameDialogsTest, DialogOpenedByAGameButtonGetsTheMouse) {
+    OpenGame();
+    OButton* button = game->optionsButton;
+    Click(game, button);
+    ASSERT_EQ(game->captureGraph.Get(), button) << "the pointer is still over the button";
+    WaitForButton(game);
+    auto* options = Top<OWndOptions>();
+    ASSERT_NE(options, nullptr);
+    EXPECT_NE(backend->GetCapture(), game->osWindow);
+    EXPECT_EQ(game->captureGraph.Get(), nullptr);
+    // The pointer moves on to the dialog and its controls answer.
+    Click(options, options->effectsBox);
+    EXPECT_FALSE(effectsOn);
+}
+
+}  // namespace
