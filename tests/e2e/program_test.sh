@@ -178,8 +178,8 @@ for f in $files; do
     echo "FAIL: $f missing or does not decode"; cat "$out/$f.txt"; fail=1
   fi
 done
-# The last screen was Bubbles.
-expect "settings remember Bubbles" "$(cut -f1 "$out/state0.dat.txt")" "v == 2"
+# The Bubbles game was left with no points, so the next start does not reopen it.
+expect "settings reopen no game" "$(cut -f1 "$out/state0.dat.txt")" "v == -1"
 [ -e "$out/elsewhere/state0.dat" ] && { echo "FAIL: record file in the working folder"; fail=1; }
 
 [ "$fail" -eq 0 ] && echo "program: ok (screenshots in $out)"
