@@ -267,6 +267,9 @@ void OWindow::RequestClose() {
 }
 
 void OWindow::SetDisabled(bool disable) {
+    // A disabled window hears no mouse, so a control holding the capture (a hovered button
+    // that opened a dialog) would never give it back, and the dialog would get no mouse.
+    if (disable) SetCaptureGraph(nullptr);
     Backend& backend = Current();
     if (osWindow) backend.EnableWindow(osWindow, !disable);
     disabled = disable;

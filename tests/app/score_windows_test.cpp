@@ -421,6 +421,24 @@ TEST_F(ScoreWindowsTest, ClearWithYesEmptiesTheCategoryAndNoKeepsIt) {
     }
 }
 
+// A player clicks clear and leaves the pointer on the button: the confirmation must still get
+// the mouse, which the Top10 window, disabled under it, can no longer hand back.
+TEST_F(ScoreWindowsTest, ConfirmationGetsTheMouseWhileThePointerRestsOnClear) {
+    WriteTable({"2024-1-1\tAnn\t12\t500"});
+    OWndScores* scores = OpenScores("12");
+    OButton* clear = scores->clearButton;
+    const int x = int(clear->windowPos.x + clear->size.x / 2);
+    const int y = int(clear->windowPos.y + clear->size.y / 2);
+    scores->OnMouseMove(x, y);
+    ASSERT_EQ(backend->GetCapture(), scores->osWindow) << "a hovered button holds the capture";
+    scores->OnButton(clear, OControl::kEventClicked);
+    backend->PumpMessages();
+    auto* confirm = dynamic_cast<OWndScoresClear*>(LiveWindows().back());
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_NE(backend->GetCapture(), scores->osWindow);
+    EXPECT_EQ(scores->captureGraph.Get(), nullptr);
+}
+
 TEST_F(ScoreWindowsTest, SendOpensTheScorePageWithTheBestResultInDigits) {
     WriteTable({"2024-1-1\tBob\t12\t300", "2024-1-1\tAnn\t12\t4210", "2024-1-1\tZed\t2\t9000"});
     OWndScores* scores = OpenScores("12", 1);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/prototypes.h"
+#include "app/score_windows.h"
 #include "engine/program.h"
 #include "engine/random.h"
 #include "screen/game_drizzle.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
         screen->Close();
         return 1;
     }
+    InstallScoreWindows(InstalledGameDialogs());
     if (!OpenQuitWindow(screen)) return 2;
     // The screen switch's part: close the screen that has handed itself over.
     RunMessageLoop([] {
