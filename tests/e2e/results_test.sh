@@ -37,9 +37,6 @@ pid=""
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
-expect() {  # description value awk-condition-on-v
-  if awk -v v="$2" "BEGIN { exit !($3) }"; then echo "ok: $1 ($2)"; else echo "FAIL: $1 ($2)"; fail=1; fi
-}
 geometry_of() { xdotool getwindowgeometry --shell "$1"; }
 # Waits up to 10 s for a dialog window of client size $1 x $2 and prints its id.
 wait_for_dialog() {
@@ -68,17 +65,6 @@ dialog_gone() {  # width height: true once no dialog of that size is left (up to
 }
 use() { eval "$(geometry_of "$1")"; wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT; }
 click_at() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
-away() { xdotool mousemove 5 1015; sleep 0.3; }
-shot() { import -window root -crop "${ww}x${wh}+${wx}+${wy}" +repage "$out/$1.png"; }
-# Waits until two screenshots 0.4 s apart agree: the letters have come to rest.
-still_shot() {
-  for _ in $(seq 30); do
-    shot "$1"; sleep 0.4; shot "$1.again"
-    [ "$(compare -metric AE "$out/$1.png" "$out/$1.again.png" null: 2>&1 || true)" = 0 ] && break
-  done
-  rm -f "$out/$1.again.png"
-}
-crop() { echo "$out/$1.png[${2}x${3}+${4}+${5}]"; }
 # How much a region varies (grey standard deviation): 0 for a plain background.
 variation() { convert "$(crop "$@")" -colorspace gray -format "%[fx:standard_deviation]" info:; }
 # The share of a region's pixels in the Top10 text colour (dark blue 49, 49, 186).
