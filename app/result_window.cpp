@@ -38,7 +38,7 @@ bool IsSkillName(const std::string& name) {
 std::string TodayText() {
     const std::time_t now = std::time(nullptr);
     const std::tm* local = std::localtime(&now);
-    if (!local) return "1970-1-1";
+    if (!local) return {};  // no date rather than a made-up one; the line still loads
     return std::to_string(local->tm_year + 1900) + "-" + std::to_string(local->tm_mon + 1) + "-" +
            std::to_string(local->tm_mday);
 }
@@ -52,7 +52,8 @@ OWndResult::~OWndResult() = default;
 std::string OWndResult::ProposedName(const std::string& last, const TScoresTable& table,
                                      const std::string& category, int resultSkill) {
     std::string name = last.empty() ? BestNameOf(table, category) : last;
-    // A skill name was never typed as a name of its own: it follows the result's skill.
+    // A skill name stands for no player (it was proposed, or typed back): it follows the
+    // skill of this result.
     if (name.empty() || IsSkillName(name)) name = AGameWindow::SkillName(resultSkill);
     return name;
 }
@@ -67,14 +68,7 @@ bool OWndResult::Start() {
                                               kCaptionDepth);
     totalCaption = std::make_unique<AStringB>(this, -1, kTotalY, std::to_string(score), kTotalDrop,
                                               kCaptionDepth);
-    if (OClip* source = CommonClips[kBadgeClip]; OGraph::IsLive(source)) {
-        if (auto* badge = static_cast<OClip*>(source->Clone())) {
-            badge->SetPosition(10, 10, 1);
-            badge->SetVisible(true);
-            badge->framesPerSecond = 0;
-            AddGraph(badge);
-        }
-    }
+    if (OClip* badge = ScoreWindowPicture(CommonClips[kBadgeClip], 10, 10, 1)) AddGraph(badge);
 
     const std::string category = ScoreCategory(gameKind, skill);
     TScoresTable table;
@@ -92,9 +86,9 @@ bool OWndResult::Start() {
     nameEdit->tag = 0;
     AddGraph(nameEdit);
 
-    okButton = CloneBallButton(kOkPrototype, kOkX, kButtonsY, kOkTag);
+    okButton = ScoreWindowButton(kOkPrototype, kOkX, kButtonsY, kOkTag);
     if (okButton) AddGraph(okButton);
-    cancelButton = CloneBallButton(kCancelPrototype, kCancelX, kButtonsY, kCancelTag);
+    cancelButton = ScoreWindowButton(kCancelPrototype, kCancelX, kButtonsY, kCancelTag);
     if (cancelButton) AddGraph(cancelButton);
 
     Redraw(false);

@@ -5,6 +5,7 @@
 #include "app/scores_window.h"
 #include "controls/button.h"
 #include "engine/program.h"
+#include "graphics/clip.h"
 #include "graphics/prototype_tables.h"
 #include "persistence/scores_table.h"
 #include "persistence/settings.h"
@@ -28,7 +29,7 @@ std::string BestNameOf(const TScoresTable& table, const std::string& category) {
     return {};
 }
 
-OButton* CloneBallButton(int prototype, int x, int y, int tag) {
+OButton* ScoreWindowButton(int prototype, int x, int y, int tag) {
     OButton* source = ButtonPrototypes[std::size_t(prototype)];
     auto* button = OGraph::IsLive(source) ? dynamic_cast<OButton*>(source->Clone()) : nullptr;
     if (!button) return nullptr;
@@ -36,6 +37,16 @@ OButton* CloneBallButton(int prototype, int x, int y, int tag) {
     button->tag = tag;
     button->SetVisible(true);
     return button;
+}
+
+OClip* ScoreWindowPicture(OClip* source, double x, double y, double depth) {
+    if (!OGraph::IsLive(source)) return nullptr;
+    auto* copy = static_cast<OClip*>(source->Clone());
+    if (!copy) return nullptr;
+    copy->SetPosition(x, y, depth);
+    copy->SetVisible(true);
+    copy->framesPerSecond = 0;
+    return copy;
 }
 
 void InstallScoreWindows(GameDialogs& dialogs) {

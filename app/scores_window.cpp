@@ -30,17 +30,6 @@ constexpr int kYesPrototype = 8, kNoPrototype = 9;
 constexpr int kClearWidth = 340, kClearHeight = 300;
 constexpr std::uint32_t kClearBackground = 0xFFCCCC;
 
-OClip* StaticCopy(int entry, double x, double y, double depth) {
-    OClip* source = CommonClips[std::size_t(entry)];
-    if (!OGraph::IsLive(source)) return nullptr;
-    auto* copy = static_cast<OClip*>(source->Clone());
-    if (!copy) return nullptr;
-    copy->SetPosition(x, y, depth);
-    copy->SetVisible(true);
-    copy->framesPerSecond = 0;
-    return copy;
-}
-
 OText* RowText(double x, double y) {
     auto* text = new OText("");
     text->SetPosition(x, y, kTextDepth);
@@ -65,12 +54,12 @@ bool OWndScores::Start() {
                                               kTitleDrop, kTitleDepth);
     if (OClip* source = CommonClips[kBadgeClip]; OGraph::IsLive(source)) {
         if (OClip* badge =
-                StaticCopy(kBadgeClip, (width - source->size.x) * 0.5, kBadgeY, kBadgeDepth))
+                ScoreWindowPicture(source, (width - source->size.x) * 0.5, kBadgeY, kBadgeDepth))
             AddGraph(badge);
     }
-    closeButton = CloneBallButton(kClosePrototype, 125, 432, kCloseTag);
-    clearButton = CloneBallButton(kClearPrototype, 233, 435, kClearTag);
-    sendButton = CloneBallButton(kSendPrototype, 24, 435, kSendTag);
+    closeButton = ScoreWindowButton(kClosePrototype, 125, 432, kCloseTag);
+    clearButton = ScoreWindowButton(kClearPrototype, 233, 435, kClearTag);
+    sendButton = ScoreWindowButton(kSendPrototype, 24, 435, kSendTag);
     for (OButton* button : {closeButton, clearButton, sendButton}) {
         if (!button) continue;
         if (button != closeButton) button->SetVisible(false);
@@ -78,7 +67,8 @@ bool OWndScores::Start() {
     }
     for (int i = 0; i < kRows; ++i) {
         const double y = kTextY + kRowPitch * i;
-        if (OClip* row = StaticCopy(kRowClip, kRowX, kRowY + kRowPitch * i, 0)) AddGraph(row);
+        if (OClip* row = ScoreWindowPicture(CommonClips[kRowClip], kRowX, kRowY + kRowPitch * i, 0))
+            AddGraph(row);
         nameTexts[std::size_t(i)] = RowText(kNameX, y);
         scoreTexts[std::size_t(i)] = RowText(kScoreX, y);
         scoreTexts[std::size_t(i)]->SetVisible(false);
@@ -180,9 +170,9 @@ bool OWndScoresClear::Start() {
     // The leading blank counts for the centring.
     secondCaption =
         std::make_unique<AStringB>(this, -1, 140, " RECORDS ?", kTitleDrop, kTitleDepth);
-    yesButton = CloneBallButton(kYesPrototype, 65, 200, kYesTag);
+    yesButton = ScoreWindowButton(kYesPrototype, 65, 200, kYesTag);
     if (yesButton) AddGraph(yesButton);
-    noButton = CloneBallButton(kNoPrototype, 205, 200, kNoTag);
+    noButton = ScoreWindowButton(kNoPrototype, 205, 200, kNoTag);
     if (noButton) AddGraph(noButton);
     Redraw(false);
     frameRate = 50;

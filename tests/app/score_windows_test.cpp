@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -341,7 +342,8 @@ TEST_F(ScoreWindowsTest, TenResultsPerNameAndCategoryAreKept) {
 TEST_F(ScoreWindowsTest, Top10ShowsTheBestTenOfItsCategoryHighestFirst) {
     std::vector<std::string> lines;
     for (int i = 1; i <= 14; ++i)
-        lines.push_back("2024-1-1\tP" + std::to_string(i) + "\t12\t" + std::to_string(i * 10));
+        lines.push_back(std::string("2024-1-1\tP").append(std::to_string(i)) + "\t12\t" +
+                        std::to_string(i * 10));
     // Higher scores of other categories, one a prefix of the category text.
     lines.push_back("2024-1-1\tOther\t2\t99999");
     lines.push_back("2024-1-1\tOther\t1\t99998");
@@ -350,8 +352,9 @@ TEST_F(ScoreWindowsTest, Top10ShowsTheBestTenOfItsCategoryHighestFirst) {
     OWndScores* scores = OpenScores("12");
     std::vector<Row> expected;
     for (int i = 14; i > 4; --i) {
-        std::string score = std::to_string(i * 10);
-        expected.push_back({"P" + std::to_string(i), std::string(8 - score.size(), ' ') + score});
+        char score[16];
+        std::snprintf(score, sizeof score, "%8d", i * 10);
+        expected.push_back({std::string("P").append(std::to_string(i)), score});
     }
     EXPECT_EQ(Rows(scores), expected);
     EXPECT_TRUE(scores->sendButton->visible);
