@@ -38,10 +38,11 @@ cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
 geometry_of() { xdotool getwindowgeometry --shell "$1"; }
-# Waits up to 10 s for a dialog window of client size $1 x $2 and prints its id.
+# Waits up to 30 s (a sanitizer build is slow) for a dialog window of client size $1 x $2 and
+# prints its id.
 wait_for_dialog() {
   local w
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     for w in $(xdotool search --name "Dialog window" 2>/dev/null); do
       eval "$(geometry_of "$w")"
       if [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]; then echo "$w"; return 0; fi
@@ -50,9 +51,9 @@ wait_for_dialog() {
   done
   return 1
 }
-dialog_gone() {  # width height: true once no dialog of that size is left (up to 5 s)
+dialog_gone() {  # width height: true once no dialog of that size is left (up to 15 s)
   local w found
-  for _ in $(seq 50); do
+  for _ in $(seq 150); do
     found=0
     for w in $(xdotool search --name "Dialog window" 2>/dev/null); do
       eval "$(geometry_of "$w")" 2>/dev/null || continue
