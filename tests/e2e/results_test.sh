@@ -153,9 +153,13 @@ still_shot cleared
 expect "first row empty after the clear" "$(text_share cleared 296 24 22 115)" "v < 0.005"
 expect "table.dat holds no result of category 2" "$(table_text | awk -F'\t' '$3 == 2' | wc -l)" "v == 0"
 
-# Close the Top10 window, then leave the game.
+# Close the Top10 window, then leave the new game once its board is at rest (leaving during
+# the fill hands the screen over from a tick, which this check is not about).
 click_at 165 472
 dialog_gone 336 540 && echo "ok: the close button closed the Top10 window" || { echo "FAIL: Top10 still open"; fail=1; }
+use "$game"
+away
+still_shot newgame
 close_with_escape "$pid" "$game" || { cat "$log"; fail=1; }
 pid=""
 
