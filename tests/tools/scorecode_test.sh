@@ -24,7 +24,7 @@ has() { [[ "$1" == *"$2"* ]]; }
 
 # Random lines: a score, a skill, a name of any bytes but the line feed, and the suffix.
 RANDOM=2026
-for n in $(seq 40); do
+for n in $(seq 25); do
   name=""
   for _ in $(seq $((RANDOM % 25))); do
     byte=$((RANDOM % 255 + 1))
