@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/prototypes.h"
+#include "app/score_windows.h"
 #include "dialogs/game_dialogs.h"
 #include "dialogs/intro_window.h"
 #include "dialogs/menu_window.h"
@@ -132,6 +133,7 @@ void InstallDialogs() {
     GameDialogs& dialogs = InstalledGameDialogs();
     InstallMenuDialog(dialogs);
     InstallOptionsHelpAndConfirmations(dialogs);
+    InstallScoreWindows(dialogs);
 }
 
 std::string ClipErrorMessage(const std::string& fileName) {

@@ -388,7 +388,9 @@ LResult OWindow::HandleMessage(WindowId hwnd, std::uint32_t message, WParam wPar
             break;
         }
         case WM_CHAR:
-            OnChar(static_cast<int>(wParam & 0xFF));
+            // The whole code: cut to its low byte, a character beyond the 8-bit text would
+            // arrive as another one (U+0141 as 'A'); the controls refuse what they cannot hold.
+            if (wParam <= 0x10FFFF) OnChar(static_cast<int>(wParam));
             break;
         case WM_CAPTURECHANGED:
             OnCaptureLost();

@@ -12,6 +12,7 @@
 
 #include "app/prototypes.h"
 #include "app/startup.h"
+#include "engine/engine_lock.h"
 #include "engine/program.h"
 #include "engine/random.h"
 #include "screen/game_drizzle.h"
@@ -122,8 +123,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!OpenQuitWindow(screen)) return 2;
-    // The screen switch's part: close the screen that has handed itself over.
+    // The screen switch's part: close the screen that has handed itself over. A game left
+    // during its first fill hands itself over from the clock thread, hence the lock.
     RunMessageLoop([] {
+        EngineLockGuard lock;
         if (closingScreen && OWindow::IsLive(closingScreen)) {
             OWindow* done = closingScreen;
             closingScreen = nullptr;

@@ -42,26 +42,11 @@ start() {  # log name: starts the demo, waits for its window and for the board t
   geometry
 }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$win")"; wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT; }
-# Points the pointer at the empty screen below the window, away from the board.
-away() { xdotool mousemove 5 1015; sleep 0.3; }
-shot() { import -window root -crop "${ww}x${wh}+${wx}+${wy}" +repage "$out/$1.png"; }
-# Waits until two screenshots 0.4 s apart agree: the board is at rest.
-still_shot() {
-  for _ in $(seq 30); do
-    shot "$1"; sleep 0.4; shot "$1.again"
-    [ "$(compare -metric AE "$out/$1.png" "$out/$1.again.png" null: 2>&1 || true)" = 0 ] && break
-  done
-  rm -f "$out/$1.again.png"
-}
-crop() { echo "$out/$1.png[${2}x${3}+${4}+${5}]"; }
 # Mean saturation (HSB) and brightness of a region: shot w h x y.
 saturation() { convert "$(crop "$@")" -colorspace HSB -channel G -separate -format "%[fx:mean]" info:; }
 brightness() { convert "$(crop "$@")" -colorspace gray -format "%[fx:mean]" info:; }
 changed() {  # pixels that differ in one region of two shots: a b w h x y
   compare -metric AE -fuzz 2% "$(crop "$1" "$3" "$4" "$5" "$6")" "$(crop "$2" "$3" "$4" "$5" "$6")" null: 2>&1 || true
-}
-expect() {  # description value awk-condition-on-v
-  if awk -v v="$2" "BEGIN { exit !($3) }"; then echo "ok: $1 ($2)"; else echo "FAIL: $1 ($2)"; fail=1; fi
 }
 
 start first

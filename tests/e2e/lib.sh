@@ -37,3 +37,22 @@ close_with_escape() {
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; return 1; }
 }
+
+# Screenshots of the window at ($wx, $wy) of size $ww x $wh, kept as $out/NAME.png.
+shot() { import -window root -crop "${ww}x${wh}+${wx}+${wy}" +repage "$out/$1.png"; }
+# Waits until two screenshots 0.4 s apart agree: what moves has come to rest.
+still_shot() {
+  for _ in $(seq 30); do
+    shot "$1"; sleep 0.4; shot "$1.again"
+    [ "$(compare -metric AE "$out/$1.png" "$out/$1.again.png" null: 2>&1 || true)" = 0 ] && break
+  done
+  rm -f "$out/$1.again.png"
+}
+# A region of a screenshot for ImageMagick: crop NAME w h x y.
+crop() { echo "$out/$1.png[${2}x${3}+${4}+${5}]"; }
+# Points the pointer at the empty screen below the windows.
+away() { xdotool mousemove 5 1015; sleep 0.3; }
+# Reports "ok" or "FAIL" (and sets fail=1): expect description value awk-condition-on-v.
+expect() {
+  if awk -v v="$2" "BEGIN { exit !($3) }"; then echo "ok: $1 ($2)"; else echo "FAIL: $1 ($2)"; fail=1; fi
+}

@@ -1,0 +1,147 @@
+// The result window: points, bonus and total dropping in, the name edit, OK and Cancel.
+#include "app/result_window.h"
+
+#include <ctime>
+
+#include "app/score_windows.h"
+#include "controls/control.h"
+#include "controls/edit.h"
+#include "engine/engine_lock.h"
+#include "graphics/clip.h"
+#include "graphics/group.h"
+#include "graphics/prototype_tables.h"
+#include "graphics/string_b.h"
+#include "persistence/data_path.h"
+#include "persistence/scores_table.h"
+#include "persistence/settings.h"
+#include "platform/messages.h"
+#include "screen/game_window.h"
+
+std::string lastPlayerName;
+
+namespace {
+
+constexpr int kDragHeight = 80;
+constexpr int kCaptionDepth = -2;
+constexpr int kPointsY = 115, kPointsDrop = 147;
+constexpr int kBonusY = 200, kBonusDrop = 232;
+constexpr int kTotalY = 280, kTotalDrop = 312;
+constexpr int kOkPrototype = 8, kCancelPrototype = 9;
+constexpr int kOkX = 60, kCancelX = 210, kButtonsY = 410;
+constexpr int kBadgeClip = 5;
+constexpr const char* kEditClip = "Clp\\Controls\\edit.clp";
+
+bool IsSkillName(const std::string& name) {
+    return name == "Novice" || name == "Expert" || name == "Master";
+}
+
+std::string TodayText() {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    if (!local) return {};  // no date rather than a made-up one; the line still loads
+    return std::to_string(local->tm_year + 1900) + "-" + std::to_string(local->tm_mon + 1) + "-" +
+           std::to_string(local->tm_mday);
+}
+
+}  // namespace
+
+OWndResult::OWndResult(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+
+OWndResult::~OWndResult() = default;
+
+std::string OWndResult::ProposedName(const std::string& last, const TScoresTable& table,
+                                     const std::string& category, int resultSkill) {
+    std::string name = last.empty() ? BestNameOf(table, category) : last;
+    // A skill name stands for no player (it was proposed, or typed back): it follows the
+    // skill of this result.
+    if (name.empty() || IsSkillName(name)) name = AGameWindow::SkillName(resultSkill);
+    return name;
+}
+
+bool OWndResult::Start() {
+    EngineLockGuard lock;
+    const int width = static_cast<int>(logicalWidth);
+    SetDragRect(0, 0, width, kDragHeight);
+    pointsCaption = std::make_unique<AStringB>(this, -1, kPointsY, std::to_string(score - bonus),
+                                               kPointsDrop, kCaptionDepth);
+    bonusCaption = std::make_unique<AStringB>(this, -1, kBonusY, std::to_string(bonus), kBonusDrop,
+                                              kCaptionDepth);
+    totalCaption = std::make_unique<AStringB>(this, -1, kTotalY, std::to_string(score), kTotalDrop,
+                                              kCaptionDepth);
+    if (OClip* badge = ScoreWindowPicture(CommonClips[kBadgeClip], 10, 10, 1)) AddGraph(badge);
+
+    const std::string category = ScoreCategory(gameKind, skill);
+    TScoresTable table;
+    if (lastPlayerName.empty()) table.Load(ResolveDataPathForReading(kScoresFileName));
+    lastPlayerName = ProposedName(lastPlayerName, table, category, skill);
+
+    // The name goes in whole: the edit takes any length and scrolls.
+    nameEdit = new OEdit(lastPlayerName.c_str(), kEditClip, 0, 1, 1, true);
+    nameEdit->SetPosition((logicalWidth - nameEdit->size.x) * 0.5, kEditY, 0);
+    if (OGroup* area = nameEdit->labelGroup.Get()) {
+        area->alignmentFlags &= std::uint8_t(~(OGraph::kAlignLeft | OGraph::kAlignRight));
+        area->SetSize(nameEdit->size.x - 2 * kEditTextInset, area->size.y, area->size.z);
+        area->SetPosition(kEditTextInset, area->relativePos.y, area->relativePos.z);
+    }
+    nameEdit->tag = 0;
+    AddGraph(nameEdit);
+
+    okButton = ScoreWindowButton(kOkPrototype, kOkX, kButtonsY, kOkTag);
+    if (okButton) AddGraph(okButton);
+    cancelButton = ScoreWindowButton(kCancelPrototype, kCancelX, kButtonsY, kCancelTag);
+    if (cancelButton) AddGraph(cancelButton);
+
+    Redraw(false);
+    frameRate = 50;
+    return OKillWindowButton::Start();
+}
+
+bool OWndResult::Stop() {
+    EngineLockGuard lock;
+    pointsCaption.reset();
+    bonusCaption.reset();
+    totalCaption.reset();
+    return OKillWindowButton::Stop();
+}
+
+void OWndResult::OnPress(int code, int x, int y) {
+    // Enter is a click on OK, with the same delay as the mouse's.
+    if (code == platform::VK_RETURN && OGraph::IsLive(okButton))
+        OnCommand(okButton, OControl::kEventClicked);
+    OKillWindowButton::OnPress(code, x, y);
+}
+
+void OWndResult::OnButton(OGraph* control, int code) {
+    if (static_cast<std::uint16_t>(code) != OControl::kEventClicked || !control) return;
+    if (control == okButton) {
+        SaveResult();
+        CloseForNewGame();
+    } else if (control == cancelButton) {
+        CloseForNewGame();
+    }
+}
+
+void OWndResult::SaveResult() {
+    // Stored as the edit holds it, byte for byte: the name comes back the same in the Top10
+    // window and in the next result window.
+    lastPlayerName = OGraph::IsLive(nameEdit) ? nameEdit->GetText() : "Anonymous";
+    TScoresTable table;
+    table.Load(ResolveDataPathForReading(kScoresFileName));
+    std::string line = TodayText();
+    line += '\t';
+    line += lastPlayerName;
+    line += '\t';
+    line += ScoreCategory(gameKind, skill);
+    line += '\t';
+    line += std::to_string(score);
+    table.AddLine(line);
+    table.Save(ResolveDataPath(kScoresFileName));
+}
+
+void OWndResult::CloseForNewGame() {
+    if (owner && OWindow::IsLive(owner)) {
+        owner->NewGame();
+        owner->paused = false;
+    }
+    RequestClose();
+}

@@ -1,0 +1,54 @@
+// OWndResult: the window a finished game opens to take the player's name and enter the result
+// into the Top10 table before a new game starts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/kill_window_button.h"
+
+class AStringB;
+class OButton;
+class OEdit;
+class TScoresTable;
+
+// The name last entered in a result window during this run; empty at start, kept nowhere but
+// in the table's records.
+extern std::string lastPlayerName;
+
+class OWndResult : public OKillWindowButton {
+public:
+    static constexpr int kOkTag = 12, kCancelTag = 11;
+    static constexpr int kEditY = 358, kEditTextInset = 15;
+
+    explicit OWndResult(OWindow* parent);
+    ~OWndResult() override;
+
+    bool Start() override;
+    bool Stop() override;
+    void OnPress(int code, int x, int y) override;
+    void OnButton(OGraph* control, int code) override;
+
+    // The name the edit offers: `last` when set, else the best name of `category` in `table`;
+    // a name that is empty or a skill name becomes the name of `skill`.
+    static std::string ProposedName(const std::string& last, const TScoresTable& table,
+                                    const std::string& category, int skill);
+
+    std::unique_ptr<AStringB> pointsCaption;
+    std::unique_ptr<AStringB> bonusCaption;
+    std::unique_ptr<AStringB> totalCaption;
+    OButton* okButton = nullptr;
+    OButton* cancelButton = nullptr;
+    OEdit* nameEdit = nullptr;
+    // Set by the opener.
+    std::int32_t score = 0;
+    std::int32_t bonus = 0;
+    std::int32_t skill = 0;
+
+private:
+    // Enters the result into "table.dat".
+    void SaveResult();
+    // Hands over to a new game on the owner and closes.
+    void CloseForNewGame();
+};

@@ -1,0 +1,207 @@
+// The Top10 window and its clear confirmation.
+#include "app/scores_window.h"
+
+#include <cstdio>
+
+#include "app/score_windows.h"
+#include "controls/button.h"
+#include "controls/control.h"
+#include "engine/engine_lock.h"
+#include "engine/program.h"
+#include "graphics/clip.h"
+#include "graphics/prototype_tables.h"
+#include "graphics/string_b.h"
+#include "graphics/text.h"
+#include "persistence/data_path.h"
+#include "persistence/score_code.h"
+#include "platform/backend.h"
+#include "platform/messages.h"
+#include "screen/game_window.h"
+
+namespace {
+
+constexpr int kDragHeight = 80;
+constexpr int kTitleY = 68, kTitleDrop = 165, kTitleDepth = 11;
+constexpr int kBadgeClip = 9, kBadgeY = 10, kBadgeDepth = 12;
+constexpr int kRowClip = 3, kRowX = 10, kRowY = 112, kRowPitch = 31;
+constexpr int kNameX = 22, kScoreX = 210, kTextY = 115, kTextDepth = -2;
+constexpr int kClosePrototype = 12, kSendPrototype = 13, kClearPrototype = 11;
+constexpr int kYesPrototype = 8, kNoPrototype = 9;
+constexpr int kClearWidth = 340, kClearHeight = 300;
+constexpr std::uint32_t kClearBackground = 0xFFCCCC;
+
+OText* RowText(double x, double y) {
+    auto* text = new OText("");
+    text->SetPosition(x, y, kTextDepth);
+    text->SetFont(OWndScores::kTextColour, OWndScores::kTextHeight, OWndScores::kTextWeight,
+                  OWndScores::kTextFace);
+    return text;
+}
+
+}  // namespace
+
+// ---- OWndScores --------------------------------------------------------------------------
+
+OWndScores::OWndScores(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+
+OWndScores::~OWndScores() = default;
+
+bool OWndScores::Start() {
+    EngineLockGuard lock;
+    const double width = logicalWidth;
+    SetDragRect(0, 0, static_cast<int>(width), kDragHeight);
+    titleCaption = std::make_unique<AStringB>(this, -1, kTitleY, AGameWindow::SkillName(skill),
+                                              kTitleDrop, kTitleDepth);
+    if (OClip* source = CommonClips[kBadgeClip]; OGraph::IsLive(source)) {
+        if (OClip* badge =
+                ScoreWindowPicture(source, (width - source->size.x) * 0.5, kBadgeY, kBadgeDepth))
+            AddGraph(badge);
+    }
+    closeButton = ScoreWindowButton(kClosePrototype, 125, 432, kCloseTag);
+    clearButton = ScoreWindowButton(kClearPrototype, 233, 435, kClearTag);
+    sendButton = ScoreWindowButton(kSendPrototype, 24, 435, kSendTag);
+    for (OButton* button : {closeButton, clearButton, sendButton}) {
+        if (!button) continue;
+        if (button != closeButton) button->SetVisible(false);
+        AddGraph(button);
+    }
+    for (int i = 0; i < kRows; ++i) {
+        const double y = kTextY + kRowPitch * i;
+        if (OClip* row = ScoreWindowPicture(CommonClips[kRowClip], kRowX, kRowY + kRowPitch * i, 0))
+            AddGraph(row);
+        nameTexts[std::size_t(i)] = RowText(kNameX, y);
+        scoreTexts[std::size_t(i)] = RowText(kScoreX, y);
+        scoreTexts[std::size_t(i)]->SetVisible(false);
+        AddGraph(nameTexts[std::size_t(i)]);
+        AddGraph(scoreTexts[std::size_t(i)]);
+    }
+    Redraw(false);
+
+    table.Load(ResolveDataPathForReading(kScoresFileName));
+    filledRows = 0;
+    for (auto it = table.records.rbegin(); it != table.records.rend() && filledRows < kRows; ++it) {
+        if (it->second.category != category) continue;
+        OText* name = nameTexts[std::size_t(filledRows)];
+        OText* score = scoreTexts[std::size_t(filledRows)];
+        name->SetText(it->second.name.substr(0, kNameLength).c_str());
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%8d", static_cast<int>(it->first));
+        score->SetText(digits);
+        // Right-aligned on the measured width: the face may not be the monospaced one asked for.
+        score->SetPosition(kScoreRight - score->measuredWidth, score->relativePos.y,
+                           score->relativePos.z);
+        score->SetVisible(true);
+        ++filledRows;
+    }
+    if (filledRows > 0) {
+        for (OButton* button : {clearButton, sendButton})
+            if (button) button->SetVisible(true);
+    }
+    frameRate = 50;
+    return OKillWindowButton::Start();
+}
+
+bool OWndScores::Stop() {
+    EngineLockGuard lock;
+    titleCaption.reset();
+    // The texts belong to the graph list, which releases them.
+    nameTexts.fill(nullptr);
+    scoreTexts.fill(nullptr);
+    pendingAction = nullptr;
+    return OKillWindowButton::Stop();
+}
+
+void OWndScores::PostSelfKeyPress() {
+    if (osWindow) platform::Current().PostMessage(osWindow, platform::WM_KEYDOWN, 0, 0);
+}
+
+void OWndScores::OnPress(int code, int x, int y) {
+    if (pendingAction) {
+        // Cleared first: the action opens a window whose messages may reach this one.
+        const Action action = pendingAction;
+        pendingAction = nullptr;
+        (this->*action)();
+    }
+    OKillWindowButton::OnPress(code, x, y);
+}
+
+void OWndScores::OnButton(OGraph* control, int code) {
+    if (static_cast<std::uint16_t>(code) != OControl::kEventClicked || !control) return;
+    if (control == closeButton) {
+        if (owner && OWindow::IsLive(owner)) owner->paused = false;
+        RequestClose();
+    } else if (control == sendButton) {
+        pendingAction = &OWndScores::SendBestResult;
+        PostSelfKeyPress();
+    } else if (control == clearButton) {
+        if (table.records.empty()) return;
+        pendingAction = &OWndScores::OpenClearConfirmation;
+        PostSelfKeyPress();
+    }
+}
+
+void OWndScores::SendBestResult() {
+    for (auto it = table.records.rbegin(); it != table.records.rend(); ++it) {
+        if (it->second.category != category) continue;
+        const std::string line = ScoreLine(it->first, skill, it->second.name);
+        // A browser that does not start is not the player's concern here.
+        platform::Current().OpenUrl(ScorePageAddress() + EncodeScoreLine(line));
+        return;
+    }
+}
+
+void OWndScores::OpenClearConfirmation() {
+    SetWindowCreation(kClearWidth, kClearHeight, kClearBackground);
+    auto* confirmation = new OWndScoresClear(this);
+    confirmation->category = category;
+    OWindow::Open(confirmation);
+}
+
+// ---- OWndScoresClear ---------------------------------------------------------------------
+
+OWndScoresClear::OWndScoresClear(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+
+OWndScoresClear::~OWndScoresClear() = default;
+
+bool OWndScoresClear::Start() {
+    EngineLockGuard lock;
+    SetDragRect(0, 0, static_cast<int>(logicalWidth), kDragHeight);
+    firstCaption = std::make_unique<AStringB>(this, -1, 70, "DELETE ALL", kTitleDrop, kTitleDepth);
+    // The leading blank counts for the centring.
+    secondCaption =
+        std::make_unique<AStringB>(this, -1, 140, " RECORDS ?", kTitleDrop, kTitleDepth);
+    yesButton = ScoreWindowButton(kYesPrototype, 65, 200, kYesTag);
+    if (yesButton) AddGraph(yesButton);
+    noButton = ScoreWindowButton(kNoPrototype, 205, 200, kNoTag);
+    if (noButton) AddGraph(noButton);
+    Redraw(false);
+    frameRate = 50;
+    return OKillWindowButton::Start();
+}
+
+bool OWndScoresClear::Stop() {
+    EngineLockGuard lock;
+    firstCaption.reset();
+    secondCaption.reset();
+    return OKillWindowButton::Stop();
+}
+
+void OWndScoresClear::OnButton(OGraph* control, int code) {
+    if (static_cast<std::uint16_t>(code) != OControl::kEventClicked || !control) return;
+    if (control == yesButton) {
+        TScoresTable file;
+        file.Load(ResolveDataPathForReading(kScoresFileName));
+        file.RemoveCategory(category);
+        file.Save(ResolveDataPath(kScoresFileName));
+        auto* scores = owner && OWindow::IsLive(owner) ? dynamic_cast<OWndScores*>(owner) : nullptr;
+        if (scores) {
+            for (OText* text : scores->nameTexts)
+                if (OGraph::IsLive(text)) text->SetText("");
+            for (OText* text : scores->scoreTexts)
+                if (OGraph::IsLive(text)) text->SetText("");
+        }
+        RequestClose();
+    } else if (control == noButton) {
+        RequestClose();
+    }
+}

@@ -1,0 +1,77 @@
+// OWndScores, the Top10 window of one category with its send and clear buttons, and
+// OWndScoresClear, the confirmation that erases the category's results.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/kill_window_button.h"
+#include "persistence/scores_table.h"
+
+class AStringB;
+class OButton;
+class OText;
+
+class OWndScores : public OKillWindowButton {
+public:
+    static constexpr int kRows = 10;
+    static constexpr int kNameLength = 13;
+    static constexpr int kScoreRight = 318;
+    static constexpr int kCloseTag = 14, kSendTag = 13, kClearTag = 15;
+    static constexpr std::uint32_t kTextColour = 0xBA3131;  // 0x00BBGGRR: dark blue
+    static constexpr int kTextHeight = 25, kTextWeight = 1000;
+    static constexpr const char* kTextFace = "Courier New";
+
+    explicit OWndScores(OWindow* parent);
+    ~OWndScores() override;
+
+    bool Start() override;
+    bool Stop() override;
+    void OnPress(int code, int x, int y) override;
+    void OnButton(OGraph* control, int code) override;
+
+    // The best result of the category loaded at Start, sent to the score page.
+    void SendBestResult();
+    // Opens the confirmation that erases the category's results.
+    void OpenClearConfirmation();
+
+    using Action = void (OWndScores::*)();
+    Action pendingAction = nullptr;
+    std::unique_ptr<AStringB> titleCaption;
+    OButton* closeButton = nullptr;
+    OButton* sendButton = nullptr;
+    OButton* clearButton = nullptr;
+    // Set by the opener.
+    std::string category;
+    std::int32_t skill = 0;
+    // The table as loaded at Start; not reloaded later.
+    TScoresTable table;
+    std::array<OText*, kRows> nameTexts{};
+    std::array<OText*, kRows> scoreTexts{};
+    // Rows filled at Start.
+    int filledRows = 0;
+
+private:
+    void PostSelfKeyPress();
+};
+
+class OWndScoresClear : public OKillWindowButton {
+public:
+    static constexpr int kYesTag = 12, kNoTag = 11;
+
+    explicit OWndScoresClear(OWindow* parent);
+    ~OWndScoresClear() override;
+
+    bool Start() override;
+    bool Stop() override;
+    void OnButton(OGraph* control, int code) override;
+
+    OButton* yesButton = nullptr;
+    OButton* noButton = nullptr;
+    // Copied from the Top10 window.
+    std::string category;
+    std::unique_ptr<AStringB> firstCaption;
+    std::unique_ptr<AStringB> secondCaption;
+};

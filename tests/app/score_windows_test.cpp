@@ -1,0 +1,510 @@
+// The result and Top10 windows on the generated assets: the name the result window proposes,
+// what OK, Enter and Cancel leave in "table.dat", the Top10 rows, clearing a category, the
+// page the best result is sent to, and the openers the game screen uses.
+#include "app/score_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/prototypes.h"
+#include "app/result_window.h"
+#include "app/scores_window.h"
+#include "controls/button.h"
+#include "controls/edit.h"
+#include "engine/frame_clock.h"
+#include "graphics/string_b.h"
+#include "graphics/text.h"
+#include "persistence/data_path.h"
+#include "persistence/score_code.h"
+#include "persistence/scores_table.h"
+#include "persistence/settings.h"
+#include "platform/audio.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/messages.h"
+#include "screen/game_drizzle.h"
+#include "tests/scratch_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kProgramDir = BDZ_PROGRAM_DIR;
+
+// The window results are opened over: counts the new games it is asked to start.
+class Owner : public OKillWindowButton {
+public:
+    using OKillWindowButton::OKillWindowButton;
+    void OnButton(OGraph*, int) override {}
+    void NewGame() override { ++newGames; }
+    int newGames = 0;
+};
+
+struct Row {
+    std::string name;
+    std::string score;
+    bool operator==(const Row&) const = default;
+};
+
+class ScoreWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto b = std::make_unique<platform::HeadlessBackend>();
+        backend = b.get();
+        platform::Install(std::move(b));
+        platform::InstallAudio(std::make_unique<platform::HeadlessAudio>());
+        soundOn = false;
+        effectsOn = true;
+        gameKind = 1;
+        lastPlayerName.clear();
+        previousDir = fs::current_path();
+        // The generated clips and sounds, and a table of the test's own beside them.
+        for (const char* folder : {"clp", "wav"})
+            fs::create_directory_symlink(kProgramDir / folder, scratch.Path() / folder);
+        OverrideDataDirectories(DataDirectories{scratch.Slash(), scratch.Slash()});
+        fs::current_path(scratch.Path());
+        LoadPrototypeTables();
+        backend->SetTime(now);
+        owner = Open<Owner>(800, 600, nullptr);
+        ASSERT_NE(owner, nullptr);
+    }
+    void TearDown() override {
+        while (!LiveWindows().empty()) LiveWindows().back()->Close();
+        ReleasePrototypeTables();
+        fs::current_path(previousDir);
+        OverrideDataDirectories(std::nullopt);
+        platform::UninstallAudio();
+        platform::Uninstall();
+    }
+
+    template <class W>
+    W* Open(int width, int height, OWindow* parent) {
+        OWindow::creation = {width, height, 0xFFCCCC, 3};
+        auto* window = new W(parent);
+        return OWindow::Open(window) ? window : nullptr;
+    }
+    OWndResult* OpenResult(int score, int bonus, int skill) {
+        OWindow::creation = {336, 510, 0xFFCCCC, 3};
+        auto* window = new OWndResult(owner);
+        window->score = score;
+        window->bonus = bonus;
+        window->skill = skill;
+        return OWindow::Open(window) ? window : nullptr;
+    }
+    OWndScores* OpenScores(const std::string& category, int skill = 1) {
+        OWindow::creation = {336, 540, 0xFFCCCC, 3};
+        auto* window = new OWndScores(owner);
+        window->category = category;
+        window->skill = skill;
+        return OWindow::Open(window) ? window : nullptr;
+    }
+    // A click on a ball button as the dialog frame delivers it: the action half a second on.
+    void Click(OKillWindowButton* window, OGraph* button) {
+        ASSERT_TRUE(OGraph::IsLive(button));
+        window->OnCommand(button, OControl::kEventClicked);
+        Tick(window, 20);
+        Tick(window, OKillWindowButton::kButtonDelayMs + 20);
+        backend->PumpMessages();
+    }
+    void Tick(OWindow* window, std::uint32_t ms) {
+        now += ms;
+        backend->SetTime(now);
+        window->Tick(now);
+    }
+    // A result added and saved, then the result window closed again.
+    void EnterResult(const std::string& name, int score, int skill) {
+        OWndResult* result = OpenResult(score, 0, skill);
+        ASSERT_NE(result, nullptr);
+        result->nameEdit->SetText(name.c_str());
+        Click(result, result->okButton);
+        ASSERT_FALSE(OWindow::IsLive(result)) << "OK closes the window";
+    }
+    std::string TablePath() const { return (scratch.Path() / "table.dat").string(); }
+    TScoresTable ReadTable() const {
+        TScoresTable table;
+        table.Load(TablePath());
+        return table;
+    }
+    void WriteTable(const std::vector<std::string>& lines) {
+        TScoresTable table;
+        for (const std::string& line : lines) table.AddLine(line);
+        ASSERT_TRUE(table.Save(TablePath()));
+    }
+    static std::vector<Row> Rows(const OWndScores* scores) {
+        std::vector<Row> rows;
+        for (int i = 0; i < OWndScores::kRows; ++i) {
+            const OText* name = scores->nameTexts[std::size_t(i)];
+            const OText* score = scores->scoreTexts[std::size_t(i)];
+            rows.push_back({name->GetText(), score->visible ? score->GetText() : ""});
+        }
+        return rows;
+    }
+    static std::string Today() {
+        const std::time_t t = std::time(nullptr);
+        const std::tm* local = std::localtime(&t);
+        return std::to_string(local->tm_year + 1900) + "-" + std::to_string(local->tm_mon + 1) +
+               "-" + std::to_string(local->tm_mday);
+    }
+
+    platform::HeadlessBackend* backend = nullptr;
+    ScratchFolder scratch{"score-windows"};
+    fs::path previousDir;
+    Owner* owner = nullptr;
+    std::uint32_t now = 1000;
+};
+
+// ---- The result window ----------------------------------------------------------------
+
+TEST_F(ScoreWindowsTest, ResultCaptionsShowPointsBonusAndTotal) {
+    struct Case {
+        int score, bonus;
+        std::string points, bonusText, total;
+    };
+    for (const Case& c :
+         {Case{4210, 1000, "3210", "1000", "4210"}, Case{500, 0, "500", "0", "500"}}) {
+        OWndResult* result = OpenResult(c.score, c.bonus, 0);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->pointsCaption->text, c.points);
+        EXPECT_EQ(result->bonusCaption->text, c.bonusText);
+        EXPECT_EQ(result->totalCaption->text, c.total);
+        EXPECT_EQ(result->pointsCaption->letters.size(), c.points.size());
+        result->Close();
+    }
+}
+
+TEST_F(ScoreWindowsTest, ProposedNameFollowsLastNameTableAndSkill) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> table;
+        std::string last;
+        int skill;  // gameKind is 1 (Hexagons): category "11" + skill
+        std::string proposed;
+    };
+    const std::vector<std::string> mixed = {"2024-1-1\tBob\t12\t300", "2024-1-1\tAnn\t12\t900",
+                                            "2024-1-1\tZed\t2\t5000", "2024-1-1\tEve\t22\t7000",
+                                            "2024-1-1\tCy\t11\t100"};
+    const Case cases[] = {
+        {"empty table, Novice", {}, "", 0, "Novice"},
+        {"empty table, Master", {}, "", 2, "Master"},
+        {"best of the same category", mixed, "", 1, "Ann"},
+        {"only other categories", mixed, "", 2, "Master"},
+        {"the name of this run comes first", mixed, "Kim", 1, "Kim"},
+        {"a skill name follows the result's skill", mixed, "Expert", 0, "Novice"},
+        {"skill names compare exactly", {}, "expert", 0, "expert"},
+        {"best name in the table is a skill name", {"2024-1-1\tMaster\t12\t50"}, "", 1, "Expert"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(TablePath());
+        if (!c.table.empty()) WriteTable(c.table);
+        lastPlayerName = c.last;
+        OWndResult* result = OpenResult(100, 0, c.skill);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->nameEdit->GetText(), c.proposed);
+        EXPECT_EQ(lastPlayerName, c.proposed);
+        result->Close();
+    }
+}
+
+TEST_F(ScoreWindowsTest, SkillNameTypedAsNameFollowsTheNextResultsSkill) {
+    EnterResult("Expert", 300, 0);
+    EXPECT_EQ(lastPlayerName, "Expert");
+    OWndResult* next = OpenResult(200, 0, 0);
+    EXPECT_EQ(next->nameEdit->GetText(), "Novice");
+    next->nameEdit->SetText("Ann");
+    Click(next, next->okButton);
+    OWndResult* third = OpenResult(200, 0, 2);
+    EXPECT_EQ(third->nameEdit->GetText(), "Ann") << "a real name stays";
+}
+
+TEST_F(ScoreWindowsTest, LongNamesAreProposedWhole) {
+    const std::string longName(150, 'L');
+    const std::string tableName = std::string(120, 'T') + "end";
+    struct Case {
+        const char* what;
+        std::string last;
+        std::string proposed;
+    };
+    WriteTable({"2024-1-1\t" + tableName + "\t12\t800"});
+    for (const Case& c : {Case{"name of this run", longName, longName},
+                          Case{"best name of the table", "", tableName}}) {
+        SCOPED_TRACE(c.what);
+        lastPlayerName = c.last;
+        OWndResult* result = OpenResult(100, 0, 1);
+        EXPECT_EQ(result->nameEdit->GetText(), c.proposed);
+        Click(result, result->okButton);
+        EXPECT_EQ(lastPlayerName, c.proposed);
+        const TScoresTable table = ReadTable();
+        EXPECT_EQ(table.records.find(100)->second.name, c.proposed) << "stored whole";
+        fs::remove(TablePath());
+        WriteTable({"2024-1-1\t" + tableName + "\t12\t800"});
+    }
+}
+
+TEST_F(ScoreWindowsTest, NameIsStoredAsTheEditHoldsIt) {
+    OWndResult* result = OpenResult(640, 40, 1);
+    result->nameEdit->SetText("");
+    backend->SetKeyDown(platform::VK_LBUTTON, false);
+    result->SetFocusControl(result->nameEdit);
+    // Typed as the desktop delivers it: Latin-1 letters, and one beyond Latin-1 (L with
+    // stroke) that the field cannot hold, which must not turn into another letter.
+    for (const int ch :
+         {0x5A, 0x6F, 0xEB, 0x20, 0xD8, 0x141, 0x78})  // "Zo\xEB \xD8", L-stroke, "x"
+        backend->PostMessage(result->osWindow, platform::WM_CHAR, platform::WParam(ch), 1);
+    backend->PumpMessages();
+    const std::string typed = result->nameEdit->GetText();
+    EXPECT_EQ(typed, "Zo\xEB \xD8x");
+    Click(result, result->okButton);
+
+    const TScoresTable table = ReadTable();
+    ASSERT_EQ(table.records.size(), 1u);
+    EXPECT_EQ(table.records.begin()->second.name, typed);
+    OWndResult* next = OpenResult(10, 0, 1);
+    EXPECT_EQ(next->nameEdit->GetText(), typed);
+    next->Close();
+    OWndScores* scores = OpenScores("12");
+    EXPECT_EQ(Rows(scores)[0], (Row{typed, "     640"}));
+    // And the line sent to the score page carries the same bytes.
+    scores->SendBestResult();
+    ASSERT_EQ(backend->openedUrls.size(), 1u);
+    const std::string digits = backend->openedUrls[0].substr(ScorePageAddress().size());
+    EXPECT_EQ(DecodeScoreDigits(digits).line, ScoreLine(640, 1, typed));
+}
+
+TEST_F(ScoreWindowsTest, OkSavesTheResultAndCancelSavesNothingBothStartANewGame) {
+    struct Case {
+        bool ok;
+        std::size_t records;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(c.ok ? "OK" : "Cancel");
+        fs::remove(TablePath());
+        owner->newGames = 0;
+        owner->paused = true;
+        OWndResult* result = OpenResult(4210, 1000, 1);
+        result->nameEdit->SetText("Ann");
+        Click(result, c.ok ? result->okButton : result->cancelButton);
+        EXPECT_FALSE(OWindow::IsLive(result));
+        EXPECT_EQ(owner->newGames, 1);
+        EXPECT_FALSE(owner->paused);
+        EXPECT_EQ(fs::exists(TablePath()), c.ok);
+        const TScoresTable table = ReadTable();
+        ASSERT_EQ(table.records.size(), c.records);
+        if (!c.ok) continue;
+        const auto& [score, record] = *table.records.begin();
+        EXPECT_EQ(score, 4210) << "the total goes in, bonus included";
+        EXPECT_EQ(record.name, "Ann");
+        EXPECT_EQ(record.category, "12");
+        EXPECT_EQ(record.date, Today());
+    }
+}
+
+TEST_F(ScoreWindowsTest, EnterActsAsOkAfterTheButtonDelay) {
+    OWndResult* result = OpenResult(90, 0, 0);
+    result->nameEdit->SetText("Bob");
+    result->SetFocusControl(result->nameEdit);
+    result->OnPress(platform::VK_RETURN, 0, 0);
+    Tick(result, 20);
+    Tick(result, OKillWindowButton::kButtonDelayMs - 100);
+    EXPECT_FALSE(fs::exists(TablePath())) << "not before the delay";
+    EXPECT_EQ(owner->newGames, 0);
+    Tick(result, 200);
+    backend->PumpMessages();
+    EXPECT_FALSE(OWindow::IsLive(result));
+    EXPECT_EQ(owner->newGames, 1);
+    const TScoresTable table = ReadTable();
+    ASSERT_EQ(table.records.size(), 1u);
+    EXPECT_EQ(table.records.begin()->second.name, "Bob");
+    EXPECT_EQ(table.records.begin()->second.category, "11");
+}
+
+TEST_F(ScoreWindowsTest, TenResultsPerNameAndCategoryAreKept) {
+    WriteTable({"2024-1-1\tBob\t12\t5", "2024-1-1\tAnn\t2\t7"});
+    for (int i = 1; i <= 12; ++i) EnterResult("Ann", i * 100, 1);
+    const TScoresTable table = ReadTable();
+    std::vector<std::string> ann12;
+    for (auto it = table.records.rbegin(); it != table.records.rend(); ++it)
+        if (it->second.name == "Ann" && it->second.category == "12")
+            ann12.push_back(std::to_string(it->first));
+    EXPECT_EQ(ann12, (std::vector<std::string>{"1200", "1100", "1000", "900", "800", "700", "600",
+                                               "500", "400", "300"}));
+    EXPECT_EQ(table.records.size(), 12u) << "Bob's and the other category's results stay";
+}
+
+// ---- The Top10 window -----------------------------------------------------------------
+
+TEST_F(ScoreWindowsTest, Top10ShowsTheBestTenOfItsCategoryHighestFirst) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 14; ++i)
+        lines.push_back(std::string("2024-1-1\tP").append(std::to_string(i)) + "\t12\t" +
+                        std::to_string(i * 10));
+    // Higher scores of other categories, one a prefix of the category text.
+    lines.push_back("2024-1-1\tOther\t2\t99999");
+    lines.push_back("2024-1-1\tOther\t1\t99998");
+    lines.push_back("2024-1-1\tOther\t22\t99997");
+    WriteTable(lines);
+    OWndScores* scores = OpenScores("12");
+    std::vector<Row> expected;
+    for (int i = 14; i > 4; --i) {
+        char score[16];
+        std::snprintf(score, sizeof score, "%8d", i * 10);
+        expected.push_back({std::string("P").append(std::to_string(i)), score});
+    }
+    EXPECT_EQ(Rows(scores), expected);
+    EXPECT_TRUE(scores->sendButton->visible);
+    EXPECT_TRUE(scores->clearButton->visible);
+    EXPECT_TRUE(scores->closeButton->visible);
+}
+
+TEST_F(ScoreWindowsTest, Top10RowsCutNamesAndRightAlignScores) {
+    WriteTable({"2024-1-1\tAbcdefghijklmnopqrst\t23\t1234567", "2024-1-1\tBo\t23\t5",
+                "2024-1-1\tCy\t23\t70"});
+    OWndScores* scores = OpenScores("23", 2);
+    const std::vector<Row> rows = Rows(scores);
+    EXPECT_EQ(rows[0], (Row{"Abcdefghijklm", " 1234567"}));
+    EXPECT_EQ(rows[1], (Row{"Cy", "      70"}));
+    EXPECT_EQ(rows[2], (Row{"Bo", "       5"}));
+    for (int i = 3; i < OWndScores::kRows; ++i) EXPECT_EQ(rows[std::size_t(i)], Row{}) << i;
+    for (int i = 0; i < 3; ++i) {
+        const OText* score = scores->scoreTexts[std::size_t(i)];
+        EXPECT_GT(score->measuredWidth, 0) << "a face was found for the scores";
+        EXPECT_DOUBLE_EQ(score->windowPos.x + score->measuredWidth, OWndScores::kScoreRight)
+            << score->GetText();
+    }
+    EXPECT_STREQ(scores->scoreTexts[0]->font.face, "Courier New");
+}
+
+TEST_F(ScoreWindowsTest, Top10WithoutResultsHidesSendAndClear) {
+    WriteTable({"2024-1-1\tAnn\t12\t500"});
+    for (const char* category : {"13", "1"}) {
+        OWndScores* scores = OpenScores(category);
+        EXPECT_EQ(Rows(scores), std::vector<Row>(OWndScores::kRows));
+        EXPECT_FALSE(scores->sendButton->visible);
+        EXPECT_FALSE(scores->clearButton->visible);
+        scores->Close();
+    }
+}
+
+TEST_F(ScoreWindowsTest, ClearWithYesEmptiesTheCategoryAndNoKeepsIt) {
+    const std::vector<std::string> lines = {"2024-1-1\tAnn\t12\t500", "2024-1-1\tBob\t12\t400",
+                                            "2024-1-1\tCy\t2\t900", "2024-1-1\tDi\t22\t800"};
+    struct Case {
+        bool yes;
+        std::vector<std::string> left;  // names left in the file, highest first
+    };
+    for (const Case& c : {Case{false, {"Cy", "Di", "Ann", "Bob"}}, Case{true, {"Cy", "Di"}}}) {
+        SCOPED_TRACE(c.yes ? "yes" : "no");
+        WriteTable(lines);
+        OWndScores* scores = OpenScores("12");
+        const std::vector<Row> shown = Rows(scores);
+        scores->OnButton(scores->clearButton, OControl::kEventClicked);
+        backend->PumpMessages();
+        ASSERT_FALSE(LiveWindows().empty());
+        auto* confirm = dynamic_cast<OWndScoresClear*>(LiveWindows().back());
+        ASSERT_NE(confirm, nullptr) << "the confirmation opened over the Top10 window";
+        EXPECT_EQ(confirm->category, "12");
+        EXPECT_EQ(confirm->firstCaption->text, "DELETE ALL");
+        EXPECT_EQ(confirm->secondCaption->text, " RECORDS ?");
+        Click(confirm, c.yes ? confirm->yesButton : confirm->noButton);
+        EXPECT_FALSE(OWindow::IsLive(confirm));
+        std::vector<std::string> left;
+        const TScoresTable table = ReadTable();
+        for (auto it = table.records.rbegin(); it != table.records.rend(); ++it)
+            left.push_back(it->second.name);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(Rows(scores), c.yes ? std::vector<Row>(OWndScores::kRows) : shown);
+        scores->Close();
+        fs::remove(TablePath());
+    }
+}
+
+// A player clicks clear and leaves the pointer on the button: the confirmation must still get
+// the mouse, which the Top10 window, disabled under it, can no longer hand back.
+TEST_F(ScoreWindowsTest, ConfirmationGetsTheMouseWhileThePointerRestsOnClear) {
+    WriteTable({"2024-1-1\tAnn\t12\t500"});
+    OWndScores* scores = OpenScores("12");
+    OButton* clear = scores->clearButton;
+    const int x = int(clear->windowPos.x + clear->size.x / 2);
+    const int y = int(clear->windowPos.y + clear->size.y / 2);
+    scores->OnMouseMove(x, y);
+    ASSERT_EQ(backend->GetCapture(), scores->osWindow) << "a hovered button holds the capture";
+    scores->OnButton(clear, OControl::kEventClicked);
+    backend->PumpMessages();
+    auto* confirm = dynamic_cast<OWndScoresClear*>(LiveWindows().back());
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_NE(backend->GetCapture(), scores->osWindow);
+    EXPECT_EQ(scores->captureGraph.Get(), nullptr);
+}
+
+TEST_F(ScoreWindowsTest, SendOpensTheScorePageWithTheBestResultInDigits) {
+    WriteTable({"2024-1-1\tBob\t12\t300", "2024-1-1\tAnn\t12\t4210", "2024-1-1\tZed\t2\t9000"});
+    OWndScores* scores = OpenScores("12", 1);
+    scores->OnButton(scores->sendButton, OControl::kEventClicked);
+    EXPECT_TRUE(backend->openedUrls.empty()) << "sent from a fresh message";
+    backend->PumpMessages();
+    ASSERT_EQ(backend->openedUrls.size(), 1u);
+    const std::string& url = backend->openedUrls[0];
+    const std::string page = ScoreServerAddress() + "/cgi-bin/gameres.pl?g=bdz&e=";
+    ASSERT_EQ(url.substr(0, page.size()), page);
+    const std::string digits = url.substr(page.size());
+    EXPECT_EQ(digits.size(), 60u);
+    EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << url;
+    EXPECT_EQ(DecodeScoreDigits(digits).line, "4210\t2\tAnn\tbdz\texe");
+}
+
+TEST_F(ScoreWindowsTest, CloseButtonUnpausesTheGameAndCloses) {
+    owner->paused = true;
+    OWndScores* scores = OpenScores("12");
+    Click(scores, scores->closeButton);
+    EXPECT_FALSE(OWindow::IsLive(scores));
+    EXPECT_FALSE(owner->paused);
+    EXPECT_EQ(owner->newGames, 0);
+}
+
+// ---- The openers ----------------------------------------------------------------------
+
+TEST_F(ScoreWindowsTest, OpenersSizeTheWindowsAndHandThemTheGame) {
+    GameDialogs dialogs;
+    InstallScoreWindows(dialogs);
+    ASSERT_TRUE(dialogs.top10);
+    ASSERT_TRUE(dialogs.result);
+    gameKind = 2;
+    OWindow::creation = {800, 600, 0xFFCCCC, 3};
+    auto* game = new AGameDrizzleBubbles(nullptr);
+    ASSERT_TRUE(OWindow::Open(game));
+    game->rules.skill = 1;
+    game->rules.score = 750;
+    game->rules.bonus = 250;
+
+    OWindow::creation.backgroundColour = 0x123456;
+    dialogs.top10(*game);
+    auto* scores = dynamic_cast<OWndScores*>(LiveWindows().back());
+    ASSERT_NE(scores, nullptr);
+    EXPECT_EQ(scores->category, "22");
+    EXPECT_EQ(scores->skill, 1);
+    EXPECT_EQ(scores->logicalWidth, 336);
+    EXPECT_EQ(scores->logicalHeight, 540);
+    EXPECT_EQ(OWindow::creation.backgroundColour, 0x123456u) << "left at its last value";
+    EXPECT_EQ(scores->owner, game);
+    scores->Close();
+
+    dialogs.result(*game);
+    auto* result = dynamic_cast<OWndResult*>(LiveWindows().back());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->logicalWidth, 336);
+    EXPECT_EQ(result->logicalHeight, 510);
+    EXPECT_EQ(result->score, 750);
+    EXPECT_EQ(result->bonus, 250);
+    EXPECT_EQ(result->skill, 1);
+    EXPECT_EQ(result->pointsCaption->text, "500");
+    result->Close();
+    game->Close();
+}
+
+}  // namespace
