@@ -154,18 +154,26 @@ TEST_F(Assets, BallsGrowThenHighlightAndRest) {
         }
         // Drawn area of each growing frame: it grows, and frame 6 stays inside the 21 x 21
         // square that the 25-pixel sockets leave two pixels in.
+        // Frames 0 to 5 grow centred on the cell, as the highlighted and rest frames sit.
         int previous = 0;
         for (int f = 0; f <= 6; ++f) {
             int drawn = 0, right = 0, bottom = 0;
+            double sumX = 0, sumY = 0;
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 32; ++x)
                     if (c.Frame(f).Pixel(x, y) != kKeyColour) {
                         ++drawn;
+                        sumX += x;
+                        sumY += y;
                         right = std::max(right, x);
                         bottom = std::max(bottom, y);
                     }
             EXPECT_GT(drawn, previous) << "frame " << f;
             previous = drawn;
+            if (f < 6 && drawn > 0) {
+                EXPECT_NEAR(sumX / drawn, 15.5, 0.6) << "frame " << f;
+                EXPECT_NEAR(sumY / drawn, 15.5, 0.6) << "frame " << f;
+            }
             if (f == 6) {
                 EXPECT_LE(right, 21);
                 EXPECT_LE(bottom, 21);
@@ -186,28 +194,32 @@ bool operator!=(const ParsedPicture& a, const ParsedPicture& b) {
     return false;
 }
 
-TEST_F(Assets, BallColoursDifferInLightness) {
-    // The rest image's centre lightness: no two colours may be close, so that they also part
-    // without hue (together with their emblems).
-    std::vector<int> luma;
-    for (int colour = 0; colour < 7; ++colour) {
-        const ParsedClip c = Clip("clp/Balls/ball" + std::to_string(colour) + ".clp");
-        long sum = 0;
-        int n = 0;
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
-                const std::uint32_t p = c.Frame(9).Pixel(x, y);
-                if (p == kKeyColour) continue;
-                sum += 299 * ((p >> 16) & 255) + 587 * ((p >> 8) & 255) + 114 * (p & 255);
-                ++n;
-            }
-        luma.push_back(static_cast<int>(sum / n / 1000));
-    }
-    int distinct = 0;
+// Mean Rec. 601 lightness (0 to 255) of the drawn pixels of a picture.
+double MeanLightness(const ParsedPicture& p) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const std::uint32_t c = p.Pixel(x, y);
+            if (c == kKeyColour) continue;
+            sum += 0.299 * ((c >> 16) & 255) + 0.587 * ((c >> 8) & 255) + 0.114 * (c & 255);
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+TEST_F(Assets, EveryPairOfBallColoursPartsInGreyscale) {
+    // A colour-blind player, or a greyscale screenshot, tells the balls at rest apart by
+    // lightness as well as by emblem: every pair must differ clearly.
+    double lightness[7];
+    for (int colour = 0; colour < 7; ++colour)
+        lightness[colour] =
+            MeanLightness(Clip("clp/Balls/ball" + std::to_string(colour) + ".clp").Frame(9));
     for (int a = 0; a < 7; ++a)
         for (int b = a + 1; b < 7; ++b)
-            if (std::abs(luma[a] - luma[b]) >= 8) ++distinct;
-    EXPECT_GE(distinct, 17) << "most colour pairs must differ clearly in lightness";
+            EXPECT_GE(std::abs(lightness[a] - lightness[b]), 14.0)
+                << "colours " << a << " (" << lightness[a] << ") and " << b << " (" << lightness[b]
+                << ")";
 }
 
 TEST_F(Assets, LettersFitTheirPitch) {

@@ -11,19 +11,20 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// Hue and lightness both differ: yellow and cyan are light, blue and green dark.
+// Hue and lightness both differ, in steps a greyscale picture still separates: blue darkest,
+// then purple, red, green, orange, cyan, yellow lightest.
 const Colour kBallColours[7] = {
-    Rgb(222, 46, 52),   // 0 red, circle
-    Rgb(255, 206, 36),  // 1 yellow, triangle
-    Rgb(34, 150, 64),   // 2 green, square
-    Rgb(40, 78, 214),   // 3 blue, star
-    Rgb(164, 70, 206),  // 4 purple, plus
-    Rgb(70, 212, 226),  // 5 cyan, heart
-    Rgb(250, 140, 30),  // 6 orange, diamond
+    Rgb(218, 36, 40),    // 0 red, ring
+    Rgb(255, 250, 124),  // 1 yellow, triangle
+    Rgb(70, 198, 76),    // 2 green, square
+    Rgb(12, 26, 140),    // 3 blue, star
+    Rgb(98, 26, 150),    // 4 purple, plus
+    Rgb(130, 238, 248),  // 5 cyan, heart
+    Rgb(255, 166, 48),   // 6 orange, diamond
 };
 
 bool IsLight(int colour) {
-    return colour == 1 || colour == 5 || colour == 6;
+    return colour == 1 || colour == 2 || colour == 5 || colour == 6;
 }
 
 std::vector<float> StarPoints(float cx, float cy, float outer, float inner, int points,
@@ -38,15 +39,11 @@ std::vector<float> StarPoints(float cx, float cy, float outer, float inner, int 
     return v;
 }
 
-// Signed distance of the emblem of a colour in unit ball coordinates (radius 1).
-float EmblemDistance(int colour, float u, float v) {
-    // Below the gloss, a little smaller than the sphere's face, so it reads as a mark on it.
-    v -= 0.12f;
-    u /= 0.9f;
-    v /= 0.9f;
+// The emblem's outline around its own centre, about 0.7 across.
+float EmblemShape(int colour, float u, float v) {
     switch (colour) {
         case 0:
-            return SdCircle(u, v, 0, 0, 0.30f);
+            return std::fabs(SdCircle(u, v, 0, 0, 0.225f)) - 0.09f;
         case 1: {
             static const std::vector<float> tri = {0.0f, -0.36f, 0.34f, 0.25f, -0.34f, 0.25f};
             return SdPolygon(u, v, tri) - 0.03f;
@@ -74,6 +71,13 @@ float EmblemDistance(int colour, float u, float v) {
     }
 }
 
+// Signed distance of the emblem of a colour in unit ball coordinates (radius 1). The emblem
+// sits low on the face, below the gloss with a clear gap, so the two never read as one shape.
+float EmblemDistance(int colour, float u, float v) {
+    constexpr float kScale = 1.0f;
+    return EmblemShape(colour, u / kScale, (v - 0.22f) / kScale) * kScale;
+}
+
 }  // namespace
 
 Colour BallColour(int colour) {
@@ -82,7 +86,11 @@ Colour BallColour(int colour) {
 
 void DrawBall(Canvas& c, float cx, float cy, float r, int colour, const BallLook& look) {
     const Colour base = Darken(Lighten(BallColour(colour), look.brighten), look.darken);
-    const Colour emblemInk = IsLight(colour) ? Darken(base, 0.5f) : Lighten(base, 0.62f);
+    // Near-white on the dark colours, a deep shade of the colour on the light ones: the emblem
+    // keeps strong contrast whatever the hue, and a thin rim of the other tone edges it.
+    const bool light = IsLight(colour);
+    const Colour emblemInk = light ? Darken(base, 0.72f) : Lighten(base, 0.9f);
+    const Colour emblemRim = light ? Lighten(base, 0.35f) : Darken(base, 0.55f);
     const float lx = -0.45f, ly = -0.62f, lz = 0.64f;
     // Half vector between the light and the viewer for the specular spot.
     float hx = lx, hy = ly, hz = lz + 1;
@@ -98,11 +106,7 @@ void DrawBall(Canvas& c, float cx, float cy, float r, int colour, const BallLook
             const float u = (x - cx) / r, v = (y - cy) / r;
             const float d2 = std::min(1.0f, u * u + v * v);
             const float z = std::sqrt(1 - d2);
-            Colour col = base;
-            if (look.emblem && r >= 6) {
-                const float e = Coverage(EmblemDistance(colour, u, v) * r);
-                col = Mix(col, emblemInk, e * 0.88f);
-            }
+            const Colour col = base;
             const float diff = std::max(0.0f, u * lx + v * ly + z * lz);
             Colour lit = Colour{col.r * (0.42f + 0.72f * diff), col.g * (0.42f + 0.72f * diff),
                                 col.b * (0.42f + 0.72f * diff), 1};
@@ -111,14 +115,24 @@ void DrawBall(Canvas& c, float cx, float cy, float r, int colour, const BallLook
             lit = Mix(lit, Lighten(col, 0.35f), bounce);
             // The rim darkens a little for roundness.
             lit = Darken(lit, SmoothStep(0.75f, 1.0f, d2) * 0.22f);
+            // The emblem is printed on the lit surface, only gently shaded, so that it keeps
+            // its contrast on the shadowed side too.
+            if (look.emblem && r >= 6) {
+                const float d = EmblemDistance(colour, u, v) * r;
+                const float shade = 0.82f + 0.25f * diff;
+                const Colour ink{emblemInk.r * shade, emblemInk.g * shade, emblemInk.b * shade, 1};
+                lit = Mix(lit, emblemRim, Coverage(d - std::max(0.7f, r * 0.06f)) * 0.8f);
+                lit = Mix(lit, ink, Coverage(d));
+            }
             const float spec = std::pow(std::max(0.0f, u * hx + v * hy + z * hz), 60.0f);
             lit = Lighten(lit, spec * 0.9f);
-            // The glossy window reflection across the upper half.
-            const float gu = (u + 0.08f) / 0.62f, gv = (v + 0.46f) / 0.36f;
+            // The glossy window reflection, kept to the upper third so that it stays apart
+            // from the emblem.
+            const float gu = (u + 0.1f) / 0.58f, gv = (v + 0.52f) / 0.29f;
             const float gd = gu * gu + gv * gv;
             if (gd < 1) {
-                const float edge = SmoothStep(1.0f, 0.75f, gd);
-                const float fade = 0.70f - 0.55f * Clamp01((v + 0.8f) / 0.7f);
+                const float edge = SmoothStep(1.0f, 0.7f, gd);
+                const float fade = 0.75f - 0.5f * Clamp01((v + 0.8f) / 0.55f);
                 lit = Lighten(lit, edge * std::max(0.0f, fade));
             }
             if (look.sparkle >= 0) {
@@ -139,12 +153,13 @@ void AddBallClips(std::vector<NamedClip>& out) {
     for (int colour = 0; colour < 7; ++colour) {
         Clip clip;
         clip.framesPerSecond = 20;
-        // Frames 0 to 6 grow from a speck; frame 6 (the miss-counter and speed-bar ball) sits
-        // at the clip's top-left so that it fits a 25-pixel socket two pixels in.
+        // Frames 0 to 5 grow from a speck centred on the cell. Frame 6 is also the ball the
+        // miss counter and the speed bar show in their 25-pixel sockets two pixels in, so it
+        // sits at the clip's top-left, where the socket's centre falls.
         for (int k = 0; k < 7; ++k) {
             const float t = (k + 1) / 7.0f;
             const float r = std::max(1.6f, 10.5f * t);
-            const float centre = 16.0f - 5.5f * t;
+            const float centre = k < 6 ? 16.0f : 10.5f;
             Canvas c(32, 32);
             DrawBall(c, centre, centre, r, colour);
             clip.AddFrame(c.ToPicture(kWindowColour));
