@@ -242,6 +242,43 @@ TEST_F(Assets, LettersFitTheirPitch) {
             EXPECT_NE(letters.frames[a].picture, letters.frames[b].picture) << a << " " << b;
 }
 
+TEST_F(Assets, GlyphsStayInsideTheirCellsAndFillThePitch) {
+    // Descenders (J, Q) and outlines must not be cut at the bottom or the sides, the score
+    // digits keep two columns of air, and every letter is wide enough that a caption placed
+    // at the fixed pitch reads as a word rather than as letters with holes between them.
+    struct Set {
+        const char* clip;
+        int margin;      // clear columns at each side, and clear rows at the bottom
+        int minColumns;  // drawn columns each glyph spans at least
+        const char* glyphs;
+    };
+    const Set sets[] = {
+        {"clp/Alphabet/0.clp", 1, 13, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-?"},
+        {"clp/Alphabet/1.clp", 2, 10, "0123456789"},
+    };
+    for (const Set& set : sets) {
+        const ParsedClip c = Clip(set.clip);
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            const char glyph = set.glyphs[i];
+            SCOPED_TRACE(std::string(set.clip) + " glyph " + glyph);
+            const ParsedPicture& p = c.Frame(static_cast<int>(i));
+            int left = p.width, right = -1, bottom = -1;
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x)
+                    if (p.Pixel(x, y) != kKeyColour) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        bottom = std::max(bottom, y);
+                    }
+            ASSERT_GE(right, 0) << "nothing drawn";
+            EXPECT_GE(left, set.margin);
+            EXPECT_LT(right, p.width - set.margin);
+            EXPECT_LT(bottom, p.height - set.margin);
+            if (glyph != '-') EXPECT_GE(right - left + 1, set.minColumns);
+        }
+    }
+}
+
 TEST_F(Assets, DialogFrameFitsAnyWindowUpTo800By600) {
     for (int i = 0; i < 8; ++i) {
         const ParsedClip c = Clip("clp/AllWnd/" + std::to_string(i) + ".clp");
