@@ -87,10 +87,10 @@ Colour BallColour(int colour) {
 void DrawBall(Canvas& c, float cx, float cy, float r, int colour, const BallLook& look) {
     const Colour base = Darken(Lighten(BallColour(colour), look.brighten), look.darken);
     // Near-white on the dark colours, a deep shade of the colour on the light ones: the emblem
-    // keeps strong contrast whatever the hue, and a thin rim of the other tone edges it.
+    // keeps strong contrast whatever the hue; on the dark colours a thin dark rim edges it.
     const bool light = IsLight(colour);
     const Colour emblemInk = light ? Darken(base, 0.72f) : Lighten(base, 0.9f);
-    const Colour emblemRim = light ? Lighten(base, 0.35f) : Darken(base, 0.55f);
+    const Colour emblemRim = Darken(base, 0.55f);
     const float lx = -0.45f, ly = -0.62f, lz = 0.64f;
     // Half vector between the light and the viewer for the specular spot.
     float hx = lx, hy = ly, hz = lz + 1;
@@ -121,7 +121,8 @@ void DrawBall(Canvas& c, float cx, float cy, float r, int colour, const BallLook
                 const float d = EmblemDistance(colour, u, v) * r;
                 const float shade = 0.82f + 0.25f * diff;
                 const Colour ink{emblemInk.r * shade, emblemInk.g * shade, emblemInk.b * shade, 1};
-                lit = Mix(lit, emblemRim, Coverage(d - std::max(0.7f, r * 0.06f)) * 0.8f);
+                if (!light)
+                    lit = Mix(lit, emblemRim, Coverage(d - std::max(0.7f, r * 0.06f)) * 0.8f);
                 lit = Mix(lit, ink, Coverage(d));
             }
             const float spec = std::pow(std::max(0.0f, u * hx + v * hy + z * hz), 60.0f);
