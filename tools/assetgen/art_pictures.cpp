@@ -84,10 +84,17 @@ Canvas HeaderCanvas(int width, int height, int top, const std::string& title) {
     look.bottom = Rgb(255, 196, 50);
     look.outline = Rgb(30, 26, 100);
     look.outlineWidth = 2.0f;
+    // The title fits between the balls that cap the ribbon's ends, with room to spare: the
+    // face shrinks (and then narrows) until it does.
+    const float cap = r * 0.78f;
+    const float room = (x1 - 2 - cap) - (x0 + 2 + cap) - 2 * look.outlineWidth - 16;
     TextStyle st{"DejaVu Sans:bold", (y1 - y0) * 0.62f, 1.0f, 1.0f};
+    while (RenderText(st, title).advance > room && st.pixelHeight > (y1 - y0) * 0.5f)
+        st.pixelHeight -= 0.5f;
+    while (RenderText(st, title).advance > room && st.xScale > 0.7f) st.xScale -= 0.02f;
     DrawCaption(c, st, title, width * 0.5f, (y0 + y1) * 0.5f + CapHeight(st) * 0.5f, look);
-    DrawBall(c, x0 + 2, (y0 + y1) * 0.5f, r * 0.78f, 0);
-    DrawBall(c, x1 - 2, (y0 + y1) * 0.5f, r * 0.78f, 3);
+    DrawBall(c, x0 + 2, (y0 + y1) * 0.5f, cap, 0, BallLook{0, 0, false, -1});
+    DrawBall(c, x1 - 2, (y0 + y1) * 0.5f, cap, 3, BallLook{0, 0, false, -1});
     return c;
 }
 
