@@ -194,6 +194,10 @@ bool operator!=(const ParsedPicture& a, const ParsedPicture& b) {
     return false;
 }
 
+double Lightness(std::uint32_t c) {
+    return 0.299 * ((c >> 16) & 255) + 0.587 * ((c >> 8) & 255) + 0.114 * (c & 255);
+}
+
 // Mean Rec. 601 lightness (0 to 255) of the drawn pixels of a picture.
 double MeanLightness(const ParsedPicture& p) {
     double sum = 0;
@@ -202,7 +206,21 @@ double MeanLightness(const ParsedPicture& p) {
         for (int x = 0; x < p.width; ++x) {
             const std::uint32_t c = p.Pixel(x, y);
             if (c == kKeyColour) continue;
-            sum += 0.299 * ((c >> 16) & 255) + 0.587 * ((c >> 8) & 255) + 0.114 * (c & 255);
+            sum += Lightness(c);
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+// Mean change of lightness between two pictures over the pixels both draw.
+double MeanLightnessChange(const ParsedPicture& a, const ParsedPicture& b) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < std::min(a.height, b.height); ++y)
+        for (int x = 0; x < std::min(a.width, b.width); ++x) {
+            const std::uint32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
+            if (p == kKeyColour || q == kKeyColour) continue;
+            sum += std::abs(Lightness(p) - Lightness(q));
             ++n;
         }
     return n ? sum / n : 0;
@@ -365,6 +383,9 @@ TEST_F(Assets, ButtonClipsHaveNormalHoverAndPressedFrames) {
         EXPECT_NE(c.Frame(0), c.Frame(1));
         EXPECT_NE(c.Frame(1), c.Frame(2)) << "hover animates";
         EXPECT_NE(c.Frame(0), c.Frame(4)) << "pressed differs";
+        // Seen at their real size, hover and pressed must stand clearly apart from normal.
+        EXPECT_GE(MeanLightnessChange(c.Frame(0), c.Frame(1)), 12.0) << "hover";
+        EXPECT_GE(MeanLightnessChange(c.Frame(0), c.Frame(4)), 12.0) << "pressed";
     }
     for (int i : {0, 1, 2})
         EXPECT_EQ(Clip("clp/Buttons/" + std::to_string(i) + ".clp").Frame(0).width, 32);

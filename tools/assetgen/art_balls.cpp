@@ -323,11 +323,15 @@ void DrawIcon(Canvas& c, Icon icon, float cx, float cy, float r) {
             break;
         }
     }
-    // A soft dark halo under the white ink keeps it readable on yellow and cyan.
-    Canvas halo = Dilate(ink, std::max(1.0f, r * 0.05f)).Blurred(0.8f);
-    const int pad = (halo.Width() - ink.Width()) / 2;
+    // A firm dark outline and a soft shadow under the white ink keep it readable on the light
+    // balls (yellow, cyan) as well as on the dark ones.
+    const Canvas outline = Dilate(ink, std::max(1.1f, r * 0.07f));
+    const int pad = (outline.Width() - ink.Width()) / 2;
     DrawMask(
-        c, halo, -pad, -pad + 1, [](float, float) { return Rgb(20, 16, 70); }, 0.45f);
+        c, outline.Blurred(1.0f), -pad, -pad + 1, [](float, float) { return Rgb(16, 12, 60); },
+        0.45f);
+    DrawMask(
+        c, outline, -pad, -pad, [](float, float) { return Rgb(24, 20, 86); }, 0.85f);
     c.Draw(ink, 0, 0);
 }
 
@@ -352,18 +356,35 @@ Clip BallButton(const ButtonSpec& b) {
     Clip clip;
     clip.framesPerSecond = 6;
     const float c = b.size * 0.5f, r = b.size * 0.5f - 1.0f;
-    auto frame = [&](const BallLook& look, float dr, float dy) {
+    auto frame = [&](const BallLook& look, float dr, float dy, float ring) {
         Canvas cv(b.size, b.size);
         DrawBall(cv, c, c + dy, r - dr, b.colour, look);
+        if (ring > 0) {
+            // A white ring edged in navy inside the rim: it shows on light and dark colours
+            // alike.
+            const float width = std::max(1.0f, b.size * 0.03f);
+            cv.Paint(
+                [&](float x, float y) {
+                    return Coverage(std::fabs(SdCircle(x, y, c, c, r - width * 1.6f)) -
+                                    width * 0.5f);
+                },
+                Rgb(255, 255, 255, ring));
+            cv.Paint(
+                [&](float x, float y) {
+                    return Coverage(std::fabs(SdCircle(x, y, c, c, r - 0.45f)) - 0.45f);
+                },
+                Rgb(30, 26, 110, ring));
+        }
         DrawIcon(cv, b.icon, c, c + dy, r - dr);
         clip.AddFrame(cv.ToPicture(kWindowColour));
     };
-    frame(BallLook{0, 0, false, -1}, 0, 0);
-    // Hover: brighter, with a glint travelling round the rim.
-    for (int k = 0; k < 3; ++k) frame(BallLook{0.14f, 0, false, 3.6f + k * 0.9f}, 0, 0);
-    // Pressed: pushed in.
-    frame(BallLook{0, 0.18f, false, -1}, 1.0f, 0.5f);
-    frame(BallLook{0, 0.12f, false, -1}, 0.5f, 0.25f);
+    frame(BallLook{0, 0, false, -1}, 0, 0, 0);
+    // Hover: clearly lighter, ringed like the board's highlighted balls, with a glint
+    // travelling round the rim.
+    for (int k = 0; k < 3; ++k) frame(BallLook{0.28f, 0, false, 3.6f + k * 0.9f}, 0, 0, 0.95f);
+    // Pressed: darker and pushed in.
+    frame(BallLook{0, 0.3f, false, -1}, 1.5f, 0.75f, 0);
+    frame(BallLook{0, 0.15f, false, -1}, 0.75f, 0.4f, 0);
     return clip;
 }
 
@@ -400,7 +421,7 @@ Clip ZoomWidget(bool zoomIn) {
         clip.AddFrame(cv.ToPicture(kWindowColour));
     };
     frame(0, 0);
-    for (float g : {0.18f, 0.26f, 0.18f}) frame(g, 0);
+    for (float g : {0.4f, 0.55f, 0.4f}) frame(g, 0);
     frame(0, 0.25f);
     return clip;
 }
