@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -465,6 +466,75 @@ TEST_F(Assets, WavesAreCanonicalQuietAtTheEndsAndBelowFullScale) {
     // The sounds that repeat quickly are short.
     EXPECT_LT(Read<std::uint32_t>(files_->at("wav/6.wav"), 40), 22050u * 2 / 8);
     EXPECT_LT(Read<std::uint32_t>(files_->at("wav/0.wav"), 40), 22050u * 2 / 5);
+}
+
+// The samples of a generated wave, as fractions of full scale.
+std::vector<double> Samples(const std::vector<std::uint8_t>& w) {
+    std::vector<double> s;
+    for (std::size_t at = 44; at + 1 < w.size(); at += 2)
+        s.push_back(Read<std::int16_t>(w, at) / 32768.0);
+    return s;
+}
+
+double Peak(const std::vector<double>& s) {
+    double peak = 0;
+    for (double v : s) peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+double Decibels(double v) {
+    return 20 * std::log10(std::max(v, 1e-9));
+}
+
+TEST_F(Assets, SoundsHaveHeadroomAndEvenLoudness) {
+    // Loudness as the ear takes a short effect: the RMS of its loudest 50 ms.
+    double loudest = -200, quietest = 0;
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE("wav " + std::to_string(i));
+        const std::vector<double> s = Samples(files_->at("wav/" + std::to_string(i) + ".wav"));
+        const std::size_t window = 22050 / 20;
+        ASSERT_GT(s.size(), 0u);
+        double best = 0;
+        for (std::size_t start = 0; start < s.size(); start += window / 8) {
+            double sum = 0;
+            const std::size_t end = std::min(s.size(), start + window);
+            for (std::size_t k = start; k < end; ++k) sum += s[k] * s[k];
+            best = std::max(best, std::sqrt(sum / window));
+        }
+        EXPECT_LT(Decibels(Peak(s)), -3.0) << "peak";
+        loudest = std::max(loudest, Decibels(best));
+        quietest = std::min(quietest, Decibels(best));
+    }
+    EXPECT_LE(loudest - quietest, 4.0) << "loudest " << loudest << " dB, quietest " << quietest;
+}
+
+TEST_F(Assets, SoundsStartEveryVoiceWithARamp) {
+    // A voice that starts at full level clicks. Its envelope (the largest level over the last
+    // 4 ms, long enough to span a period of the lowest tones) then leaps within a millisecond;
+    // a ramped voice rises over several.
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE("wav " + std::to_string(i));
+        const std::vector<double> s = Samples(files_->at("wav/" + std::to_string(i) + ".wav"));
+        const std::size_t span = 22050 * 4 / 1000, step = 22050 / 1000;
+        std::vector<double> envelope(s.size());
+        for (std::size_t k = 0; k < s.size(); ++k)
+            for (std::size_t j = k >= span ? k - span : 0; j <= k; ++j)
+                envelope[k] = std::max(envelope[k], std::fabs(s[j]));
+        const double peak = Peak(s);
+        double steepest = 0;
+        for (std::size_t k = step; k < s.size(); ++k)
+            steepest = std::max(steepest, envelope[k] - envelope[k - step]);
+        EXPECT_LE(steepest, 0.45 * peak);
+    }
+}
+
+TEST_F(Assets, TheBurstSoundIsOverBeforeItRepeats) {
+    // The burst sound restarts itself every 50 ms for the balls of a burst; whatever is still
+    // sounding then is cut off with a click.
+    const std::vector<double> s = Samples(files_->at("wav/6.wav"));
+    const double peak = Peak(s);
+    for (std::size_t k = 22050 / 20; k < s.size(); ++k)
+        ASSERT_LT(std::fabs(s[k]), peak / 30) << "sample " << k;
 }
 
 TEST_F(Assets, TheWindowIconIsA32BitBmp) {
