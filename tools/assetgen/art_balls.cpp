@@ -74,8 +74,7 @@ float EmblemShape(int colour, float u, float v) {
 // Signed distance of the emblem of a colour in unit ball coordinates (radius 1). The emblem
 // sits low on the face, below the gloss with a clear gap, so the two never read as one shape.
 float EmblemDistance(int colour, float u, float v) {
-    constexpr float kScale = 1.0f;
-    return EmblemShape(colour, u / kScale, (v - 0.22f) / kScale) * kScale;
+    return EmblemShape(colour, u, v - 0.22f);
 }
 
 }  // namespace
@@ -106,7 +105,7 @@ void DrawBall(Canvas& c, float cx, float cy, float r, int colour, const BallLook
             const float u = (x - cx) / r, v = (y - cy) / r;
             const float d2 = std::min(1.0f, u * u + v * v);
             const float z = std::sqrt(1 - d2);
-            const Colour col = base;
+            const Colour& col = base;
             const float diff = std::max(0.0f, u * lx + v * ly + z * lz);
             Colour lit = Colour{col.r * (0.42f + 0.72f * diff), col.g * (0.42f + 0.72f * diff),
                                 col.b * (0.42f + 0.72f * diff), 1};
