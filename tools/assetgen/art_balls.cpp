@@ -14,13 +14,13 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // Hue and lightness both differ, in steps a greyscale picture still separates: blue darkest,
 // then purple, red, green, orange, cyan, yellow lightest.
 const Colour kBallColours[7] = {
-    Rgb(218, 36, 40),    // 0 red, ring
-    Rgb(255, 250, 124),  // 1 yellow, triangle
-    Rgb(70, 198, 76),    // 2 green, square
-    Rgb(12, 26, 140),    // 3 blue, star
-    Rgb(98, 26, 150),    // 4 purple, plus
-    Rgb(130, 238, 248),  // 5 cyan, heart
-    Rgb(255, 166, 48),   // 6 orange, diamond
+    Rgb(212, 32, 36),    // 0 red, ring
+    Rgb(255, 250, 104),  // 1 yellow, triangle
+    Rgb(76, 200, 80),    // 2 green, square
+    Rgb(8, 20, 124),     // 3 blue, star
+    Rgb(90, 22, 142),    // 4 purple, plus
+    Rgb(128, 238, 250),  // 5 cyan, heart
+    Rgb(255, 164, 46),   // 6 orange, diamond
 };
 
 bool IsLight(int colour) {
@@ -107,8 +107,11 @@ void DrawBall(Canvas& c, float cx, float cy, float r, int colour, const BallLook
             const float z = std::sqrt(1 - d2);
             const Colour& col = base;
             const float diff = std::max(0.0f, u * lx + v * ly + z * lz);
-            Colour lit = Colour{col.r * (0.42f + 0.72f * diff), col.g * (0.42f + 0.72f * diff),
-                                col.b * (0.42f + 0.72f * diff), 1};
+            // Shadows turn a little warmer (less green) as they deepen, so that yellow shades
+            // to gold rather than to olive.
+            const float level = 0.42f + 0.72f * diff,
+                        warm = 0.8f + 0.2f * std::min(1.0f, diff * 1.4f);
+            Colour lit = Colour{col.r * level, col.g * level * warm, col.b * level, 1};
             // Light bouncing back from below lifts the lower rim.
             const float bounce = SmoothStep(0.35f, 1.0f, v) * SmoothStep(0.2f, 0.9f, d2) * 0.35f;
             lit = Mix(lit, Lighten(col, 0.35f), bounce);
