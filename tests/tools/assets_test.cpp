@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -154,18 +155,26 @@ TEST_F(Assets, BallsGrowThenHighlightAndRest) {
         }
         // Drawn area of each growing frame: it grows, and frame 6 stays inside the 21 x 21
         // square that the 25-pixel sockets leave two pixels in.
+        // Frames 0 to 5 grow centred on the cell, as the highlighted and rest frames sit.
         int previous = 0;
         for (int f = 0; f <= 6; ++f) {
             int drawn = 0, right = 0, bottom = 0;
+            double sumX = 0, sumY = 0;
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 32; ++x)
                     if (c.Frame(f).Pixel(x, y) != kKeyColour) {
                         ++drawn;
+                        sumX += x;
+                        sumY += y;
                         right = std::max(right, x);
                         bottom = std::max(bottom, y);
                     }
             EXPECT_GT(drawn, previous) << "frame " << f;
             previous = drawn;
+            if (f < 6 && drawn > 0) {
+                EXPECT_NEAR(sumX / drawn, 15.5, 0.6) << "frame " << f;
+                EXPECT_NEAR(sumY / drawn, 15.5, 0.6) << "frame " << f;
+            }
             if (f == 6) {
                 EXPECT_LE(right, 21);
                 EXPECT_LE(bottom, 21);
@@ -186,28 +195,50 @@ bool operator!=(const ParsedPicture& a, const ParsedPicture& b) {
     return false;
 }
 
-TEST_F(Assets, BallColoursDifferInLightness) {
-    // The rest image's centre lightness: no two colours may be close, so that they also part
-    // without hue (together with their emblems).
-    std::vector<int> luma;
-    for (int colour = 0; colour < 7; ++colour) {
-        const ParsedClip c = Clip("clp/Balls/ball" + std::to_string(colour) + ".clp");
-        long sum = 0;
-        int n = 0;
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
-                const std::uint32_t p = c.Frame(9).Pixel(x, y);
-                if (p == kKeyColour) continue;
-                sum += 299 * ((p >> 16) & 255) + 587 * ((p >> 8) & 255) + 114 * (p & 255);
-                ++n;
-            }
-        luma.push_back(static_cast<int>(sum / n / 1000));
-    }
-    int distinct = 0;
+double Lightness(std::uint32_t c) {
+    return 0.299 * ((c >> 16) & 255) + 0.587 * ((c >> 8) & 255) + 0.114 * (c & 255);
+}
+
+// Mean Rec. 601 lightness (0 to 255) of the drawn pixels of a picture.
+double MeanLightness(const ParsedPicture& p) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const std::uint32_t c = p.Pixel(x, y);
+            if (c == kKeyColour) continue;
+            sum += Lightness(c);
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+// Mean change of lightness between two pictures over the pixels both draw.
+double MeanLightnessChange(const ParsedPicture& a, const ParsedPicture& b) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < std::min(a.height, b.height); ++y)
+        for (int x = 0; x < std::min(a.width, b.width); ++x) {
+            const std::uint32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
+            if (p == kKeyColour || q == kKeyColour) continue;
+            sum += std::abs(Lightness(p) - Lightness(q));
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+TEST_F(Assets, EveryPairOfBallColoursPartsInGreyscale) {
+    // A colour-blind player, or a greyscale screenshot, tells the balls at rest apart by
+    // lightness as well as by emblem: every pair must differ clearly.
+    double lightness[7];
+    for (int colour = 0; colour < 7; ++colour)
+        lightness[colour] =
+            MeanLightness(Clip("clp/Balls/ball" + std::to_string(colour) + ".clp").Frame(9));
     for (int a = 0; a < 7; ++a)
         for (int b = a + 1; b < 7; ++b)
-            if (std::abs(luma[a] - luma[b]) >= 8) ++distinct;
-    EXPECT_GE(distinct, 17) << "most colour pairs must differ clearly in lightness";
+            EXPECT_GE(std::abs(lightness[a] - lightness[b]), 14.0)
+                << "colours " << a << " (" << lightness[a] << ") and " << b << " (" << lightness[b]
+                << ")";
 }
 
 TEST_F(Assets, LettersFitTheirPitch) {
@@ -228,6 +259,43 @@ TEST_F(Assets, LettersFitTheirPitch) {
     for (std::size_t a = 0; a < 38; ++a)
         for (std::size_t b = a + 1; b < 38; ++b)
             EXPECT_NE(letters.frames[a].picture, letters.frames[b].picture) << a << " " << b;
+}
+
+TEST_F(Assets, GlyphsStayInsideTheirCellsAndFillThePitch) {
+    // Descenders (J, Q) and outlines must not be cut at the bottom or the sides, the score
+    // digits keep two columns of air, and every letter is wide enough that a caption placed
+    // at the fixed pitch reads as a word rather than as letters with holes between them.
+    struct Set {
+        const char* clip;
+        int margin;      // clear columns at each side, and clear rows at the bottom
+        int minColumns;  // drawn columns each glyph spans at least
+        const char* glyphs;
+    };
+    const Set sets[] = {
+        {"clp/Alphabet/0.clp", 1, 13, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-?"},
+        {"clp/Alphabet/1.clp", 2, 10, "0123456789"},
+    };
+    for (const Set& set : sets) {
+        const ParsedClip c = Clip(set.clip);
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            const char glyph = set.glyphs[i];
+            SCOPED_TRACE(std::string(set.clip) + " glyph " + glyph);
+            const ParsedPicture& p = c.Frame(static_cast<int>(i));
+            int left = p.width, right = -1, bottom = -1;
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x)
+                    if (p.Pixel(x, y) != kKeyColour) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        bottom = std::max(bottom, y);
+                    }
+            ASSERT_GE(right, 0) << "nothing drawn";
+            EXPECT_GE(left, set.margin);
+            EXPECT_LT(right, p.width - set.margin);
+            EXPECT_LT(bottom, p.height - set.margin);
+            if (glyph != '-') EXPECT_GE(right - left + 1, set.minColumns);
+        }
+    }
 }
 
 TEST_F(Assets, DialogFrameFitsAnyWindowUpTo800By600) {
@@ -316,6 +384,9 @@ TEST_F(Assets, ButtonClipsHaveNormalHoverAndPressedFrames) {
         EXPECT_NE(c.Frame(0), c.Frame(1));
         EXPECT_NE(c.Frame(1), c.Frame(2)) << "hover animates";
         EXPECT_NE(c.Frame(0), c.Frame(4)) << "pressed differs";
+        // Seen at their real size, hover and pressed must stand clearly apart from normal.
+        EXPECT_GE(MeanLightnessChange(c.Frame(0), c.Frame(1)), 12.0) << "hover";
+        EXPECT_GE(MeanLightnessChange(c.Frame(0), c.Frame(4)), 12.0) << "pressed";
     }
     for (int i : {0, 1, 2})
         EXPECT_EQ(Clip("clp/Buttons/" + std::to_string(i) + ".clp").Frame(0).width, 32);
@@ -395,6 +466,75 @@ TEST_F(Assets, WavesAreCanonicalQuietAtTheEndsAndBelowFullScale) {
     // The sounds that repeat quickly are short.
     EXPECT_LT(Read<std::uint32_t>(files_->at("wav/6.wav"), 40), 22050u * 2 / 8);
     EXPECT_LT(Read<std::uint32_t>(files_->at("wav/0.wav"), 40), 22050u * 2 / 5);
+}
+
+// The samples of a generated wave, as fractions of full scale.
+std::vector<double> Samples(const std::vector<std::uint8_t>& w) {
+    std::vector<double> s;
+    for (std::size_t at = 44; at + 1 < w.size(); at += 2)
+        s.push_back(Read<std::int16_t>(w, at) / 32768.0);
+    return s;
+}
+
+double Peak(const std::vector<double>& s) {
+    double peak = 0;
+    for (double v : s) peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+double Decibels(double v) {
+    return 20 * std::log10(std::max(v, 1e-9));
+}
+
+TEST_F(Assets, SoundsHaveHeadroomAndEvenLoudness) {
+    // Loudness as the ear takes a short effect: the RMS of its loudest 50 ms.
+    double loudest = -200, quietest = 0;
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE("wav " + std::to_string(i));
+        const std::vector<double> s = Samples(files_->at("wav/" + std::to_string(i) + ".wav"));
+        const std::size_t window = 22050 / 20;
+        ASSERT_GT(s.size(), 0u);
+        double best = 0;
+        for (std::size_t start = 0; start < s.size(); start += window / 8) {
+            double sum = 0;
+            const std::size_t end = std::min(s.size(), start + window);
+            for (std::size_t k = start; k < end; ++k) sum += s[k] * s[k];
+            best = std::max(best, std::sqrt(sum / window));
+        }
+        EXPECT_LT(Decibels(Peak(s)), -3.0) << "peak";
+        loudest = std::max(loudest, Decibels(best));
+        quietest = std::min(quietest, Decibels(best));
+    }
+    EXPECT_LE(loudest - quietest, 4.0) << "loudest " << loudest << " dB, quietest " << quietest;
+}
+
+TEST_F(Assets, SoundsStartEveryVoiceWithARamp) {
+    // A voice that starts at full level clicks. Its envelope (the largest level over the last
+    // 4 ms, long enough to span a period of the lowest tones) then leaps within a millisecond;
+    // a ramped voice rises over several.
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE("wav " + std::to_string(i));
+        const std::vector<double> s = Samples(files_->at("wav/" + std::to_string(i) + ".wav"));
+        const std::size_t span = 22050 * 4 / 1000, step = 22050 / 1000;
+        std::vector<double> envelope(s.size());
+        for (std::size_t k = 0; k < s.size(); ++k)
+            for (std::size_t j = k >= span ? k - span : 0; j <= k; ++j)
+                envelope[k] = std::max(envelope[k], std::fabs(s[j]));
+        const double peak = Peak(s);
+        double steepest = 0;
+        for (std::size_t k = step; k < s.size(); ++k)
+            steepest = std::max(steepest, envelope[k] - envelope[k - step]);
+        EXPECT_LE(steepest, 0.45 * peak);
+    }
+}
+
+TEST_F(Assets, TheBurstSoundIsOverBeforeItRepeats) {
+    // The burst sound restarts itself every 50 ms for the balls of a burst; whatever is still
+    // sounding then is cut off with a click.
+    const std::vector<double> s = Samples(files_->at("wav/6.wav"));
+    const double peak = Peak(s);
+    for (std::size_t k = 22050 / 20; k < s.size(); ++k)
+        ASSERT_LT(std::fabs(s[k]), peak / 30) << "sample " << k;
 }
 
 TEST_F(Assets, TheWindowIconIsA32BitBmp) {

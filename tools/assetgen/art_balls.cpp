@@ -11,19 +11,20 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// Hue and lightness both differ: yellow and cyan are light, blue and green dark.
+// Hue and lightness both differ, in steps a greyscale picture still separates: blue darkest,
+// then purple, red, green, orange, cyan, yellow lightest.
 const Colour kBallColours[7] = {
-    Rgb(222, 46, 52),   // 0 red, circle
-    Rgb(255, 206, 36),  // 1 yellow, triangle
-    Rgb(34, 150, 64),   // 2 green, square
-    Rgb(40, 78, 214),   // 3 blue, star
-    Rgb(164, 70, 206),  // 4 purple, plus
-    Rgb(70, 212, 226),  // 5 cyan, heart
-    Rgb(250, 140, 30),  // 6 orange, diamond
+    Rgb(212, 32, 36),    // 0 red, ring
+    Rgb(255, 250, 104),  // 1 yellow, triangle
+    Rgb(76, 200, 80),    // 2 green, square
+    Rgb(8, 20, 124),     // 3 blue, star
+    Rgb(90, 22, 142),    // 4 purple, plus
+    Rgb(128, 238, 250),  // 5 cyan, heart
+    Rgb(255, 164, 46),   // 6 orange, diamond
 };
 
 bool IsLight(int colour) {
-    return colour == 1 || colour == 5 || colour == 6;
+    return colour == 1 || colour == 2 || colour == 5 || colour == 6;
 }
 
 std::vector<float> StarPoints(float cx, float cy, float outer, float inner, int points,
@@ -38,15 +39,11 @@ std::vector<float> StarPoints(float cx, float cy, float outer, float inner, int 
     return v;
 }
 
-// Signed distance of the emblem of a colour in unit ball coordinates (radius 1).
-float EmblemDistance(int colour, float u, float v) {
-    // Below the gloss, a little smaller than the sphere's face, so it reads as a mark on it.
-    v -= 0.12f;
-    u /= 0.9f;
-    v /= 0.9f;
+// The emblem's outline around its own centre, about 0.7 across.
+float EmblemShape(int colour, float u, float v) {
     switch (colour) {
         case 0:
-            return SdCircle(u, v, 0, 0, 0.30f);
+            return std::fabs(SdCircle(u, v, 0, 0, 0.225f)) - 0.09f;
         case 1: {
             static const std::vector<float> tri = {0.0f, -0.36f, 0.34f, 0.25f, -0.34f, 0.25f};
             return SdPolygon(u, v, tri) - 0.03f;
@@ -74,6 +71,12 @@ float EmblemDistance(int colour, float u, float v) {
     }
 }
 
+// Signed distance of the emblem of a colour in unit ball coordinates (radius 1). The emblem
+// sits low on the face, below the gloss with a clear gap, so the two never read as one shape.
+float EmblemDistance(int colour, float u, float v) {
+    return EmblemShape(colour, u, v - 0.22f);
+}
+
 }  // namespace
 
 Colour BallColour(int colour) {
@@ -82,7 +85,11 @@ Colour BallColour(int colour) {
 
 void DrawBall(Canvas& c, float cx, float cy, float r, int colour, const BallLook& look) {
     const Colour base = Darken(Lighten(BallColour(colour), look.brighten), look.darken);
-    const Colour emblemInk = IsLight(colour) ? Darken(base, 0.5f) : Lighten(base, 0.62f);
+    // Near-white on the dark colours, a deep shade of the colour on the light ones: the emblem
+    // keeps strong contrast whatever the hue; on the dark colours a thin dark rim edges it.
+    const bool light = IsLight(colour);
+    const Colour emblemInk = light ? Darken(base, 0.72f) : Lighten(base, 0.9f);
+    const Colour emblemRim = Darken(base, 0.55f);
     const float lx = -0.45f, ly = -0.62f, lz = 0.64f;
     // Half vector between the light and the viewer for the specular spot.
     float hx = lx, hy = ly, hz = lz + 1;
@@ -98,27 +105,37 @@ void DrawBall(Canvas& c, float cx, float cy, float r, int colour, const BallLook
             const float u = (x - cx) / r, v = (y - cy) / r;
             const float d2 = std::min(1.0f, u * u + v * v);
             const float z = std::sqrt(1 - d2);
-            Colour col = base;
-            if (look.emblem && r >= 6) {
-                const float e = Coverage(EmblemDistance(colour, u, v) * r);
-                col = Mix(col, emblemInk, e * 0.88f);
-            }
+            const Colour& col = base;
             const float diff = std::max(0.0f, u * lx + v * ly + z * lz);
-            Colour lit = Colour{col.r * (0.42f + 0.72f * diff), col.g * (0.42f + 0.72f * diff),
-                                col.b * (0.42f + 0.72f * diff), 1};
+            // Shadows turn a little warmer (less green) as they deepen, so that yellow shades
+            // to gold rather than to olive.
+            const float level = 0.42f + 0.72f * diff,
+                        warm = 0.8f + 0.2f * std::min(1.0f, diff * 1.4f);
+            Colour lit = Colour{col.r * level, col.g * level * warm, col.b * level, 1};
             // Light bouncing back from below lifts the lower rim.
             const float bounce = SmoothStep(0.35f, 1.0f, v) * SmoothStep(0.2f, 0.9f, d2) * 0.35f;
             lit = Mix(lit, Lighten(col, 0.35f), bounce);
             // The rim darkens a little for roundness.
             lit = Darken(lit, SmoothStep(0.75f, 1.0f, d2) * 0.22f);
+            // The emblem is printed on the lit surface, only gently shaded, so that it keeps
+            // its contrast on the shadowed side too.
+            if (look.emblem && r >= 6) {
+                const float d = EmblemDistance(colour, u, v) * r;
+                const float shade = 0.82f + 0.25f * diff;
+                const Colour ink{emblemInk.r * shade, emblemInk.g * shade, emblemInk.b * shade, 1};
+                if (!light)
+                    lit = Mix(lit, emblemRim, Coverage(d - std::max(0.7f, r * 0.06f)) * 0.8f);
+                lit = Mix(lit, ink, Coverage(d));
+            }
             const float spec = std::pow(std::max(0.0f, u * hx + v * hy + z * hz), 60.0f);
             lit = Lighten(lit, spec * 0.9f);
-            // The glossy window reflection across the upper half.
-            const float gu = (u + 0.08f) / 0.62f, gv = (v + 0.46f) / 0.36f;
+            // The glossy window reflection, kept to the upper third so that it stays apart
+            // from the emblem.
+            const float gu = (u + 0.1f) / 0.58f, gv = (v + 0.52f) / 0.29f;
             const float gd = gu * gu + gv * gv;
             if (gd < 1) {
-                const float edge = SmoothStep(1.0f, 0.75f, gd);
-                const float fade = 0.70f - 0.55f * Clamp01((v + 0.8f) / 0.7f);
+                const float edge = SmoothStep(1.0f, 0.7f, gd);
+                const float fade = 0.75f - 0.5f * Clamp01((v + 0.8f) / 0.55f);
                 lit = Lighten(lit, edge * std::max(0.0f, fade));
             }
             if (look.sparkle >= 0) {
@@ -139,12 +156,13 @@ void AddBallClips(std::vector<NamedClip>& out) {
     for (int colour = 0; colour < 7; ++colour) {
         Clip clip;
         clip.framesPerSecond = 20;
-        // Frames 0 to 6 grow from a speck; frame 6 (the miss-counter and speed-bar ball) sits
-        // at the clip's top-left so that it fits a 25-pixel socket two pixels in.
+        // Frames 0 to 5 grow from a speck centred on the cell. Frame 6 is also the ball the
+        // miss counter and the speed bar show in their 25-pixel sockets two pixels in, so it
+        // sits at the clip's top-left, where the socket's centre falls.
         for (int k = 0; k < 7; ++k) {
             const float t = (k + 1) / 7.0f;
             const float r = std::max(1.6f, 10.5f * t);
-            const float centre = 16.0f - 5.5f * t;
+            const float centre = k < 6 ? 16.0f : 10.5f;
             Canvas c(32, 32);
             DrawBall(c, centre, centre, r, colour);
             clip.AddFrame(c.ToPicture(kWindowColour));
@@ -307,11 +325,15 @@ void DrawIcon(Canvas& c, Icon icon, float cx, float cy, float r) {
             break;
         }
     }
-    // A soft dark halo under the white ink keeps it readable on yellow and cyan.
-    Canvas halo = Dilate(ink, std::max(1.0f, r * 0.05f)).Blurred(0.8f);
-    const int pad = (halo.Width() - ink.Width()) / 2;
+    // A firm dark outline and a soft shadow under the white ink keep it readable on the light
+    // balls (yellow, cyan) as well as on the dark ones.
+    const Canvas outline = Dilate(ink, std::max(1.1f, r * 0.07f));
+    const int pad = (outline.Width() - ink.Width()) / 2;
     DrawMask(
-        c, halo, -pad, -pad + 1, [](float, float) { return Rgb(20, 16, 70); }, 0.45f);
+        c, outline.Blurred(1.0f), -pad, -pad + 1, [](float, float) { return Rgb(16, 12, 60); },
+        0.45f);
+    DrawMask(
+        c, outline, -pad, -pad, [](float, float) { return Rgb(24, 20, 86); }, 0.85f);
     c.Draw(ink, 0, 0);
 }
 
@@ -336,18 +358,35 @@ Clip BallButton(const ButtonSpec& b) {
     Clip clip;
     clip.framesPerSecond = 6;
     const float c = b.size * 0.5f, r = b.size * 0.5f - 1.0f;
-    auto frame = [&](const BallLook& look, float dr, float dy) {
+    auto frame = [&](const BallLook& look, float dr, float dy, float ring) {
         Canvas cv(b.size, b.size);
         DrawBall(cv, c, c + dy, r - dr, b.colour, look);
+        if (ring > 0) {
+            // A white ring edged in navy inside the rim: it shows on light and dark colours
+            // alike.
+            const float width = std::max(1.0f, b.size * 0.03f);
+            cv.Paint(
+                [&](float x, float y) {
+                    return Coverage(std::fabs(SdCircle(x, y, c, c, r - width * 1.6f)) -
+                                    width * 0.5f);
+                },
+                Rgb(255, 255, 255, ring));
+            cv.Paint(
+                [&](float x, float y) {
+                    return Coverage(std::fabs(SdCircle(x, y, c, c, r - 0.45f)) - 0.45f);
+                },
+                Rgb(30, 26, 110, ring));
+        }
         DrawIcon(cv, b.icon, c, c + dy, r - dr);
         clip.AddFrame(cv.ToPicture(kWindowColour));
     };
-    frame(BallLook{0, 0, false, -1}, 0, 0);
-    // Hover: brighter, with a glint travelling round the rim.
-    for (int k = 0; k < 3; ++k) frame(BallLook{0.14f, 0, false, 3.6f + k * 0.9f}, 0, 0);
-    // Pressed: pushed in.
-    frame(BallLook{0, 0.18f, false, -1}, 1.0f, 0.5f);
-    frame(BallLook{0, 0.12f, false, -1}, 0.5f, 0.25f);
+    frame(BallLook{0, 0, false, -1}, 0, 0, 0);
+    // Hover: clearly lighter, ringed like the board's highlighted balls, with a glint
+    // travelling round the rim.
+    for (int k = 0; k < 3; ++k) frame(BallLook{0.28f, 0, false, 3.6f + k * 0.9f}, 0, 0, 0.95f);
+    // Pressed: darker and pushed in.
+    frame(BallLook{0, 0.3f, false, -1}, 1.5f, 0.75f, 0);
+    frame(BallLook{0, 0.15f, false, -1}, 0.75f, 0.4f, 0);
     return clip;
 }
 
@@ -384,7 +423,7 @@ Clip ZoomWidget(bool zoomIn) {
         clip.AddFrame(cv.ToPicture(kWindowColour));
     };
     frame(0, 0);
-    for (float g : {0.18f, 0.26f, 0.18f}) frame(g, 0);
+    for (float g : {0.4f, 0.55f, 0.4f}) frame(g, 0);
     frame(0, 0.25f);
     return clip;
 }

@@ -10,14 +10,22 @@ namespace {
 constexpr float kRim = 10.0f;    // rim thickness, as the dialog frame's edges are placed
 constexpr float kShadow = 3.0f;  // soft shadow the board rim casts inward
 
-// Colour of the rim at depth t pixels in from its outer edge: a dark outline, a lit bevel,
-// the blue body and a light inner lip.
+// Colour of the rim at depth t pixels in from its outer edge: a dark outline two pixels wide
+// that the window's one-bit rounded cut falls on, a shading that rises from it into a lit
+// bevel, the blue body and a light inner lip. The bands blend over a pixel, so that on the
+// rounded corners their inner edges draw smooth curves and hide the stair-steps of the cut.
 Colour RimColour(float t) {
-    if (t < 1.0f) return Rgb(30, 26, 100);
-    if (t < 2.6f) return Mix(Rgb(150, 156, 246), Rgb(118, 122, 236), (t - 1.0f) / 1.6f);
-    if (t < 8.0f) return Mix(Rgb(96, 98, 222), Rgb(62, 60, 184), (t - 2.6f) / 5.4f);
-    if (t < 9.0f) return Rgb(232, 232, 255);
-    return Rgb(132, 132, 222);
+    auto band = [t](float edge) { return Clamp01(t - edge + 0.5f); };
+    const Colour outline = Rgb(22, 18, 78);
+    Colour c = outline;
+    c = Mix(c,
+            Mix(Mix(outline, Rgb(150, 156, 246), 0.45f), Rgb(156, 162, 248),
+                Clamp01((t - 2.0f) / 1.4f)),
+            band(2.0f));
+    c = Mix(c, Mix(Rgb(104, 106, 226), Rgb(58, 56, 178), Clamp01((t - 3.6f) / 4.4f)), band(3.6f));
+    c = Mix(c, Rgb(232, 232, 255), band(8.0f));
+    c = Mix(c, Rgb(132, 132, 222), band(9.0f));
+    return c;
 }
 
 // Paints a rim given the depth function (pixels in from the outer edge, negative outside);

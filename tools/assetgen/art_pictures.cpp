@@ -84,10 +84,17 @@ Canvas HeaderCanvas(int width, int height, int top, const std::string& title) {
     look.bottom = Rgb(255, 196, 50);
     look.outline = Rgb(30, 26, 100);
     look.outlineWidth = 2.0f;
+    // The title fits between the balls that cap the ribbon's ends, with room to spare: the
+    // face shrinks (and then narrows) until it does.
+    const float cap = r * 0.78f;
+    const float room = (x1 - 2 - cap) - (x0 + 2 + cap) - 2 * look.outlineWidth - 16;
     TextStyle st{"DejaVu Sans:bold", (y1 - y0) * 0.62f, 1.0f, 1.0f};
+    while (RenderText(st, title).advance > room && st.pixelHeight > (y1 - y0) * 0.5f)
+        st.pixelHeight -= 0.5f;
+    while (RenderText(st, title).advance > room && st.xScale > 0.7f) st.xScale -= 0.02f;
     DrawCaption(c, st, title, width * 0.5f, (y0 + y1) * 0.5f + CapHeight(st) * 0.5f, look);
-    DrawBall(c, x0 + 2, (y0 + y1) * 0.5f, r * 0.78f, 0);
-    DrawBall(c, x1 - 2, (y0 + y1) * 0.5f, r * 0.78f, 3);
+    DrawBall(c, x0 + 2, (y0 + y1) * 0.5f, cap, 0, BallLook{0, 0, false, -1});
+    DrawBall(c, x1 - 2, (y0 + y1) * 0.5f, cap, 5, BallLook{0, 0, false, -1});
     return c;
 }
 
@@ -269,19 +276,16 @@ Picture MenuBackground() {
             return Coverage(std::fabs(SdRoundBox(x, y, 20.5f, 16.5f, w - 20.5f, 89.5f, 28)) - 0.5f);
         },
         Rgb(255, 255, 255, 0.35f));
-    Lcg rng(42);
-    for (int i = 0; i < 18; ++i) {
-        const float x = 40 + rng.Next() * (w - 80), y = 24 + rng.Next() * 60,
-                    r = 2 + rng.Next() * 4;
-        DrawBall(c, x, y, r, static_cast<int>(rng.Next() * 6), BallLook{0, 0.2f, false, -1});
-    }
+    // The band's ends carry a ball each, clear of the name, which stands alone on the band.
+    DrawBall(c, 42, 53, 13, 0, BallLook{0, 0, false, -1});
+    DrawBall(c, w - 42.0f, 53, 13, 5, BallLook{0, 0, false, -1});
     CaptionLook look;
     look.top = Rgb(255, 252, 214);
     look.bottom = Rgb(255, 180, 40);
     look.outline = Rgb(24, 20, 90);
     look.outlineWidth = 2.2f;
     look.shadow = 0.6f;
-    DrawCaption(c, TextStyle{"DejaVu Sans:bold", 34, 1.0f, 0.5f}, "Bubble Drizzler", w * 0.5f, 66,
+    DrawCaption(c, TextStyle{"DejaVu Sans:bold", 28, 1.0f, 0.5f}, "Bubble Drizzler", w * 0.5f, 63,
                 look);
     // The three choices stand on plain window colour inside light wells.
     for (int i = 0; i < 3; ++i) Well(c, 60, 118 + 40.0f * i, w - 60.0f, 153 + 40.0f * i, 17);
@@ -406,20 +410,31 @@ void AddControlClips(std::vector<NamedClip>& out) {
 void AddIntroClip(std::vector<NamedClip>& out) {
     const int w = 400, h = 400;
     Canvas c(w, h);
+    // Deep indigo with a soft glow behind the name.
     c.Paint([](float, float) { return 1.0f; },
             [=](float x, float y) {
-                const float d = std::hypot(x - 200, y - 170) / 260;
-                return Mix(Rgb(70, 46, 160), Rgb(30, 16, 82), Clamp01(d));
+                const float d = std::hypot((x - 200) / 1.15f, y - 196) / 250;
+                return Mix(Rgb(84, 56, 186), Rgb(30, 16, 82), SmoothStep(0.0f, 1.0f, d));
             });
-    Lcg rng(7);
-    // Balls drizzling down: small and faint far away, bigger and brighter near.
-    for (int i = 0; i < 70; ++i) {
-        const float depth = rng.Next();
-        const float x = rng.Next() * w, y = rng.Next() * h;
-        const float r = 3 + depth * depth * 16;
-        const int colour = static_cast<int>(rng.Next() * 7);
-        if (y > 120 && y < 250 && x > 30 && x < 370 && r > 6) continue;  // keep the title clear
-        DrawBall(c, x, y, r, colour, BallLook{0, 0.55f * (1 - depth), r > 10, -1});
+    // The seven colours in a gentle arch over the name.
+    for (int i = 0; i < 7; ++i) {
+        const float x = 56 + i * 48.0f, t = (x - 200) / 144;
+        DrawBall(c, x, 50 + 24 * t * t, 18, i);
+    }
+    // A pile of balls at the foot, packed like a board, with a glow rising from it.
+    c.Paint(
+        [](float, float) { return 1.0f; },
+        [](float, float y) { return Rgb(120, 100, 230, 0.35f * SmoothStep(300.0f, 400.0f, y)); });
+    const int pattern[3][13] = {{3, 5, 0, 2, 6, 4, 1, 3, 5, 0, 2, 6, 4},
+                                {1, 4, 6, 3, 0, 5, 2, 4, 6, 1, 3, 0, 5},
+                                {2, 0, 5, 1, 4, 3, 6, 0, 2, 5, 4, 1, 3}};
+    for (int row = 0; row < 3; ++row) {
+        const float y = 376 - row * 24.0f;
+        const int count = 12 - row;
+        const float x0 = 200 - (count - 1) * 14.0f;
+        for (int i = 0; i < count; ++i)
+            DrawBall(c, x0 + i * 28.0f, y, 13.5f, pattern[row][i],
+                     BallLook{0, 0.15f * row, true, -1});
     }
     CaptionLook look;
     look.top = Rgb(255, 252, 214);
@@ -427,11 +442,16 @@ void AddIntroClip(std::vector<NamedClip>& out) {
     look.outline = Rgb(20, 14, 70);
     look.outlineWidth = 3.0f;
     look.shadow = 0.8f;
-    DrawCaption(c, TextStyle{"DejaVu Sans:bold", 64, 1.0f, 1.0f}, "Bubble", w * 0.5f, 186, look);
-    DrawCaption(c, TextStyle{"DejaVu Sans:bold", 52, 1.0f, 1.0f}, "Drizzler", w * 0.5f, 246, look);
-    TextStyle small{"DejaVu Sans", 13, 1.0f, 2.0f};
-    DrawCaption(c, small, "burst the bubbles, clear the board", w * 0.5f, 290,
-                CaptionLook{Rgb(220, 220, 255), Rgb(190, 190, 250), Rgb(0, 0, 0), 0, 0.5f});
+    DrawCaption(c, TextStyle{"DejaVu Sans:bold", 66, 1.0f, 1.0f}, "Bubble", w * 0.5f, 184, look);
+    DrawCaption(c, TextStyle{"DejaVu Sans:bold", 56, 1.0f, 1.0f}, "Drizzler", w * 0.5f, 246, look);
+    CaptionLook tag;
+    tag.top = Rgb(255, 255, 255);
+    tag.bottom = Rgb(214, 214, 255);
+    tag.outline = Rgb(20, 14, 70);
+    tag.outlineWidth = 1.6f;
+    tag.shadow = 0.6f;
+    DrawCaption(c, TextStyle{"DejaVu Sans:bold", 15, 1.0f, 0.4f},
+                "burst the bubbles, clear the board", w * 0.5f, 288, tag);
     out.push_back({"clp/Intro_dz.clp", StillClip(c.ToOpaquePicture())});
 }
 
