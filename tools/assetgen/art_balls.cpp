@@ -127,8 +127,8 @@ void DrawBall(Canvas& c, float cx, float cy, float r, int colour, const BallLook
                     lit = Mix(lit, emblemRim, Coverage(d - std::max(0.7f, r * 0.06f)) * 0.8f);
                 lit = Mix(lit, ink, Coverage(d));
             }
-            const float spec = std::pow(std::max(0.0f, u * hx + v * hy + z * hz), 60.0f);
-            lit = Lighten(lit, spec * 0.9f);
+            const float specular = std::pow(std::max(0.0f, u * hx + v * hy + z * hz), 60.0f);
+            lit = Lighten(lit, specular * 0.9f);
             // The glossy window reflection, kept to the upper third so that it stays apart
             // from the emblem.
             const float gu = (u + 0.1f) / 0.58f, gv = (v + 0.52f) / 0.29f;
