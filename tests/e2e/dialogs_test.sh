@@ -17,11 +17,7 @@ source "$(dirname "$0")/lib.sh"
 xvfb_reexec "$@"
 
 data="$out/data"
-rm -rf "$data"
-mkdir -p "$data"
-ln -s "$programdir/clp" "$data/clp"
-ln -s "$programdir/wav" "$data/wav"
-rm -f "$out"/*.png
+fresh_demo_data "$data" "$programdir" "$out"
 
 fail=0
 pid=""

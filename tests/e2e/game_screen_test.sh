@@ -19,11 +19,7 @@ xvfb_reexec "$@"
 case "$packing" in squares) kind=0 ;; hexagons) kind=1 ;; bubbles) kind=2 ;; *) exit 2 ;; esac
 # The demo's data folder: the generated pictures and sounds, and the save it writes.
 data="$out/data"
-rm -rf "$data"
-mkdir -p "$data"
-ln -s "$programdir/clp" "$data/clp"
-ln -s "$programdir/wav" "$data/wav"
-rm -f "$out"/*.png
+fresh_demo_data "$data" "$programdir" "$out"
 
 fail=0
 pid=""

@@ -56,3 +56,13 @@ away() { xdotool mousemove 5 1015; sleep 0.3; }
 expect() {
   if awk -v v="$2" "BEGIN { exit !($3) }"; then echo "ok: $1 ($2)"; else echo "FAIL: $1 ($2)"; fail=1; fi
 }
+
+# Makes a fresh data folder $1 for game_screen_demo: the program directory's pictures and
+# sounds ($2) linked in, no record files; the screenshots of earlier runs in $3 go.
+fresh_demo_data() {
+  rm -rf "$1"
+  mkdir -p "$1"
+  ln -s "$2/clp" "$1/clp"
+  ln -s "$2/wav" "$1/wav"
+  rm -f "$3"/*.png
+}

@@ -17,11 +17,7 @@ xvfb_reexec "$@"
 
 recordfile="$programdir/recordfile"
 data="$out/data"
-rm -rf "$data"
-mkdir -p "$data"
-ln -s "$programdir/clp" "$data/clp"
-ln -s "$programdir/wav" "$data/wav"
-rm -f "$out"/*.png
+fresh_demo_data "$data" "$programdir" "$out"
 
 # A Squares game at Expert in progress, score 1000: three balls of one colour at the top left,
 # the only group on the board.
