@@ -167,6 +167,8 @@ int RunPlay(const SimOptions& options, std::ostream& out) {
             << " misses " << misses << " batches " << r.batches << " colours-left "
             << r.coloursInPlay << " end " << (isWon ? "won" : "lost") << " ticks " << game.ticks
             << "\n";
+        // A six-colour game may take minutes: each line shows as its game ends.
+        out.flush();
     }
     out << "games " << options.games << " won " << won << " lost " << lost << " invariant-failures "
         << failures << "\n";
