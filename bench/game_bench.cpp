@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "screen/drizzle_ball.h"
-#include "screen/game_drizzle.h"
 #include "game/headless_game.h"
 #include "graphics/prototype_tables.h"
 #include "persistence/data_path.h"
 #include "platform/headless/headless_backend.h"
+#include "screen/drizzle_ball.h"
+#include "screen/game_drizzle.h"
 
 namespace {
 
