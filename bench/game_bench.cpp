@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "screen/drizzle_ball.h"
-#include "screen/game_drizzle.h"
 #include "game/headless_game.h"
 #include "graphics/prototype_tables.h"
 #include "persistence/data_path.h"
 #include "platform/headless/headless_backend.h"
+#include "screen/drizzle_ball.h"
+#include "screen/game_drizzle.h"
 
 namespace {
 
@@ -64,8 +64,9 @@ void BM_GreedyGame(benchmark::State& state) {
     state.counters["per_tick"] = benchmark::Counter(
         double(ticks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-// Squares games last some tens of thousands of ticks; with six colours the greedy bot keeps a
-// game going for millions, so those get fewer games.
+// Squares games last some tens of thousands of ticks. With six colours the greedy bot holds
+// the board near a hundred balls, far from overflowing, and a game lasts until a colour
+// happens to vanish or the board happens to fill: millions of ticks, so fewer games.
 BENCHMARK(BM_GreedyGame)
     ->ArgsProduct({{0}, {Novice, Expert, Master}})
     ->Unit(benchmark::kMillisecond)
@@ -73,7 +74,7 @@ BENCHMARK(BM_GreedyGame)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_GreedyGame)
-    ->ArgsProduct({{1, 2}, {Master}})
+    ->ArgsProduct({{1, 2}, {Novice, Expert, Master}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

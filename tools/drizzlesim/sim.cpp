@@ -14,7 +14,10 @@ namespace {
 // Generous: a turn takes some hundreds of ticks.
 constexpr std::uint64_t kQuietLimit = 2000000;
 // A game the greedy bot keeps alive runs for millions of ticks with six colours, now and
-// then for tens of millions; past this many it is taken for a game that cannot end.
+// then for tens of millions: its bursts keep pace with the batches, the board stays near a
+// hundred balls, far from overflowing, and all six colours stay on it, so the game goes on
+// until one of them happens to vanish or the board happens to fill. Past this many ticks it
+// is taken for a game that cannot end.
 constexpr std::uint64_t kGameLimit = 100000000;
 
 const char* EndText(const DrizzleRules& r) {
@@ -167,6 +170,8 @@ int RunPlay(const SimOptions& options, std::ostream& out) {
             << " misses " << misses << " batches " << r.batches << " colours-left "
             << r.coloursInPlay << " end " << (isWon ? "won" : "lost") << " ticks " << game.ticks
             << "\n";
+        // A six-colour game may take minutes: each line shows as its game ends.
+        out.flush();
     }
     out << "games " << options.games << " won " << won << " lost " << lost << " invariant-failures "
         << failures << "\n";
