@@ -21,7 +21,6 @@ namespace {
 constexpr int kHeaderPicture = 1, kOptionsPicture = 6, kSocketPicture = 4;
 constexpr int kOkButton = 8, kCancelButton = 9;
 constexpr int kSwitchOff = 0, kSwitchOn = 1, kSkillOff = 2, kSkillOn = 3;
-constexpr int kSpeedBallFrame = 6;
 // The balls stand in front of their sockets (depth 1), the marker in front of them.
 constexpr int kBallDepth = 0, kMarkerDepth = -1;
 constexpr const char* kCheckboxClip = "CLP\\def_cbox.clp";
@@ -31,15 +30,16 @@ OControl* CloneControl(int entry) {
     return OGraph::IsLive(prototype) ? dynamic_cast<OControl*>(prototype->Clone()) : nullptr;
 }
 
-// A speed ball: the first ball colour standing on its grown frame, hidden.
+// A speed ball standing in the socket whose ball square starts at (x, y): the first ball
+// colour on its socket frame, hidden.
 OClip* MakeSpeedBall(OWindow& window, int x, int y, int depth) {
     OClip* prototype = BallPrototypes[0];
     OClip* ball = OGraph::IsLive(prototype) ? dynamic_cast<OClip*>(prototype->Clone()) : nullptr;
     if (!ball) ball = new OClip;
     if (auto* drizzle = dynamic_cast<ADrizzleBall*>(ball)) drizzle->DrizzleBall::state = Resting;
     ball->SetVisible(false);
-    ball->SetPosition(x, y, depth);
-    ball->Show(kSpeedBallFrame, true);
+    ball->SetPosition(x - ADrizzleBall::kSocketInset, y - ADrizzleBall::kSocketInset, depth);
+    ball->Show(ADrizzleBall::kSocketFrame, true);
     ball->framesPerSecond = 0;
     window.AddGraph(ball);
     return ball;
@@ -128,7 +128,8 @@ void OWndOptions::SetSpeed(int n) {
         if (OGraph::IsLive(ball)) ball->SetVisible(i < n);
     }
     if (OGraph::IsLive(speedMarker)) {
-        speedMarker->SetPosition(kSpeedLeft + kSpeedStep * n, kSpeedTop, kMarkerDepth);
+        speedMarker->SetPosition(kSpeedLeft + kSpeedStep * n - ADrizzleBall::kSocketInset,
+                                 kSpeedTop - ADrizzleBall::kSocketInset, kMarkerDepth);
         speedMarker->SetVisible(true);
     }
     if (n >= 0 && n < kSpeedSteps) {

@@ -22,4 +22,10 @@ public:
     void ShowRules();
 
     AGameDrizzle* owner = nullptr;
+
+    // The last appearing frame is also the small ball of the panel's sockets (the miss counter,
+    // the speed bar). It is centred in the clip like every appearing frame, so a socket ball's
+    // clip stands this far up and left of the 21-pixel square the socket leaves for it.
+    static constexpr int kSocketFrame = 6;
+    static constexpr int kSocketInset = 5;
 };

@@ -21,7 +21,6 @@ constexpr int kFragmentStartFrame = 6;
 constexpr int kBackgroundX = 595, kBackgroundY = 435;
 constexpr int kMissBackClip = 4;
 constexpr std::size_t kMissBallColour = 6;
-constexpr int kMissBallFrame = 6;
 
 // A clone of a loaded clip, or an empty clip where the clip could not be loaded, so that the
 // screen's sprites always exist.
@@ -53,8 +52,9 @@ bool AGameDrizzle::Start() {
         missBacks[std::size_t(i)] = back;
         OClip* ball = CloneOrBlank(ballPrototype);
         if (auto* sprite = dynamic_cast<ADrizzleBall*>(ball)) sprite->owner = nullptr;
-        ball->SetPosition(690 + 25 * i, 390, -2);
-        if (ball->ValidIndex(kMissBallFrame)) ball->Show(kMissBallFrame, true);
+        ball->SetPosition(690 + 25 * i - ADrizzleBall::kSocketInset,
+                          390 - ADrizzleBall::kSocketInset, -2);
+        if (ball->ValidIndex(ADrizzleBall::kSocketFrame)) ball->Show(ADrizzleBall::kSocketFrame, true);
         missBalls[std::size_t(i)] = ball;
         for (OClip* sprite : {back, ball}) {
             sprite->SetVisible(false);

@@ -5,6 +5,7 @@
 
 #include "controls/checkbox.h"
 #include "dialogs/restart_window.h"
+#include "screen/drizzle_ball.h"
 #include "tests/dialogs/dialogs_fixture.h"
 
 namespace {
@@ -96,13 +97,15 @@ TEST_F(OptionsWindowTest, SpeedFollowsThePointerAndCancelPutsItBack) {
     game->rules.speed = 2;
     auto* options = OpenOptions();
     EXPECT_EQ(Bar(options), "oo...");
-    EXPECT_EQ(options->speedMarker->windowPos.x, OWndOptions::kSpeedLeft + 50);
+    EXPECT_EQ(options->speedMarker->windowPos.x,
+              OWndOptions::kSpeedLeft + 50 - ADrizzleBall::kSocketInset);
     EXPECT_TRUE(options->speedMarker->visible);
 
     Click(options, SpeedX(3), kSpeedY);
     EXPECT_EQ(game->rules.speed, 3) << "live";
     EXPECT_EQ(Bar(options), "ooo..");
-    EXPECT_EQ(options->speedMarker->windowPos.x, OWndOptions::kSpeedLeft + 75);
+    EXPECT_EQ(options->speedMarker->windowPos.x,
+              OWndOptions::kSpeedLeft + 75 - ADrizzleBall::kSocketInset);
 
     // A key with the pointer over the second position.
     Point(options, SpeedX(1), kSpeedY);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/button.h"
+#include "screen/drizzle_ball.h"
 #include "screen/game_drizzle.h"
 #include "game/saved_game.h"
 #include "graphics/string_b.h"
@@ -153,7 +154,7 @@ TEST_F(GameScreenTest, MissCounterForEveryMissesLeftAndReload) {
     }
     // Sprites stand where the panel's sockets are.
     EXPECT_EQ(game->missBacks[2]->windowPos.x, 738);
-    EXPECT_EQ(game->missBalls[2]->windowPos.y, 390);
+    EXPECT_EQ(game->missBalls[2]->windowPos.y, 390 - ADrizzleBall::kSocketInset);
 }
 
 TEST_F(GameScreenTest, ButtonActionsPauseAndDeferTheirDialogToTheNextKeyPress) {

@@ -153,12 +153,12 @@ TEST_F(Assets, BallsGrowThenHighlightAndRest) {
             EXPECT_EQ(c.frames[f].x, 0.0);
             EXPECT_EQ(c.frames[f].y, 0.0);
         }
-        // Drawn area of each growing frame: it grows, and frame 6 stays inside the 21 x 21
-        // square that the 25-pixel sockets leave two pixels in.
-        // Frames 0 to 5 grow centred on the cell, as the highlighted and rest frames sit.
+        // Drawn area of each growing frame: it grows centred on the cell, as the highlighted
+        // and rest frames sit, and frame 6 stays inside the 21 x 21 square (pixels 5 to 25)
+        // that the 25-pixel sockets leave for it.
         int previous = 0;
         for (int f = 0; f <= 6; ++f) {
-            int drawn = 0, right = 0, bottom = 0;
+            int drawn = 0, left = 32, top = 32, right = 0, bottom = 0;
             double sumX = 0, sumY = 0;
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 32; ++x)
@@ -166,18 +166,22 @@ TEST_F(Assets, BallsGrowThenHighlightAndRest) {
                         ++drawn;
                         sumX += x;
                         sumY += y;
+                        left = std::min(left, x);
+                        top = std::min(top, y);
                         right = std::max(right, x);
                         bottom = std::max(bottom, y);
                     }
             EXPECT_GT(drawn, previous) << "frame " << f;
             previous = drawn;
-            if (f < 6 && drawn > 0) {
+            if (drawn > 0) {
                 EXPECT_NEAR(sumX / drawn, 15.5, 0.6) << "frame " << f;
                 EXPECT_NEAR(sumY / drawn, 15.5, 0.6) << "frame " << f;
             }
             if (f == 6) {
-                EXPECT_LE(right, 21);
-                EXPECT_LE(bottom, 21);
+                EXPECT_GE(left, 5);
+                EXPECT_GE(top, 5);
+                EXPECT_LE(right, 25);
+                EXPECT_LE(bottom, 25);
             }
         }
         // The corners stay transparent; the rest ball fills its cell.
@@ -293,7 +297,9 @@ TEST_F(Assets, GlyphsStayInsideTheirCellsAndFillThePitch) {
             EXPECT_GE(left, set.margin);
             EXPECT_LT(right, p.width - set.margin);
             EXPECT_LT(bottom, p.height - set.margin);
-            if (glyph != '-') EXPECT_GE(right - left + 1, set.minColumns);
+            if (glyph != '-') {
+                EXPECT_GE(right - left + 1, set.minColumns);
+            }
         }
     }
 }

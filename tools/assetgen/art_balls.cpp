@@ -156,13 +156,14 @@ void AddBallClips(std::vector<NamedClip>& out) {
     for (int colour = 0; colour < 7; ++colour) {
         Clip clip;
         clip.framesPerSecond = 20;
-        // Frames 0 to 5 grow from a speck centred on the cell. Frame 6 is also the ball the
-        // miss counter and the speed bar show in their 25-pixel sockets two pixels in, so it
-        // sits at the clip's top-left, where the socket's centre falls.
+        // Frames 0 to 6 grow from a speck centred on the cell. Frame 6 is also the ball the
+        // miss counter and the speed bar show in their 25-pixel sockets: its 21-pixel ball
+        // fills the clip's pixels 5 to 25, whole pixels, so the screens can stand it in a
+        // socket 5 pixels up and left.
         for (int k = 0; k < 7; ++k) {
             const float t = (k + 1) / 7.0f;
             const float r = std::max(1.6f, 10.5f * t);
-            const float centre = k < 6 ? 16.0f : 10.5f;
+            const float centre = k < 6 ? 16.0f : 15.5f;
             Canvas c(32, 32);
             DrawBall(c, centre, centre, r, colour);
             clip.AddFrame(c.ToPicture(kWindowColour));
