@@ -15,6 +15,12 @@ if [ -z "$display" ]; then
   cat "$fifo_dir/log" >&2 || true
   exit 3
 fi
+# The server has said it is ready; make sure a client really gets through before the check's
+# program, which gives up at once, tries.
+for _ in $(seq 50); do
+  DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
 status=0
 DISPLAY=":$display" "$@" || status=$?
 exit "$status"
