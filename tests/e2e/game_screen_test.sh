@@ -74,7 +74,12 @@ geometry
 expect "zoomed out width" "$ww" "v == 640"
 expect "zoomed out height" "$wh" "v == 480"
 away
-still_shot zoomed
+# The resized window shows black until its first scaled frame; a sanitizer build is slow to it.
+for _ in $(seq 30); do
+  still_shot zoomed
+  [ "$(convert "$(crop zoomed 400 380 32 24)" -format "%[fx:mean > 0.05 ? 1 : 0]" info:)" = 1 ] && break
+  sleep 0.5
+done
 expect "zoomed board full of balls" "$(saturation zoomed 400 380 32 24)" "v > 0.35"
 xdotool mousemove $((wx + 620)) $((wy + 48)) click 1
 sleep 1

@@ -76,8 +76,12 @@ pid=$!
 # The intro: 400 x 400, deep indigo.
 win=$(window_sized "Bubble Drizzler" 400 400) || die "no intro window"
 geometry "$win"
-sleep 0.3
-shot intro
+# The picture shows once the prototypes have loaded, which a sanitizer build takes seconds for.
+for _ in $(seq 50); do
+  sleep 0.3
+  shot intro
+  [ "$(convert "$out/intro.png" -format "%[fx:mean.b > 0.15 ? 1 : 0]" info:)" = 1 ] && break
+done
 expect "intro is deep indigo (blue over red)" \
   "$(convert "$(crop intro 300 60 50 20)" -format "%[fx:mean.b - mean.r]" info:)" "v > 0.1"
 # The intro closes on the press; the release, as a player's comes, after it has gone.
