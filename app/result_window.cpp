@@ -6,6 +6,7 @@
 #include "app/score_windows.h"
 #include "controls/control.h"
 #include "controls/edit.h"
+#include "dialogs/dialog_parts.h"
 #include "engine/engine_lock.h"
 #include "graphics/clip.h"
 #include "graphics/group.h"
@@ -68,7 +69,7 @@ bool OWndResult::Start() {
                                               kCaptionDepth);
     totalCaption = std::make_unique<AStringB>(this, -1, kTotalY, std::to_string(score), kTotalDrop,
                                               kCaptionDepth);
-    if (OClip* badge = ScoreWindowPicture(CommonClips[kBadgeClip], 10, 10, 1)) AddGraph(badge);
+    dialogparts::AddCommonPicture(*this, kBadgeClip, 10, 10, 1);
 
     const std::string category = ScoreCategory(gameKind, skill);
     TScoresTable table;
@@ -86,10 +87,9 @@ bool OWndResult::Start() {
     nameEdit->tag = 0;
     AddGraph(nameEdit);
 
-    okButton = ScoreWindowButton(kOkPrototype, kOkX, kButtonsY, kOkTag);
-    if (okButton) AddGraph(okButton);
-    cancelButton = ScoreWindowButton(kCancelPrototype, kCancelX, kButtonsY, kCancelTag);
-    if (cancelButton) AddGraph(cancelButton);
+    okButton = dialogparts::AddBallButton(*this, kOkPrototype, kOkX, kButtonsY, kOkTag);
+    cancelButton =
+        dialogparts::AddBallButton(*this, kCancelPrototype, kCancelX, kButtonsY, kCancelTag);
 
     Redraw(false);
     frameRate = 50;

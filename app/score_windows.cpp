@@ -1,12 +1,9 @@
-// The openers of the result and Top10 windows, and what the two windows share.
+// The openers of the result and Top10 windows, and the category both windows key results by.
 #include "app/score_windows.h"
 
 #include "app/result_window.h"
 #include "app/scores_window.h"
-#include "controls/button.h"
 #include "engine/program.h"
-#include "graphics/clip.h"
-#include "graphics/prototype_tables.h"
 #include "persistence/scores_table.h"
 #include "persistence/settings.h"
 #include "screen/game_drizzle.h"
@@ -27,26 +24,6 @@ std::string BestNameOf(const TScoresTable& table, const std::string& category) {
     for (auto it = table.records.rbegin(); it != table.records.rend(); ++it)
         if (it->second.category == category) return it->second.name;
     return {};
-}
-
-OButton* ScoreWindowButton(int prototype, int x, int y, int tag) {
-    OButton* source = ButtonPrototypes[std::size_t(prototype)];
-    auto* button = OGraph::IsLive(source) ? dynamic_cast<OButton*>(source->Clone()) : nullptr;
-    if (!button) return nullptr;
-    button->SetPosition(x, y, 0);
-    button->tag = tag;
-    button->SetVisible(true);
-    return button;
-}
-
-OClip* ScoreWindowPicture(OClip* source, double x, double y, double depth) {
-    if (!OGraph::IsLive(source)) return nullptr;
-    auto* copy = static_cast<OClip*>(source->Clone());
-    if (!copy) return nullptr;
-    copy->SetPosition(x, y, depth);
-    copy->SetVisible(true);
-    copy->framesPerSecond = 0;
-    return copy;
 }
 
 void InstallScoreWindows(GameDialogs& dialogs) {

@@ -14,12 +14,3 @@ std::string BestNameOf(const TScoresTable& table, const std::string& category);
 
 // Sets the openers of the result window and the Top10 window.
 void InstallScoreWindows(GameDialogs& dialogs);
-
-class OButton;
-class OClip;
-// A clone of ball button prototype `prototype`, shown at (x, y) with `tag`; null when the
-// prototype is missing.
-OButton* ScoreWindowButton(int prototype, int x, int y, int tag);
-
-// A still copy of `source` at (x, y, depth), shown; null when the source is missing.
-OClip* ScoreWindowPicture(OClip* source, double x, double y, double depth);

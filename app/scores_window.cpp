@@ -6,6 +6,7 @@
 #include "app/score_windows.h"
 #include "controls/button.h"
 #include "controls/control.h"
+#include "dialogs/dialog_parts.h"
 #include "engine/engine_lock.h"
 #include "engine/program.h"
 #include "graphics/clip.h"
@@ -52,23 +53,15 @@ bool OWndScores::Start() {
     SetDragRect(0, 0, static_cast<int>(width), kDragHeight);
     titleCaption = std::make_unique<AStringB>(this, -1, kTitleY, AGameWindow::SkillName(skill),
                                               kTitleDrop, kTitleDepth);
-    if (OClip* source = CommonClips[kBadgeClip]; OGraph::IsLive(source)) {
-        if (OClip* badge =
-                ScoreWindowPicture(source, (width - source->size.x) * 0.5, kBadgeY, kBadgeDepth))
-            AddGraph(badge);
-    }
-    closeButton = ScoreWindowButton(kClosePrototype, 125, 432, kCloseTag);
-    clearButton = ScoreWindowButton(kClearPrototype, 233, 435, kClearTag);
-    sendButton = ScoreWindowButton(kSendPrototype, 24, 435, kSendTag);
-    for (OButton* button : {closeButton, clearButton, sendButton}) {
-        if (!button) continue;
-        if (button != closeButton) button->SetVisible(false);
-        AddGraph(button);
-    }
+    dialogparts::AddCommonPicture(*this, kBadgeClip, -1, kBadgeY, kBadgeDepth);
+    closeButton = dialogparts::AddBallButton(*this, kClosePrototype, 125, 432, kCloseTag);
+    clearButton = dialogparts::AddBallButton(*this, kClearPrototype, 233, 435, kClearTag);
+    sendButton = dialogparts::AddBallButton(*this, kSendPrototype, 24, 435, kSendTag);
+    for (OButton* button : {clearButton, sendButton})
+        if (button) button->SetVisible(false);
     for (int i = 0; i < kRows; ++i) {
         const double y = kTextY + kRowPitch * i;
-        if (OClip* row = ScoreWindowPicture(CommonClips[kRowClip], kRowX, kRowY + kRowPitch * i, 0))
-            AddGraph(row);
+        dialogparts::AddCommonPicture(*this, kRowClip, kRowX, kRowY + kRowPitch * i, 0);
         nameTexts[std::size_t(i)] = RowText(kNameX, y);
         scoreTexts[std::size_t(i)] = RowText(kScoreX, y);
         scoreTexts[std::size_t(i)]->SetVisible(false);
@@ -128,7 +121,7 @@ void OWndScores::OnPress(int code, int x, int y) {
 void OWndScores::OnButton(OGraph* control, int code) {
     if (static_cast<std::uint16_t>(code) != OControl::kEventClicked || !control) return;
     if (control == closeButton) {
-        if (owner && OWindow::IsLive(owner)) owner->paused = false;
+        dialogparts::Unpause(owner);
         RequestClose();
     } else if (control == sendButton) {
         pendingAction = &OWndScores::SendBestResult;
@@ -170,10 +163,8 @@ bool OWndScoresClear::Start() {
     // The leading blank counts for the centring.
     secondCaption =
         std::make_unique<AStringB>(this, -1, 140, " RECORDS ?", kTitleDrop, kTitleDepth);
-    yesButton = ScoreWindowButton(kYesPrototype, 65, 200, kYesTag);
-    if (yesButton) AddGraph(yesButton);
-    noButton = ScoreWindowButton(kNoPrototype, 205, 200, kNoTag);
-    if (noButton) AddGraph(noButton);
+    yesButton = dialogparts::AddBallButton(*this, kYesPrototype, 65, 200, kYesTag);
+    noButton = dialogparts::AddBallButton(*this, kNoPrototype, 205, 200, kNoTag);
     Redraw(false);
     frameRate = 50;
     return OKillWindowButton::Start();

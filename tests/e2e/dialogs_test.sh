@@ -30,14 +30,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-expect() {  # description value awk-condition-on-v
-  if awk -v v="$2" "BEGIN { exit !($3) }"; then echo "ok: $1 ($2)"; else echo "FAIL: $1 ($2)"; fail=1; fi
-}
 geometry() {  # window: sets gx gy gw gh
   eval "$(xdotool getwindowgeometry --shell "$1")"
   gx=$X gy=$Y gw=$WIDTH gh=$HEIGHT
 }
-away() { xdotool mousemove 5 1015; sleep 0.3; }
 # Clicks at a position of the game window, or of the dialog when one is open.
 click_game() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
 click_dialog() { xdotool mousemove $((dx + $1)) $((dy + $2)) click 1; }
@@ -78,11 +74,6 @@ shots() {
   import -window root -crop "${ww}x${wh}+${wx}+${wy}" +repage "$out/$1-over-game.png"
   import -window root -crop "${dw}x${dh}+${dx}+${dy}" +repage "$out/$1.png"
 }
-crop() { echo "$out/$1.png[${2}x${3}+${4}+${5}]"; }
-changed() {  # pixels that differ in one region of two dialog shots: a b w h x y
-  compare -metric AE -fuzz 2% "$(crop "$1" "$3" "$4" "$5" "$6")" "$(crop "$2" "$3" "$4" "$5" "$6")" null: 2>&1 || true
-}
-brightness() { convert "$(crop "$@")" -colorspace gray -format "%[fx:mean]" info:; }
 
 log="$out/demo.log"
 "$demo" squares "$data" >"$log" 2>&1 &

@@ -38,12 +38,6 @@ start() {  # log name: starts the demo, waits for its window and for the board t
   geometry
 }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$win")"; wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT; }
-# Mean saturation (HSB) and brightness of a region: shot w h x y.
-saturation() { convert "$(crop "$@")" -colorspace HSB -channel G -separate -format "%[fx:mean]" info:; }
-brightness() { convert "$(crop "$@")" -colorspace gray -format "%[fx:mean]" info:; }
-changed() {  # pixels that differ in one region of two shots: a b w h x y
-  compare -metric AE -fuzz 2% "$(crop "$1" "$3" "$4" "$5" "$6")" "$(crop "$2" "$3" "$4" "$5" "$6")" null: 2>&1 || true
-}
 
 start first
 away

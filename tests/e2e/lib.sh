@@ -56,6 +56,13 @@ away() { xdotool mousemove 5 1015; sleep 0.3; }
 expect() {
   if awk -v v="$2" "BEGIN { exit !($3) }"; then echo "ok: $1 ($2)"; else echo "FAIL: $1 ($2)"; fail=1; fi
 }
+# Mean saturation (HSB) and brightness of a region: saturation NAME w h x y.
+saturation() { convert "$(crop "$@")" -colorspace HSB -channel G -separate -format "%[fx:mean]" info:; }
+brightness() { convert "$(crop "$@")" -colorspace gray -format "%[fx:mean]" info:; }
+# Pixels that differ in one region of two screenshots: changed A B w h x y.
+changed() {
+  compare -metric AE -fuzz 2% "$(crop "$1" "$3" "$4" "$5" "$6")" "$(crop "$2" "$3" "$4" "$5" "$6")" null: 2>&1 || true
+}
 
 # Makes a fresh data folder $1 for game_screen_demo: the program directory's pictures and
 # sounds ($2) linked in, no record files; the screenshots of earlier runs in $3 go.

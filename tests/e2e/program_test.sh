@@ -35,9 +35,6 @@ pid=""
 cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
-expect() {  # description value awk-condition-on-v
-  if awk -v v="$2" "BEGIN { exit !($3) }"; then echo "ok: $1 ($2)"; else echo "FAIL: $1 ($2)"; fail=1; fi
-}
 die() { echo "FAIL: $1"; [ -f "$out/program.err" ] && cat "$out/program.err"; exit 1; }
 # The id of the mapped window named $1 with the client size $2 x $3, waiting up to 20 s.
 window_sized() {
@@ -52,22 +49,6 @@ window_sized() {
   return 1
 }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT; }
-shot() { import -window root -crop "${ww}x${wh}+${wx}+${wy}" +repage "$out/$1.png"; }
-# Waits until two screenshots 0.4 s apart agree: nothing moves any more.
-still_shot() {
-  for _ in $(seq 40); do
-    shot "$1"; sleep 0.4; shot "$1.again"
-    [ "$(compare -metric AE "$out/$1.png" "$out/$1.again.png" null: 2>&1 || true)" = 0 ] && break
-  done
-  rm -f "$out/$1.again.png"
-}
-crop() { echo "$out/$1.png[${2}x${3}+${4}+${5}]"; }
-saturation() { convert "$(crop "$@")" -colorspace HSB -channel G -separate -format "%[fx:mean]" info:; }
-brightness() { convert "$(crop "$@")" -colorspace gray -format "%[fx:mean]" info:; }
-changed() {  # pixels that differ in one region of two shots: a b w h x y
-  compare -metric AE -fuzz 2% "$(crop "$1" "$3" "$4" "$5" "$6")" "$(crop "$2" "$3" "$4" "$5" "$6")" null: 2>&1 || true
-}
-away() { xdotool mousemove 5 1015; sleep 0.3; }
 
 # Start from elsewhere: the program finds its data next to itself, not in the working folder.
 (cd "$out/elsewhere" && exec "$exe") 2>"$out/program.err" &
