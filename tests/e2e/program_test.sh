@@ -140,6 +140,8 @@ xdotool mousemove $((wx + 771)) $((wy + 18)) click 1
 confirm=$(window_sized "" 340 300) || die "no quit confirmation"
 geometry "$confirm"
 away
+# Once the caption letters have dropped into place.
+sleep 1.5
 shot quit_confirmation
 xdotool windowfocus --sync "$confirm" 2>/dev/null || true
 xdotool key --window "$confirm" Return
