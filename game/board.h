@@ -42,8 +42,10 @@ struct DrizzleBall {
     // The clip frame and frame rate the rules ask for (9 rest, 7 highlighted, 0 new).
     std::int32_t lookFrame = 9;
     std::int32_t lookRate = 0;
-    // Kept by a headless board to tell live balls from recycled ones.
+    // Kept by a headless board to tell live balls from recycled ones, and the ball's place in
+    // that board's pool.
     bool live = true;
+    std::int32_t slot = -1;
 };
 
 using Cells = std::array<DrizzleBall*, kCellCount>;

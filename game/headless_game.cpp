@@ -2,6 +2,7 @@
 #include "game/headless_game.h"
 
 #include <algorithm>
+#include <iterator>
 
 HeadlessGame::HeadlessGame(PackingKind kind, int skill, std::uint32_t seed)
     : rules(PackingOf(kind), *this) {
@@ -12,18 +13,35 @@ HeadlessGame::HeadlessGame(PackingKind kind, int skill, std::uint32_t seed)
     rules.skill = skill;
 }
 
+namespace {
+
+bool Still(const DrizzleBall& b) {
+    return b.state == Resting && b.vx == 0 && b.vy == 0 && b.vz == 0;
+}
+
+}  // namespace
+
 DrizzleBall* HeadlessGame::MakeBall(int colour) {
     DrizzleBall* ball;
     if (free_.empty()) {
         ball = &pool_.emplace_back();
+        ball->slot = static_cast<std::int32_t>(pool_.size() - 1);
+        made_.push_back(0);
+        inAwake_.push_back(0);
     } else {
         ball = free_.back();
         free_.pop_back();
+        const std::int32_t slot = ball->slot;
         *ball = DrizzleBall{};
+        ball->slot = slot;
     }
     ball->colour = colour;
     ball->live = true;
     order_.push_back(ball);
+    // The newest ball updates last, so it goes to the end of both lists.
+    made_[std::size_t(ball->slot)] = ++madeCount_;
+    inAwake_[std::size_t(ball->slot)] = 1;
+    awake_.push_back({madeCount_, ball});
     return ball;
 }
 
@@ -31,8 +49,38 @@ void HeadlessGame::DestroyBall(DrizzleBall* ball) {
     auto it = std::find(order_.begin(), order_.end(), ball);
     if (it == order_.end()) return;
     order_.erase(it);
+    if (inAwake_[std::size_t(ball->slot)]) {
+        const auto isBall = [ball](const Awake& a) { return a.ball == ball; };
+        std::erase_if(awake_, isBall);
+        std::erase_if(woken_, isBall);
+        inAwake_[std::size_t(ball->slot)] = 0;
+    }
     ball->live = false;
     free_.push_back(ball);
+}
+
+void HeadlessGame::BallWoke(DrizzleBall& ball) {
+    if (inAwake_[std::size_t(ball.slot)]) return;
+    inAwake_[std::size_t(ball.slot)] = 1;
+    woken_.push_back({made_[std::size_t(ball.slot)], &ball});
+}
+
+void HeadlessGame::MergeWoken() {
+    const auto byMade = [](const Awake& a, const Awake& b) { return a.made < b.made; };
+    std::sort(woken_.begin(), woken_.end(), byMade);
+    merged_.clear();
+    std::merge(awake_.begin(), awake_.end(), woken_.begin(), woken_.end(),
+               std::back_inserter(merged_), byMade);
+    awake_.swap(merged_);
+    woken_.clear();
+}
+
+int HeadlessGame::CountClimbing(const Cells&) const {
+    // A climbing ball is never still, so it is in the pass's list.
+    int climbing = 0;
+    for (const auto* list : {&awake_, &woken_})
+        for (const Awake& a : *list) climbing += a.ball->state == Rising || a.ball->state == Hopping;
+    return climbing;
 }
 
 void HeadlessGame::PointerPosition(int& x, int& y) {
@@ -43,12 +91,21 @@ void HeadlessGame::PointerPosition(int& x, int& y) {
 void HeadlessGame::Tick() {
     ++ticks;
     if (!rules.GameTick()) return;
-    // Balls are made and destroyed only by the game logic, so the list is stable here. A
-    // still, resting ball's update does nothing; most balls rest most of the time.
-    for (DrizzleBall* ball : order_) {
-        if (ball->state == Resting && ball->vx == 0 && ball->vy == 0 && ball->vz == 0) continue;
-        rules.UpdateBall(*ball);
+    // Balls are made, destroyed and set going only by the game logic, so nothing joins the
+    // list during the pass, and a ball's update changes no other ball. A still, resting
+    // ball's update does nothing; it leaves the list until the game logic sets it going.
+    if (!woken_.empty()) MergeWoken();
+    std::size_t kept = 0;
+    for (const Awake& a : awake_) {
+        DrizzleBall& ball = *a.ball;
+        if (!Still(ball)) rules.UpdateBall(ball);
+        if (Still(ball)) {
+            inAwake_[std::size_t(ball.slot)] = 0;
+        } else {
+            awake_[kept++] = a;
+        }
     }
+    awake_.resize(kept);
 }
 
 bool HeadlessGame::RunUntilQuiet(std::uint64_t limit) {

@@ -18,6 +18,10 @@ public:
 
     // One clock pass: game logic, then each ball's update in the order the balls were made.
     void Tick();
+    // The next pass updates this ball. Skipping the still balls relies on every moving ball,
+    // or ball not at rest, being one of these; the simulator checks it.
+    bool InPass(const DrizzleBall& ball) const { return inAwake_[std::size_t(ball.slot)] != 0; }
+    int CountClimbing(const Cells& cells) const override;
     // Steps until input is enabled or the end is announced; false when `limit` ticks pass
     // first.
     bool RunUntilQuiet(std::uint64_t limit);
@@ -39,6 +43,7 @@ public:
 
     DrizzleBall* MakeBall(int colour) override;
     void DestroyBall(DrizzleBall* ball) override;
+    void BallWoke(DrizzleBall& ball) override;
     void PointerPosition(int& x, int& y) override;
     void PlaySound(int effect, bool) override { ++soundsPlayed[effect & 15]; }
     void PostKeyPress() override { ++keyPresses; }
@@ -56,9 +61,25 @@ public:
     int keyPresses = 0;
 
 private:
+    void MergeWoken();
+
     // Balls are recycled, never freed while the game lives, so a stale cell entry still
     // points into valid memory and shows up as a ball that is not live.
     std::deque<DrizzleBall> pool_;
     std::vector<DrizzleBall*> free_;
     std::vector<DrizzleBall*> order_;
+    // The balls whose update may have work to do, in the order the balls were made: a new
+    // ball, a ball the game logic set going, a ball that moved in the last pass. A resting,
+    // still ball leaves the list in the pass, so a quiet board costs the pass nothing.
+    struct Awake {
+        std::uint64_t made;  // when the ball was made: its place in the update order
+        DrizzleBall* ball;
+    };
+    std::vector<Awake> awake_;
+    // Balls set going by the game logic since the last pass, merged into awake_ before it.
+    std::vector<Awake> woken_, merged_;
+    // By pool slot: when the ball was made, and whether it is in awake_.
+    std::vector<std::uint64_t> made_;
+    std::vector<char> inAwake_;
+    std::uint64_t madeCount_ = 0;
 };

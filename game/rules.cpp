@@ -151,11 +151,16 @@ bool DrizzleRules::GameTick() {
     return !EndOfTurnTest();
 }
 
-void DrizzleRules::ReleaseStep() {
-    // Counted once: a release only makes a ball wait, and a climbing ball it stops counts out.
+int DrizzleHost::CountClimbing(const Cells& cells) const {
     int climbing = 0;
     for (const DrizzleBall* b : cells)
         if (b && (b->state == Rising || b->state == Hopping)) ++climbing;
+    return climbing;
+}
+
+void DrizzleRules::ReleaseStep() {
+    // Counted once: a release only makes a ball wait, and a climbing ball it stops counts out.
+    int climbing = host.CountClimbing(cells);
     for (int k = 0; k < kMostReleases && !RiseList.empty(); ++k) {
         if (climbing >= kMostClimbing) continue;
         const int i = RiseList.front();
@@ -164,6 +169,7 @@ void DrizzleRules::ReleaseStep() {
             if (b->state == Rising || b->state == Hopping) --climbing;
             b->tickCounter = 0;
             b->state = packing.ClimbsByHops() ? HexWaiting : Waiting;
+            host.BallWoke(*b);
         }
     }
     if (RiseList.empty() && !refillPending) settleCheck = true;

@@ -22,6 +22,12 @@ public:
     virtual void PlaySound(int, bool /*interrupt*/) {}
     // The ball's frame or frame rate changed.
     virtual void BallLookChanged(DrizzleBall&) {}
+    // A resting ball was set going by the game logic (a release after a burst): from now on
+    // the ball's update has work to do. Balls set going by their own update are not reported.
+    virtual void BallWoke(DrizzleBall&) {}
+    // The balls on the board that climb (Rising or Hopping). A host that knows which of its
+    // balls move can count them without looking at every cell.
+    virtual int CountClimbing(const Cells& cells) const;
     virtual void ShowScore() {}
     virtual void ShowMisses() {}
     // The rules need the user-interface thread: the end was announced or the game is to be

@@ -52,13 +52,16 @@ bool InvariantChecker::AfterTick() {
         const DrizzleBall* b = r.cells[std::size_t(i)];
         if (!b) continue;
         if (!b->live) return Fail("cell " + std::to_string(i) + " holds a destroyed ball");
-        std::size_t h = (reinterpret_cast<std::uintptr_t>(b) >> 4) * 2654435761u % seen_.size();
-        while (seen_[h].generation == generation_ && seen_[h].ball != b) h = (h + 1) % seen_.size();
-        if (seen_[h].generation == generation_)
-            return Fail("a ball sits in cells " + std::to_string(seen_[h].cell) + " and " +
+        const std::size_t slot = std::size_t(b->slot);
+        if (slot >= seen_.size()) seen_.resize(slot + 1);
+        if (seen_[slot].generation == generation_)
+            return Fail("a ball sits in cells " + std::to_string(seen_[slot].cell) + " and " +
                         std::to_string(i));
-        seen_[h] = {b, i, generation_};
+        seen_[slot] = {i, generation_};
         ++occupied;
+        const bool still = b->state == Resting && b->vx == 0 && b->vy == 0 && b->vz == 0;
+        if (!still && !game_.InPass(*b))
+            return Fail("the moving ball of cell " + std::to_string(i) + " is left out of the pass");
         if (b->state == Resting) {
             const BoardPoint p = positions_[std::size_t(i)];
             if (b->x != p.x || b->y != p.y)

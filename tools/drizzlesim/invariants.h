@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/headless_game.h"
 
@@ -23,13 +24,13 @@ private:
 
     const HeadlessGame& game_;
     std::array<BoardPoint, kCellCount> positions_;
-    // Balls seen in this tick's cells: an open-addressing set cleared by a new generation.
-    struct Slot {
-        const DrizzleBall* ball = nullptr;
+    // By pool slot, the cell a ball was seen in during this tick's check (a new generation
+    // clears them all).
+    struct Seen {
         int cell = 0;
         std::uint32_t generation = 0;
     };
-    std::array<Slot, 1024> seen_{};
+    std::vector<Seen> seen_;
     std::uint32_t generation_ = 0;
     // Colours that have left the board for good.
     unsigned dropped_ = 0;
