@@ -94,15 +94,18 @@ void OWindow::OnCaptureLost() {
 }
 
 void OWindow::OnMouseMove(int x, int y) {
+    const WindowRef self = WindowRef::FromLive(this);
     if (captureGraph) {
         if (OControl* holder = AsControl(captureGraph)) {
             holder->OnMouseMove(RelativeX(holder, x), RelativeY(holder, y));
         }
-        return;
+        // A holder that let go on this move was left for whatever lies under the pointer now,
+        // perhaps another control: that one must hear the same move, or a press before the
+        // next move (a window shrunk under a still pointer, a quick hand) reaches no one.
+        if (!self || captureGraph) return;
     }
     // Overlapping controls all hear the move until one of them takes the capture; a handler
     // may change the list or close the window, so walk a copy and watch the window.
-    const WindowRef self = WindowRef::FromLive(this);
     const std::vector<LiveRef<OControl>> controls(controlList);
     for (const LiveRef<OControl>& ref : controls) {
         OControl* c = ref.Get();

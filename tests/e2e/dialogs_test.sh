@@ -44,9 +44,8 @@ click_dialog() { xdotool mousemove $((dx + $1)) $((dy + $2)) click 1; }
 open_dialog() {  # name x y
   dialog=""
   for _ in $(seq 4); do
-    # From outside the window, as a hand coming back to the mouse: a game just zoomed out
-    # from under the pointer can miss a click that follows without the pointer leaving it.
-    away
+    # Straight from wherever the pointer is, the zoom spot of a game just zoomed out from
+    # under it included: the first move there leaves a control for the button.
     click_game "$2" "$3"
     for _ in $(seq 100); do
       dialog=$(xdotool search --name '^Dialog window$' 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break

@@ -181,6 +181,24 @@ TEST_F(WindowInputTest, CaptureHolderGetsMovesAndReleasesOutsideTheWindow) {
     EXPECT_TRUE(TakeJournal().empty());
 }
 
+TEST_F(WindowInputTest, AMoveStraightFromOneControlIntoAnotherReachesBoth) {
+    // A window that shrinks under a still pointer, or a quick hand, brings the next move from
+    // one control straight into another; a press right after it belongs to the second.
+    Add(new Probe("a", 10, 10, 50, 50));
+    auto* b = Add(new Probe("b", 200, 10, 50, 50));
+    Move(20, 20);
+    TakeJournal();
+    Move(210, 20);
+    EXPECT_EQ(TakeJournal(), (Lines{"a: move 200,10", "a: capture none", "b: move 10,10",
+                                    "b: capture b"}));
+    EXPECT_EQ(window->captureGraph, b);
+    Down(210, 20);
+    EXPECT_EQ(TakeJournal(), (Lines{"b: press 1 10,10"}));
+    // A pressed holder keeps the capture: the move stays its own.
+    Move(20, 20);
+    EXPECT_EQ(TakeJournal(), (Lines{"b: move -180,10"}));
+}
+
 TEST_F(WindowInputTest, CaptureAndFocusChangesTellOldAndNewHolder) {
     auto* a = Add(new Probe("a", 0, 0, 10, 10, true));
     auto* b = Add(new Probe("b", 20, 0, 10, 10, true));
