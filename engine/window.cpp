@@ -293,9 +293,14 @@ bool OWindow::MoveTo(double x, double y) {
 }
 
 void OWindow::CenterOnScreen(int offset) {
+    Backend& backend = Current();
     int sw = 0, sh = 0;
-    Current().ScreenSize(sw, sh);
-    MoveTo((sw - clientWidth - offset) / 2, (sh - clientHeight) / 2);
+    backend.ScreenSize(sw, sh);
+    // The size the desktop window has now: a resize just asked for reaches clientWidth only
+    // with its WM_SIZE, which a desktop may deliver after this call.
+    int width = clientWidth, height = clientHeight;
+    if (osWindow) backend.ClientSize(osWindow, width, height);
+    MoveTo((sw - width - offset) / 2, (sh - height) / 2);
 }
 
 bool OWindow::SetClientSize(int width, int height) {

@@ -117,7 +117,11 @@ void HeadlessBackend::ResizeClient(WindowId window, int width, int height) {
     w->clientWidth = width;
     w->clientHeight = height;
     w->screen.assign(static_cast<std::size_t>(width) * height * 3, 0);
-    if (proc_) proc_(window, WM_SIZE, SIZE_RESTORED, MakeSizeParam(width, height));
+    if (postSizeMessages) {
+        PostMessage(window, WM_SIZE, SIZE_RESTORED, MakeSizeParam(width, height));
+    } else if (proc_) {
+        proc_(window, WM_SIZE, SIZE_RESTORED, MakeSizeParam(width, height));
+    }
 }
 
 Rect HeadlessBackend::WindowRect(WindowId window) {

@@ -56,6 +56,9 @@ public:
     void SetKeyDown(int virtualKey, bool down);
     // Resizes the client area as a user would, sending WM_SIZE.
     void ResizeClient(WindowId window, int width, int height);
+    // As a desktop that learns of a new size and reports it later: WM_SIZE is posted, so
+    // the window hears of it only after whoever resized it has gone on.
+    bool postSizeMessages = false;
     // Dispatches queued messages, including the ones handlers post, until none is left.
     // Returns how many were dispatched.
     int PumpMessages();

@@ -2,6 +2,7 @@
 // spots, the message guards, the frame pieces and the parent kept ticking.
 #include "engine/kill_window_button.h"
 
+#include <string>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -178,33 +179,44 @@ struct ZoomCase {
 
 TEST_F(KillWindowButtonTest, ZoomSpotsStepThroughTheThreeSizesWithRegionAndCentring) {
     backend->SetScreenSize(1920, 1080);
-    for (const ZoomCase c : {ZoomCase{0, 12, 16}, ZoomCase{1, 12, 16}, ZoomCase{2, 0, 0}}) {
-        SCOPED_TRACE(c.gameKind);
-        gameKind = std::int8_t(c.gameKind);
-        backend->ResizeClient(frame->osWindow, 512, 384);
-        const int sizes[] = {640, 800, 800};
-        for (int expected : sizes) {
-            frame->OnPress(OControl::kLeftButton, 775, 60);
-            const auto* w = backend->FindWindow(frame->osWindow);
-            EXPECT_EQ(w->clientWidth, expected);
-            EXPECT_EQ(w->clientHeight, expected * 3 / 4);
-            EXPECT_EQ(w->region.right, expected);
-            EXPECT_EQ(w->regionCorner, expected / 26);
-            EXPECT_EQ(w->x, (1920 - expected - c.offset) / 2);
-        }
-        const auto* w = backend->FindWindow(frame->osWindow);
-        const int outSizes[] = {640, 512, 512};
-        for (int expected : outSizes) {
-            frame->OnPress(OControl::kLeftButton, 775, 250);
-            EXPECT_EQ(w->clientWidth, expected);
-            EXPECT_EQ(w->clientHeight, expected * 3 / 4);
-            if (expected == 640) {
-                EXPECT_EQ(w->region.left, c.regionStart);
+    // The desktop may tell the window its new size at once or only later (the SDL back end
+    // posts it): either way the window is centred at the size it is given.
+    for (const bool sizeLater : {false, true}) {
+        backend->postSizeMessages = sizeLater;
+        for (const ZoomCase c : {ZoomCase{0, 12, 16}, ZoomCase{1, 12, 16}, ZoomCase{2, 0, 0}}) {
+            SCOPED_TRACE(std::to_string(c.gameKind) + (sizeLater ? " size later" : ""));
+            gameKind = std::int8_t(c.gameKind);
+            backend->ResizeClient(frame->osWindow, 512, 384);
+            backend->PumpMessages();
+            const int sizes[] = {640, 800, 800};
+            for (int expected : sizes) {
+                frame->OnPress(OControl::kLeftButton, 775, 60);
+                const auto* w = backend->FindWindow(frame->osWindow);
+                EXPECT_EQ(w->clientWidth, expected);
+                EXPECT_EQ(w->clientHeight, expected * 3 / 4);
+                EXPECT_EQ(w->region.right, expected);
+                EXPECT_EQ(w->regionCorner, expected / 26);
+                EXPECT_EQ(w->x, (1920 - expected - c.offset) / 2);
+                EXPECT_EQ(w->y, (1080 - expected * 3 / 4) / 2);
+                backend->PumpMessages();
             }
-            EXPECT_EQ(w->x, (1920 - expected - c.offset) / 2);
+            const auto* w = backend->FindWindow(frame->osWindow);
+            const int outSizes[] = {640, 512, 512};
+            for (int expected : outSizes) {
+                frame->OnPress(OControl::kLeftButton, 775, 250);
+                EXPECT_EQ(w->clientWidth, expected);
+                EXPECT_EQ(w->clientHeight, expected * 3 / 4);
+                if (expected == 640) {
+                    EXPECT_EQ(w->region.left, c.regionStart);
+                }
+                EXPECT_EQ(w->x, (1920 - expected - c.offset) / 2);
+                EXPECT_EQ(w->y, (1080 - expected * 3 / 4) / 2);
+                backend->PumpMessages();
+            }
+            // The drawing keeps its logical size and is scaled.
+            EXPECT_EQ(frame->logicalWidth, 800);
+            EXPECT_EQ(frame->clientWidth, 512);
         }
-        // The drawing keeps its logical size and is scaled.
-        EXPECT_EQ(frame->logicalWidth, 800);
     }
 }
 
