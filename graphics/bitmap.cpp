@@ -233,7 +233,9 @@ void OBitmap::StretchInto(OWindow*, OBitmap* destination, OBitmap* source) {
         out += std::ptrdiff_t(dst.rows() - 1) * dst.stride;
         dstStride = -dstStride;
     }
-    StretchPixels(srcRows, src.width, src.rows(), srcStride, out, dst.width, dst.rows(), dstStride);
+    // Key pixels are never drawn, so they stay out of the colours the resampling mixes.
+    StretchPixelsAroundKey(srcRows, src.width, src.rows(), srcStride, out, dst.width, dst.rows(),
+                           dstStride, source->colourKey);
 }
 
 OBitmap* OBitmap::GetScaledCopy(double width, double height) {

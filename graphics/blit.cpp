@@ -205,8 +205,15 @@ BoxTaps MakeTaps(int srcSize, int dstSize) {
 
 }  // namespace
 
-void StretchPixels(const std::uint8_t* src, int srcWidth, int srcRows, std::ptrdiff_t srcStride,
-                   std::uint8_t* dst, int dstWidth, int dstRows, std::ptrdiff_t dstStride) {
+namespace {
+
+// The box filter, with or without a key: a keyed resampling averages only the pixels that
+// are not the key, and a destination pixel that less than half its area of such pixels
+// covers becomes the key. Mixing the key into the edge pixels would leave a rim of the key's
+// colour around every shape that no tolerance band catches.
+void Resample(const std::uint8_t* src, int srcWidth, int srcRows, std::ptrdiff_t srcStride,
+              std::uint8_t* dst, int dstWidth, int dstRows, std::ptrdiff_t dstStride,
+              const std::uint32_t* key) {
     if (srcWidth <= 0 || srcRows <= 0 || dstWidth <= 0 || dstRows <= 0) return;
     if (srcWidth == dstWidth && srcRows == dstRows) {
         for (int row = 0; row < dstRows; ++row) {
@@ -217,36 +224,61 @@ void StretchPixels(const std::uint8_t* src, int srcWidth, int srcRows, std::ptrd
     const BoxTaps across = MakeTaps(srcWidth, dstWidth);
     const BoxTaps down = MakeTaps(srcRows, dstRows);
 
-    // Horizontal pass into one row of sums per source row, then the vertical pass.
-    std::vector<double> wide(std::size_t(srcRows) * dstWidth * 3);
+    // Horizontal pass into one row of sums per source row, then the vertical pass. Each sum
+    // has four parts: blue, green, red and the weight of the pixels that went into them.
+    std::vector<double> wide(std::size_t(srcRows) * dstWidth * 4);
     for (int row = 0; row < srcRows; ++row) {
         const std::uint8_t* s = src + row * srcStride;
-        double* out = wide.data() + std::size_t(row) * dstWidth * 3;
+        double* out = wide.data() + std::size_t(row) * dstWidth * 4;
         for (int i = 0; i < dstWidth; ++i) {
-            double b = 0, g = 0, r = 0;
+            double b = 0, g = 0, r = 0, covered = 0;
             const double* w = across.weight.data() + across.offset[i];
             const std::uint8_t* p = s + 3 * across.first[i];
             for (int k = 0; k < across.count[i]; ++k, p += 3) {
+                if (key && ReadPixel24(p) == *key) continue;
                 b += w[k] * p[0];
                 g += w[k] * p[1];
                 r += w[k] * p[2];
+                covered += w[k];
             }
-            out[3 * i] = b;
-            out[3 * i + 1] = g;
-            out[3 * i + 2] = r;
+            out[4 * i] = b;
+            out[4 * i + 1] = g;
+            out[4 * i + 2] = r;
+            out[4 * i + 3] = covered;
         }
     }
-    std::vector<double> sum(std::size_t(dstWidth) * 3);
+    std::vector<double> sum(std::size_t(dstWidth) * 4);
     for (int j = 0; j < dstRows; ++j) {
         std::fill(sum.begin(), sum.end(), 0.0);
         const double* w = down.weight.data() + down.offset[j];
         for (int k = 0; k < down.count[j]; ++k) {
-            const double* in = wide.data() + std::size_t(down.first[j] + k) * dstWidth * 3;
+            const double* in = wide.data() + std::size_t(down.first[j] + k) * dstWidth * 4;
             for (std::size_t c = 0; c < sum.size(); ++c) sum[c] += w[k] * in[c];
         }
         std::uint8_t* d = dst + j * dstStride;
-        for (std::size_t c = 0; c < sum.size(); ++c) {
-            d[c] = std::uint8_t(std::clamp(int(sum[c] + 0.5), 0, 255));
+        for (int i = 0; i < dstWidth; ++i, d += 3) {
+            const double* part = sum.data() + 4 * i;
+            if (key && part[3] < 0.5) {
+                WritePixel24(d, *key);
+                continue;
+            }
+            // The weights of a box sum to 1; a keyed sum is scaled up to the part it covers.
+            const double scale = key ? 1.0 / part[3] : 1.0;
+            for (int c = 0; c < 3; ++c)
+                d[c] = std::uint8_t(std::clamp(int(part[c] * scale + 0.5), 0, 255));
         }
     }
+}
+
+}  // namespace
+
+void StretchPixels(const std::uint8_t* src, int srcWidth, int srcRows, std::ptrdiff_t srcStride,
+                   std::uint8_t* dst, int dstWidth, int dstRows, std::ptrdiff_t dstStride) {
+    Resample(src, srcWidth, srcRows, srcStride, dst, dstWidth, dstRows, dstStride, nullptr);
+}
+
+void StretchPixelsAroundKey(const std::uint8_t* src, int srcWidth, int srcRows,
+                            std::ptrdiff_t srcStride, std::uint8_t* dst, int dstWidth,
+                            int dstRows, std::ptrdiff_t dstStride, std::uint32_t key) {
+    Resample(src, srcWidth, srcRows, srcStride, dst, dstWidth, dstRows, dstStride, &key);
 }

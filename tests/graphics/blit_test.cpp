@@ -235,4 +235,47 @@ TEST(StretchPixels, AveragesAreasAndKeepsFlatColours) {
     EXPECT_EQ(ReadPixel24(big.data() + PixelStride(4, 24) + 6), 0x405060u);
 }
 
+TEST(StretchPixels, AroundAKeyOnlyShapeColoursAreMixedAndMostlyKeyPixelsStayKey) {
+    // A disc of one colour on the key: whatever the size, every resampled pixel is either
+    // the key or the disc's colour, never a blend of the two that would show as a rim.
+    const std::uint32_t key = 0xFF00FF, disc = 0x2040A0;
+    const int n = 20;
+    const std::ptrdiff_t sstride = PixelStride(n, 24);
+    std::vector<std::uint8_t> src(sstride * n);
+    int discPixels = 0;
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const bool inside = (x - 9.5) * (x - 9.5) + (y - 9.5) * (y - 9.5) < 8.0 * 8.0;
+            discPixels += inside;
+            WritePixel24(src.data() + y * sstride + 3 * x, inside ? disc : key);
+        }
+    }
+    for (int size : {16, 13, 10, 7, 25}) {
+        SCOPED_TRACE(size);
+        const std::ptrdiff_t dstride = PixelStride(size, 24);
+        std::vector<std::uint8_t> out(dstride * size);
+        StretchPixelsAroundKey(src.data(), n, n, sstride, out.data(), size, size, dstride, key);
+        int kept = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const std::uint32_t p = ReadPixel24(out.data() + y * dstride + 3 * x);
+                ASSERT_TRUE(p == key || p == disc) << x << "," << y << ": " << std::hex << p;
+                kept += p == disc;
+            }
+        }
+        // The disc keeps about its share of the area.
+        EXPECT_NEAR(double(kept) / (size * size), double(discPixels) / (n * n), 0.08);
+    }
+    // Three pixels to two: the first covers one key and half a colour (a third covered: the
+    // key), the second half a colour and one more (all covered: their mean).
+    std::uint8_t row[9];
+    WritePixel24(row, key);
+    WritePixel24(row + 3, 0x0000C8);
+    WritePixel24(row + 6, 0x000064);
+    std::uint8_t two[8] = {};
+    StretchPixelsAroundKey(row, 3, 1, 12, two, 2, 1, 8, key);
+    EXPECT_EQ(ReadPixel24(two), key);
+    EXPECT_EQ(ReadPixel24(two + 3), 0x000085u);  // (200 x 0.5 + 100 x 1) / 1.5
+}
+
 }  // namespace
