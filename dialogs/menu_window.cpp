@@ -45,6 +45,7 @@ bool OWndMenu::Stop() {
 }
 
 void OWndMenu::OnPress(int code, int x, int y) {
+    if (handedOver) return;
     if (deferredAction) {
         auto action = std::move(deferredAction);
         deferredAction = nullptr;
@@ -58,6 +59,7 @@ void OWndMenu::OnPress(int code, int x, int y) {
         } else {
             nextScreen = kScreenEnd;
             gameKind = -1;
+            handedOver = true;
             HandOverToScreenSwitch(this);
         }
         return;
@@ -67,6 +69,7 @@ void OWndMenu::OnPress(int code, int x, int y) {
             if (x < item.left || x > item.right || y < item.top || y > item.bottom) continue;
             if (!OverGame()) {
                 nextScreen = item.screenCode;
+                handedOver = true;
                 HandOverToScreenSwitch(this);
                 continue;
             }

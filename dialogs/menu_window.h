@@ -44,6 +44,9 @@ public:
     std::array<std::unique_ptr<AStringBStop>, 3> captions;
     // Run once by the next press, before anything else.
     std::function<void()> deferredAction;
+    // The main menu has handed itself to the screen switch: presses still queued for it (the
+    // second click of a double click) must not hand it over again and open a second screen.
+    bool handedOver = false;
 };
 
 // Sets the game screen's menu opener: the menu over the game, 400 x 271; when it cannot

@@ -65,6 +65,31 @@ TEST_F(MenuTest, TheMainMenuOpensTheGameWhoseAreaHoldsTheClickTheLowerOneOnABord
     }
 }
 
+TEST_F(MenuTest, ADoubleClickOpensOneGame) {
+    // The second click is queued for the menu before the first has closed it.
+    for (const bool overGame : {false, true}) {
+        SCOPED_TRACE(overGame ? "over a Squares game" : "main menu");
+        OWndMenu* menu = overGame ? MenuOverGame(0) : ToMainMenu();
+        ASSERT_NE(menu, nullptr);
+        for (int k = 0; k < 2; ++k) {
+            backend->PostMessage(menu->osWindow, platform::WM_LBUTTONDOWN, 1,
+                                 platform::MakePointParam(200, 220));
+            backend->PostMessage(menu->osWindow, platform::WM_LBUTTONUP, 0,
+                                 platform::MakePointParam(200, 220));
+        }
+        Pump();
+        // A game screen left from its menu saves and hands over from its tick.
+        for (int i = 0; i < 2000 && !Screen<AGameDrizzleBubbles>(); ++i) Frame(25);
+        for (int i = 0; i < 20; ++i) Frame(25);
+        EXPECT_EQ(Count<AGameDrizzle>(), 1);
+        ASSERT_NE(Screen<AGameDrizzle>(), nullptr);
+        EXPECT_EQ(Screen<AGameDrizzle>()->GameKind(), 2);
+        EXPECT_EQ(Count<OWndMenu>(), 0);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(MenuTest, EscOnTheMainMenuEndsTheProgramWithNoGame) {
     OWndMenu* menu = ToMainMenu();
     ASSERT_NE(menu, nullptr);
