@@ -3,15 +3,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/window.h"
 #include "platform/backend.h"
 #include "platform/sdl/sdl_backend.h"
 
 bool StartDesktop(const char* programName) {
-    auto backend = platform::CreateSdlBackend();
+    std::string whyNot;
+    auto backend = platform::CreateSdlBackend(&whyNot);
     if (!backend) {
-        std::fprintf(stderr, "%s: no display to open a window on\n", programName);
+        std::fprintf(stderr, "%s: no display to open a window on (%s)\n", programName,
+                     whyNot.c_str());
         return false;
     }
     platform::Install(std::move(backend));

@@ -898,7 +898,11 @@ int ReportXError(Display*, XErrorEvent* e) {
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlBackend() {
+std::unique_ptr<Backend> CreateSdlBackend(std::string* whyNot) {
+    auto refuse = [whyNot](std::string why) -> std::unique_ptr<Backend> {
+        if (whyNot) *whyNot = std::move(why);
+        return nullptr;
+    };
     // Installed before SDL's video starts, so SDL's own handler passes errors on to it.
     XSetErrorHandler(&ReportXError);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -923,14 +927,33 @@ std::unique_ptr<Backend> CreateSdlBackend() {
         return value && *value;
     };
     const bool asked = set("SDL_VIDEODRIVER");
-    if (!asked && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) return nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool desktop =
-        driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
-    if (!desktop && !asked) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return nullptr;
+    if (!asked && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+        return refuse("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    // Only the kind of display that is named is tried: a Wayland probe without a compositor
+    // only complains, and its failure would hide why the X display did not open.
+    if (!asked) {
+        if (!set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (!set("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    }
+    constexpr int kAttempts = 8;
+    constexpr Uint32 kPauseMs = 250;
+    for (int attempt = 1;; ++attempt) {
+        std::string failure;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            failure = SDL_GetError();
+        } else {
+            // SDL falls back to a driver that shows nothing when the display does not answer.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            const bool desktop = driver && (std::strcmp(driver, "x11") == 0 ||
+                                            std::strcmp(driver, "wayland") == 0);
+            if (desktop || asked) break;
+            failure = std::string("the display did not answer; only the video driver '") +
+                      (driver ? driver : "") + "' would start";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
+        // A driver asked for by name either works or does not; only a display may come.
+        if (asked || attempt == kAttempts) return refuse(failure);
+        SDL_Delay(kPauseMs);
     }
     SDL_StartTextInput();
     return std::make_unique<SdlBackend>();

@@ -150,9 +150,29 @@ TEST(SdlBackendDisplay, WithoutADisplayOnlyANamedDriverIsTaken) {
         env.Set("DISPLAY", nullptr);
         env.Set("WAYLAND_DISPLAY", nullptr);
         env.Set("SDL_VIDEODRIVER", c.driver);
-        auto backend = platform::CreateSdlBackend();
+        std::string whyNot;
+        auto backend = platform::CreateSdlBackend(&whyNot);
         EXPECT_EQ(backend != nullptr, c.expectBackend);
+        if (!c.expectBackend) {
+            EXPECT_EQ(whyNot, "neither DISPLAY nor WAYLAND_DISPLAY is set");
+        }
     }
+}
+
+TEST(SdlBackendDisplay, ADisplayThatNeverAnswersIsTriedForAboutTwoSecondsAndNamed) {
+    ScopedEnv env;
+    // No server listens on this display number.
+    env.Set("DISPLAY", ":4093");
+    env.Set("WAYLAND_DISPLAY", nullptr);
+    env.Set("SDL_VIDEODRIVER", nullptr);
+    std::string whyNot;
+    const auto start = std::chrono::steady_clock::now();
+    auto backend = platform::CreateSdlBackend(&whyNot);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(backend, nullptr);
+    EXPECT_FALSE(whyNot.empty());
+    EXPECT_GE(waited, std::chrono::milliseconds(1500));
+    EXPECT_LT(waited, std::chrono::seconds(10));
 }
 
 }  // namespace
