@@ -64,7 +64,8 @@ void BM_GreedyGame(benchmark::State& state) {
     state.counters["per_tick"] = benchmark::Counter(
         double(ticks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-// Squares games last some tens of thousands of ticks. With six colours the greedy bot holds
+// Squares games last some tens of thousands of ticks at Expert and Master and a few hundred
+// thousand at Novice (more misses before each batch). With six colours the greedy bot holds
 // the board near a hundred balls, far from overflowing, and a game lasts until a colour
 // happens to vanish or the board happens to fill: millions of ticks, so fewer games.
 BENCHMARK(BM_GreedyGame)
