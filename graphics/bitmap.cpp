@@ -234,8 +234,8 @@ void OBitmap::StretchInto(OWindow*, OBitmap* destination, OBitmap* source) {
         dstStride = -dstStride;
     }
     // Key pixels are never drawn, so they stay out of the colours the resampling mixes.
-    StretchPixelsAroundKey(srcRows, src.width, src.rows(), srcStride, out, dst.width, dst.rows(),
-                           dstStride, source->colourKey);
+    StretchPixels(srcRows, src.width, src.rows(), srcStride, out, dst.width, dst.rows(), dstStride,
+                  source->colourKey);
 }
 
 OBitmap* OBitmap::GetScaledCopy(double width, double height) {

@@ -205,15 +205,12 @@ BoxTaps MakeTaps(int srcSize, int dstSize) {
 
 }  // namespace
 
-namespace {
-
-// The box filter, with or without a key: a keyed resampling averages only the pixels that
-// are not the key, and a destination pixel that less than half its area of such pixels
-// covers becomes the key. Mixing the key into the edge pixels would leave a rim of the key's
-// colour around every shape that no tolerance band catches.
-void Resample(const std::uint8_t* src, int srcWidth, int srcRows, std::ptrdiff_t srcStride,
-              std::uint8_t* dst, int dstWidth, int dstRows, std::ptrdiff_t dstStride,
-              const std::uint32_t* key) {
+// Only the pixels that are not the key are averaged, and a destination pixel that such pixels
+// cover for less than half its area becomes the key: mixing the key into the edge pixels
+// would leave a rim of the key's colour around every shape that no tolerance band catches.
+void StretchPixels(const std::uint8_t* src, int srcWidth, int srcRows, std::ptrdiff_t srcStride,
+                   std::uint8_t* dst, int dstWidth, int dstRows, std::ptrdiff_t dstStride,
+                   std::uint32_t key) {
     if (srcWidth <= 0 || srcRows <= 0 || dstWidth <= 0 || dstRows <= 0) return;
     if (srcWidth == dstWidth && srcRows == dstRows) {
         for (int row = 0; row < dstRows; ++row) {
@@ -235,7 +232,7 @@ void Resample(const std::uint8_t* src, int srcWidth, int srcRows, std::ptrdiff_t
             const double* w = across.weight.data() + across.offset[i];
             const std::uint8_t* p = s + 3 * across.first[i];
             for (int k = 0; k < across.count[i]; ++k, p += 3) {
-                if (key && ReadPixel24(p) == *key) continue;
+                if (ReadPixel24(p) == key) continue;
                 b += w[k] * p[0];
                 g += w[k] * p[1];
                 r += w[k] * p[2];
@@ -258,27 +255,15 @@ void Resample(const std::uint8_t* src, int srcWidth, int srcRows, std::ptrdiff_t
         std::uint8_t* d = dst + j * dstStride;
         for (int i = 0; i < dstWidth; ++i, d += 3) {
             const double* part = sum.data() + 4 * i;
-            if (key && part[3] < 0.5) {
-                WritePixel24(d, *key);
+            if (part[3] < 0.5) {
+                WritePixel24(d, key);
                 continue;
             }
-            // The weights of a box sum to 1; a keyed sum is scaled up to the part it covers.
-            const double scale = key ? 1.0 / part[3] : 1.0;
+            // A sum is scaled up from the part of the box it covers to the whole box.
+            const double scale = 1.0 / part[3];
             for (int c = 0; c < 3; ++c)
                 d[c] = std::uint8_t(std::clamp(int(part[c] * scale + 0.5), 0, 255));
         }
     }
 }
 
-}  // namespace
-
-void StretchPixels(const std::uint8_t* src, int srcWidth, int srcRows, std::ptrdiff_t srcStride,
-                   std::uint8_t* dst, int dstWidth, int dstRows, std::ptrdiff_t dstStride) {
-    Resample(src, srcWidth, srcRows, srcStride, dst, dstWidth, dstRows, dstStride, nullptr);
-}
-
-void StretchPixelsAroundKey(const std::uint8_t* src, int srcWidth, int srcRows,
-                            std::ptrdiff_t srcStride, std::uint8_t* dst, int dstWidth,
-                            int dstRows, std::ptrdiff_t dstStride, std::uint32_t key) {
-    Resample(src, srcWidth, srcRows, srcStride, dst, dstWidth, dstRows, dstStride, &key);
-}

@@ -195,6 +195,8 @@ TEST(KeySpans, RunsCoverRowsAndMatchKeyAndTolerance) {
 }
 
 TEST(StretchPixels, AveragesAreasAndKeepsFlatColours) {
+    // A key that none of these pictures holds.
+    const std::uint32_t kNoKey = 0xFF00FF;
     // 4 x 2 -> 2 x 1: each destination pixel is the mean of a 2 x 2 block.
     const std::ptrdiff_t ss = PixelStride(4, 24);
     std::vector<std::uint8_t> src(ss * 2, 0);
@@ -205,7 +207,7 @@ TEST(StretchPixels, AveragesAreasAndKeepsFlatColours) {
         }
     }
     std::uint8_t dst[8] = {};
-    StretchPixels(src.data(), 4, 2, ss, dst, 2, 1, 8);
+    StretchPixels(src.data(), 4, 2, ss, dst, 2, 1, 8, kNoKey);
     EXPECT_EQ(dst[0], 50);  // (0 + 100 + 50 + 50) / 4
     EXPECT_EQ(dst[3], 60);  // (10 + 30 + 200 + 0) / 4
 
@@ -217,7 +219,7 @@ TEST(StretchPixels, AveragesAreasAndKeepsFlatColours) {
             for (int x = 0; x < 10; ++x) WritePixel24(flat.data() + y * sstride + 3 * x, 0xCCCCFF);
         }
         std::vector<std::uint8_t> out(dstride * h);
-        StretchPixels(flat.data(), 10, 10, sstride, out.data(), w, h, dstride);
+        StretchPixels(flat.data(), 10, 10, sstride, out.data(), w, h, dstride, kNoKey);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 ASSERT_EQ(ReadPixel24(out.data() + y * dstride + 3 * x), 0xCCCCFFu);
@@ -230,7 +232,7 @@ TEST(StretchPixels, AveragesAreasAndKeepsFlatColours) {
     WritePixel24(one, 0x102030);
     WritePixel24(one + 3, 0x405060);
     std::vector<std::uint8_t> big(PixelStride(4, 24) * 2);
-    StretchPixels(one, 2, 1, 8, big.data(), 4, 2, PixelStride(4, 24));
+    StretchPixels(one, 2, 1, 8, big.data(), 4, 2, PixelStride(4, 24), kNoKey);
     EXPECT_EQ(ReadPixel24(big.data() + 3), 0x102030u);
     EXPECT_EQ(ReadPixel24(big.data() + PixelStride(4, 24) + 6), 0x405060u);
 }
@@ -254,7 +256,7 @@ TEST(StretchPixels, AroundAKeyOnlyShapeColoursAreMixedAndMostlyKeyPixelsStayKey)
         SCOPED_TRACE(size);
         const std::ptrdiff_t dstride = PixelStride(size, 24);
         std::vector<std::uint8_t> out(dstride * size);
-        StretchPixelsAroundKey(src.data(), n, n, sstride, out.data(), size, size, dstride, key);
+        StretchPixels(src.data(), n, n, sstride, out.data(), size, size, dstride, key);
         int kept = 0;
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
@@ -273,7 +275,7 @@ TEST(StretchPixels, AroundAKeyOnlyShapeColoursAreMixedAndMostlyKeyPixelsStayKey)
     WritePixel24(row + 3, 0x0000C8);
     WritePixel24(row + 6, 0x000064);
     std::uint8_t two[8] = {};
-    StretchPixelsAroundKey(row, 3, 1, 12, two, 2, 1, 8, key);
+    StretchPixels(row, 3, 1, 12, two, 2, 1, 8, key);
     EXPECT_EQ(ReadPixel24(two), key);
     EXPECT_EQ(ReadPixel24(two + 3), 0x000085u);  // (200 x 0.5 + 100 x 1) / 1.5
 }
