@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "app/score_windows.h"
+#include "app/score_category.h"
 #include "controls/control.h"
 #include "controls/edit.h"
 #include "dialogs/dialog_parts.h"

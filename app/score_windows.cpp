@@ -1,10 +1,10 @@
-// The openers of the result and Top10 windows, and the category both windows key results by.
+// The openers of the result and Top10 windows.
 #include "app/score_windows.h"
 
 #include "app/result_window.h"
+#include "app/score_category.h"
 #include "app/scores_window.h"
 #include "engine/program.h"
-#include "persistence/scores_table.h"
 #include "persistence/settings.h"
 #include "screen/game_drizzle.h"
 
@@ -15,16 +15,6 @@ constexpr int kTop10Width = 336, kTop10Height = 540;
 constexpr std::uint32_t kDialogBackground = 0xFFCCCC;
 
 }  // namespace
-
-std::string ScoreCategory(int kind, int skill) {
-    return std::to_string(kind * 10 + skill + 1);
-}
-
-std::string BestNameOf(const TScoresTable& table, const std::string& category) {
-    for (auto it = table.records.rbegin(); it != table.records.rend(); ++it)
-        if (it->second.category == category) return it->second.name;
-    return {};
-}
 
 void InstallScoreWindows(GameDialogs& dialogs) {
     dialogs.top10 = [](AGameWindow& game) {

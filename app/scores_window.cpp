@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/score_windows.h"
+#include "app/score_category.h"
 #include "controls/button.h"
 #include "controls/control.h"
 #include "dialogs/dialog_parts.h"
