@@ -12,7 +12,7 @@
 #include "engine/frame_clock.h"
 #include "engine/message_loop.h"
 #include "engine/program.h"
-#include "engine/random.h"
+#include "base/random.h"
 #include "graphics/clip_file.h"
 #include "persistence/settings.h"
 #include "platform/backend.h"

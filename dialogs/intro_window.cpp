@@ -2,7 +2,7 @@
 #include "dialogs/intro_window.h"
 
 #include "engine/engine_lock.h"
-#include "engine/random.h"
+#include "base/random.h"
 #include "graphics/clip.h"
 #include "screen/screen_switch.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/random.h"
+#include "base/random.h"
 #include "game/rules.h"
 
 class HeadlessGame : public DrizzleHost {

@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "engine/random.h"
+#include "base/random.h"
 #include "game/board.h"
 
 // What the rules ask of whoever shows them: a game window, or nothing at all when headless.

@@ -1,7 +1,7 @@
 // OKillBall and SpawnBurst: fragments that fly apart, shrink one frame every 50 ms and go.
 #include "graphics/kill_ball.h"
 
-#include "engine/random.h"
+#include "base/random.h"
 #include "engine/window.h"
 #include "persistence/settings.h"
 

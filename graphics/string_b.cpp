@@ -1,7 +1,7 @@
 // Letter-sprite captions: character to glyph frame, layout, the drop-in and the still form.
 #include "graphics/string_b.h"
 
-#include "engine/random.h"
+#include "base/random.h"
 #include "engine/window.h"
 #include "graphics/ball_str.h"
 #include "persistence/settings.h"

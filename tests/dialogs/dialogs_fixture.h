@@ -16,7 +16,7 @@
 #include "dialogs/game_dialogs.h"
 #include "engine/frame_clock.h"
 #include "engine/program.h"
-#include "engine/random.h"
+#include "base/random.h"
 #include "persistence/data_path.h"
 #include "persistence/settings.h"
 #include "platform/audio.h"

@@ -3,7 +3,7 @@
 #include "dialogs/intro_window.h"
 
 #include "dialogs/menu_window.h"
-#include "engine/random.h"
+#include "base/random.h"
 #include "tests/app/program_fixture.h"
 
 namespace {

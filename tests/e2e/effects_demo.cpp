@@ -9,7 +9,7 @@
 
 #include "app/prototypes.h"
 #include "engine/program.h"
-#include "engine/random.h"
+#include "base/random.h"
 #include "engine/window.h"
 #include "graphics/kill_ball.h"
 #include "graphics/string_b.h"

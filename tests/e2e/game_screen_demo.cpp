@@ -14,7 +14,7 @@
 #include "app/startup.h"
 #include "engine/engine_lock.h"
 #include "engine/program.h"
-#include "engine/random.h"
+#include "base/random.h"
 #include "screen/game_drizzle.h"
 #include "graphics/clip_file.h"
 #include "persistence/data_path.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/random.h"
+#include "base/random.h"
 #include "graphics/ball_str.h"
 #include "graphics/kill_ball.h"
 #include "graphics/prototype_tables.h"

@@ -1,6 +1,6 @@
 // The process's two pseudo-random generators; like the rest of the game state they are used
 // under EngineLock only.
-#include "engine/random.h"
+#include "base/random.h"
 
 RandomGenerator& Random15() {
     static RandomGenerator generator(15);
