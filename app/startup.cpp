@@ -176,33 +176,26 @@ int StartProgram(bool& clockEnded) {
         return EndStart(1, clockEnded);
     }
     EngineLockGuard lock;
-    requestedScreen = 0;
-    nextScreen = kScreenMainMenu;
-    closingScreen = nullptr;
+    screenRequest = ScreenRequest{};
     return 0;
 }
 
 int SwitchScreens() {
     // A game screen hands itself over from the clock thread.
     EngineLockGuard lock;
-    if (closingScreen) {
-        OWindow* closing = closingScreen;
-        closingScreen = nullptr;
-        if (OWindow::IsLive(closing)) {
-            if (nextScreen == kScreenEnd) closing->quitWindow = true;
-            // A game screen that has saved and left marks itself closing, and the OS window's
-            // end leaves the object of a closing window alone: it is closed here instead.
-            if (closing->IsClosing()) {
-                closing->Close();
-            } else {
-                closing->RequestClose();
-            }
+    const ScreenChange change = TakeScreenChange();
+    if (OWindow* closing = change.closing; closing && OWindow::IsLive(closing)) {
+        if (change.open == kScreenEnd) closing->quitWindow = true;
+        // A game screen that has saved and left marks itself closing, and the OS window's end
+        // leaves the object of a closing window alone: it is closed here instead.
+        if (closing->IsClosing()) {
+            closing->Close();
+        } else {
+            closing->RequestClose();
         }
-        requestedScreen = nextScreen;
     }
-    const ScreenKind* kind = FindScreen(requestedScreen);
+    const ScreenKind* kind = FindScreen(change.open);
     if (!kind) return 0;
-    requestedScreen = kScreenNone;
     // A request that comes in while the program ends (a signal during the intro) opens nothing.
     if (!FrameClock::Running()) return 0;
     const int failure = OpenScreen(*kind);

@@ -20,7 +20,7 @@ bool OWndIntro::Start() {
 }
 
 bool OWndIntro::Stop() {
-    requestedScreen = kScreenMainMenu;
+    RequestScreen(kScreenMainMenu);
     return OWindow::Stop();
 }
 

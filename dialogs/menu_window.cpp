@@ -57,7 +57,7 @@ void OWndMenu::OnPress(int code, int x, int y) {
             if (game) game->paused = false;
             RequestClose();
         } else {
-            nextScreen = kScreenEnd;
+            screenRequest.nextScreen = kScreenEnd;
             gameKind = -1;
             handedOver = true;
             HandOverToScreenSwitch(this);
@@ -68,13 +68,13 @@ void OWndMenu::OnPress(int code, int x, int y) {
         for (const Item& item : kItems) {
             if (x < item.left || x > item.right || y < item.top || y > item.bottom) continue;
             if (!OverGame()) {
-                nextScreen = item.screenCode;
+                screenRequest.nextScreen = item.screenCode;
                 handedOver = true;
                 HandOverToScreenSwitch(this);
                 continue;
             }
             if (item.gameKind != gameKind) {
-                nextScreen = item.screenCode;
+                screenRequest.nextScreen = item.screenCode;
                 if (game) game->closeRequest = true;
             }
             if (game) game->paused = false;

@@ -149,7 +149,7 @@ void AGameDrizzle::QueryClose(bool& allow) {
     paused = true;
     closeRequest = true;
     PostSelfKeyPress();
-    nextScreen = -1;
+    screenRequest.nextScreen = kScreenEnd;
     allow = rules.closeAllowed;
 }
 
@@ -164,7 +164,7 @@ void AGameDrizzle::OnPress(int code, int x, int y) {
         }
         if (closeRequest) {
             closeRequest = false;
-            if (nextScreen == -1) {
+            if (screenRequest.nextScreen == kScreenEnd) {
                 OpenQuitConfirmation("QUIT THE", "GAME ?");
             } else if (rules.score == 0 || autoSave) {
                 // Left, and saved, once the board is quiet.
@@ -206,7 +206,7 @@ void AGameDrizzle::OnButton(OGraph* control, int code) {
     } else if (is(quitButton)) {
         paused = true;
         closeRequest = true;
-        nextScreen = -1;
+        screenRequest.nextScreen = kScreenEnd;
     } else if (is(minimiseButton)) {
         minimiseRequest = true;
     } else if (is(top10Button)) {

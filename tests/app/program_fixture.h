@@ -50,7 +50,7 @@ protected:
         }
         ReleasePrototypeTables();
         InstalledGameDialogs() = GameDialogs{};
-        closingScreen = nullptr;
+        screenRequest.closingScreen = nullptr;
         FrameClock::WaitForEnd();
         std::filesystem::current_path(previousDir);
         OverrideDataDirectories(std::nullopt);

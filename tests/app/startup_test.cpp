@@ -120,7 +120,7 @@ TEST_F(StartupTest, TheSwitchOpensEachScreenOfTheTableAndNothingForOtherCodes) {
         OWndMenu* menu = ToMainMenu<OWndMenu>();
         ASSERT_NE(menu, nullptr);
         gameKind = 1;
-        nextScreen = c.code;
+        screenRequest.nextScreen = c.code;
         HandOverToScreenSwitch(menu);
         Pump();
         EXPECT_EQ(OWindow::IsLive(menu), false) << "the requesting screen closes";

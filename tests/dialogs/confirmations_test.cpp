@@ -39,7 +39,7 @@ TEST_F(ConfirmationsTest, QuitConfirmationAnswers) {
          {Case{"yes", &OWndExit::yesButton, true}, Case{"no", &OWndExit::noButton, false}}) {
         SCOPED_TRACE(c.name);
         game->Close();
-        closingScreen = nullptr;
+        screenRequest.closingScreen = nullptr;
         OpenGame();
         game->rules.score = 80;
         auto* quit = OpenQuit();
@@ -47,8 +47,8 @@ TEST_F(ConfirmationsTest, QuitConfirmationAnswers) {
         EXPECT_EQ(quit->secondCaption->text, "GAME ?");
         Press(quit, quit->*c.button);
         EXPECT_FALSE(OWindow::IsLive(quit));
-        EXPECT_EQ(closingScreen == game, c.quits);
-        EXPECT_EQ(nextScreen, -1);
+        EXPECT_EQ(screenRequest.closingScreen == game, c.quits);
+        EXPECT_EQ(screenRequest.nextScreen, kScreenEnd);
         EXPECT_FALSE(game->paused);
         EXPECT_EQ(game->rules.score, 80);
     }
@@ -63,12 +63,12 @@ TEST_F(ConfirmationsTest, EnterInTheQuitConfirmationActsAsYesAfterTheDelay) {
     backend->PumpMessages();
     ASSERT_TRUE(OWindow::IsLive(quit)) << "not before the delay";
     EXPECT_FALSE(game->rules.quitRequested);
-    EXPECT_EQ(closingScreen, nullptr);
+    EXPECT_EQ(screenRequest.closingScreen, nullptr);
     EXPECT_EQ(quit->yesButton->transparency, 0) << "no burst: the ball stays";
     Tick(quit, 1);
     backend->PumpMessages();
     EXPECT_FALSE(OWindow::IsLive(quit));
-    EXPECT_EQ(closingScreen, game) << "the game is left";
+    EXPECT_EQ(screenRequest.closingScreen, game) << "the game is left";
     EXPECT_FALSE(game->paused);
 }
 

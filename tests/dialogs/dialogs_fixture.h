@@ -49,8 +49,8 @@ protected:
         useDirectSound = false;
         directSoundUnavailable = false;
         gameKind = 0;
-        nextScreen = 9999;
-        closingScreen = nullptr;
+        screenRequest.nextScreen = kScreenNone;
+        screenRequest.closingScreen = nullptr;
         SeedRandomGenerators(7);
         LoadPrototypeTables();
         InstallOptionsHelpAndConfirmations(InstalledGameDialogs());
@@ -63,7 +63,7 @@ protected:
         ReleasePrototypeTables();
         std::filesystem::current_path(previousDir);
         OverrideDataDirectories(std::nullopt);
-        closingScreen = nullptr;
+        screenRequest.closingScreen = nullptr;
         platform::UninstallAudio();
         platform::Uninstall();
     }

@@ -98,7 +98,7 @@ TEST_F(MenuTest, EscOnTheMainMenuEndsTheProgramWithNoGame) {
     EXPECT_EQ(LiveWindows().size(), 0u);
     EXPECT_TRUE(backend->QuitPosted());
     EXPECT_EQ(gameKind, -1);
-    EXPECT_EQ(nextScreen, kScreenEnd);
+    EXPECT_EQ(screenRequest.nextScreen, kScreenEnd);
 }
 
 TEST_F(MenuTest, TheGameScreensMenuButtonOpensAMenuThatGetsTheMouse) {
@@ -128,14 +128,14 @@ TEST_F(MenuTest, EscOverAGameReturnsToIt) {
     EXPECT_TRUE(menu->OverGame());
     EXPECT_TRUE(game->disabled);
     game->paused = true;
-    const int next = nextScreen;
+    const int next = screenRequest.nextScreen;
     Key(menu, platform::VK_ESCAPE);
     EXPECT_EQ(Count<OWndMenu>(), 0);
     EXPECT_EQ(Screen<AGameDrizzle>(), game);
     EXPECT_FALSE(game->paused);
     EXPECT_FALSE(game->disabled);
     EXPECT_FALSE(game->closeRequest);
-    EXPECT_EQ(nextScreen, next);
+    EXPECT_EQ(screenRequest.nextScreen, next);
     EXPECT_FALSE(backend->QuitPosted());
 }
 
@@ -168,7 +168,7 @@ TEST_F(MenuTest, OverAGameAnotherGameLeavesTheFirstWithASaveAndOpensTheOther) {
         return m;
     }());
     // What the menu itself does with the click.
-    EXPECT_EQ(nextScreen, kScreenBubbles);
+    EXPECT_EQ(screenRequest.nextScreen, kScreenBubbles);
     EXPECT_TRUE(game->closeRequest);
     EXPECT_FALSE(game->paused);
     Pump();

@@ -48,7 +48,7 @@ public:
     void OnPress(int code, int x, int y) override {
         if (code == platform::VK_ESCAPE) {
             // What a screen that wants to take over does; a dialog would clear the pause.
-            nextScreen = kAnotherScreen;
+            screenRequest.nextScreen = kAnotherScreen;
             this->paused = false;
             this->closeRequest = true;
             this->PostSelfKeyPress();
@@ -127,9 +127,9 @@ int main(int argc, char** argv) {
     // during its first fill hands itself over from the clock thread, hence the lock.
     RunMessageLoop([] {
         EngineLockGuard lock;
-        if (closingScreen && OWindow::IsLive(closingScreen)) {
-            OWindow* done = closingScreen;
-            closingScreen = nullptr;
+        if (screenRequest.closingScreen && OWindow::IsLive(screenRequest.closingScreen)) {
+            OWindow* done = screenRequest.closingScreen;
+            screenRequest.closingScreen = nullptr;
             auto* game = dynamic_cast<AGameDrizzle*>(done);
             if (game) std::printf("left with score %d\n", game->rules.score);
             std::fflush(stdout);

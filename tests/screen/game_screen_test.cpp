@@ -49,8 +49,8 @@ protected:
         soundOn = false;
         autoSave = true;
         gameKind = 0;
-        nextScreen = -1;
-        closingScreen = nullptr;
+        screenRequest.nextScreen = kScreenEnd;
+        screenRequest.closingScreen = nullptr;
         backend->SetScreenSize(1024, 768);
     }
     void TearDown() override {
@@ -58,7 +58,7 @@ protected:
         for (auto& b : ButtonPrototypes) ReleaseTemplate(b), b = nullptr;
         ReleaseTemplate(AlphabetClips[1]);
         AlphabetClips[1] = nullptr;
-        closingScreen = nullptr;
+        screenRequest.closingScreen = nullptr;
         autoSave = true;
         EffectsTest::TearDown();
     }
@@ -175,7 +175,7 @@ TEST_F(GameScreenTest, ButtonActionsPauseAndDeferTheirDialogToTheNextKeyPress) {
         auto* game = Open();
         RunUntilQuiet(game);
         game->rules.score = 50;
-        nextScreen = 4;
+        screenRequest.nextScreen = kScreenSquares;
         game->OnButton(game->*c.button, OControl::kEventClicked);
         EXPECT_EQ(game->paused, c.pauses) << c.opened;
         EXPECT_TRUE(game->opened.empty()) << "nothing opens inside the control event";
@@ -228,8 +228,8 @@ TEST_F(GameScreenTest, CloseRequestAsksOrLeavesAsTheNextScreenAndScoreDecide) {
         bool leaves;
     };
     const Case cases[] = {
-        {-1, 0, true, "QUIT THE GAME ?", false},
-        {-1, 90, false, "QUIT THE GAME ?", false},
+        {kScreenEnd, 0, true, "QUIT THE GAME ?", false},
+        {kScreenEnd, 90, false, "QUIT THE GAME ?", false},
         {3, 0, false, "", true},
         {3, 90, true, "", true},
         {3, 90, false, "START NEW GAME ?", false},
@@ -240,7 +240,7 @@ TEST_F(GameScreenTest, CloseRequestAsksOrLeavesAsTheNextScreenAndScoreDecide) {
         auto* game = Open();
         RunUntilQuiet(game);
         game->rules.score = c.score;
-        nextScreen = c.nextScreen;
+        screenRequest.nextScreen = c.nextScreen;
         game->paused = true;
         game->closeRequest = true;
         game->OnPress(0, 0, 0);
@@ -255,12 +255,12 @@ TEST_F(GameScreenTest, CloseRequestAsksOrLeavesAsTheNextScreenAndScoreDecide) {
 TEST_F(GameScreenTest, SystemCloseAsksToQuitAndIsRefusedUntilSaved) {
     auto* game = Open();
     RunUntilQuiet(game);
-    nextScreen = 2;
+    screenRequest.nextScreen = kScreenMainMenu;
     bool allow = true;
     game->QueryClose(allow);
     EXPECT_FALSE(allow);
     EXPECT_TRUE(game->paused);
-    EXPECT_EQ(nextScreen, -1);
+    EXPECT_EQ(screenRequest.nextScreen, kScreenEnd);
     backend->PumpMessages();
     EXPECT_EQ(game->opened, std::vector<std::string>{"QUIT THE GAME ?"});
 }
@@ -271,7 +271,7 @@ TEST_F(GameScreenTest, KeyPressOrderEndThenCloseThenSkillThenF1AndDeferredLast) 
     game->rules.endPosted = true;
     game->rules.score = 10;
     game->closeRequest = true;
-    nextScreen = -1;
+    screenRequest.nextScreen = kScreenEnd;
     game->pendingSkillChange = 1;
     game->deferredAction = &AGameWindow::OpenMenu;
     game->OnPress(platform::VK_F1, 0, 0);
@@ -305,7 +305,7 @@ TEST_F(GameScreenTest, SaveAndLeaveWritesTheSaveHandsOverAndSkipsTheRest) {
     game->deferredAction = &AGameWindow::OpenMenu;
     const int scoreBefore = game->rules.score;
     game->OnPress(OControl::kLeftButton, 100, 100);
-    EXPECT_EQ(closingScreen, game);
+    EXPECT_EQ(screenRequest.closingScreen, game);
     EXPECT_TRUE(game->IsClosing());
     EXPECT_EQ(game->rules.score, scoreBefore) << "no click";
     EXPECT_TRUE(game->opened.empty()) << "no deferred action";
@@ -333,17 +333,17 @@ TEST_F(GameScreenTest, LeavingSavesAndTheNextVisitShowsTheSameBoardInEveryPackin
         game->rules.skill = Expert;
         const std::vector<int> board = Board(game);
         const int score = game->rules.score;
-        nextScreen = 5;
+        screenRequest.nextScreen = kScreenHexagons;
         game->closeRequest = true;
         game->OnPress(0, 0, 0);
-        for (int t = 0; t < 5000 && closingScreen != game; ++t) {
+        for (int t = 0; t < 5000 && screenRequest.closingScreen != game; ++t) {
             Step(game);
             backend->PumpMessages();
         }
-        ASSERT_EQ(closingScreen, game);
+        ASSERT_EQ(screenRequest.closingScreen, game);
         EXPECT_EQ(gameKind, kind) << "a game with a score is reopened next time";
         game->Close();
-        closingScreen = nullptr;
+        screenRequest.closingScreen = nullptr;
 
         AGameDrizzle* again = OpenKind(kind);
         EXPECT_EQ(Board(again), board);
@@ -360,11 +360,11 @@ TEST_F(GameScreenTest, LeavingDuringTheFillStartsANewGameNextTime) {
     game->rules.skill = Master;
     Step(game);
     ASSERT_TRUE(game->rules.instantFill);
-    nextScreen = 5;
+    screenRequest.nextScreen = kScreenHexagons;
     game->closeRequest = true;
     game->OnPress(0, 0, 0);
     Step(game);
-    EXPECT_EQ(closingScreen, game);
+    EXPECT_EQ(screenRequest.closingScreen, game);
     EXPECT_TRUE(game->rules.closeAllowed);
     game->Close();
     auto* again = Open();
