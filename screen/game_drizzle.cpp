@@ -29,16 +29,10 @@ OClip* CloneOrBlank(OClip* source) {
     return copy ? copy : new OClip;
 }
 
-const HexagonsPacking& Hexagons() {
-    return static_cast<const HexagonsPacking&>(PackingOf(PackingKind::Hexagons));
-}
-const BubblesPacking& Bubbles() {
-    return static_cast<const BubblesPacking&>(PackingOf(PackingKind::Bubbles));
-}
-
 }  // namespace
 
-AGameDrizzle::AGameDrizzle(OWindow* parent) : AGameWindow(parent), rules(*this, *this) {}
+AGameDrizzle::AGameDrizzle(OWindow* parent, PackingKind packing)
+    : AGameWindow(parent), rules(PackingOf(packing), *this) {}
 
 bool AGameDrizzle::Start() {
     rules.saveAndLeave = false;
@@ -311,28 +305,6 @@ void AGameDrizzleHexagons::DrawBoardFrame() {
                 {GameScreenClips.data(), 4, 17, 24, 1},
                 {CommonClips.data(), 17, 16, 564, 0}});
 }
-void AGameDrizzleHexagons::FloodMark(const Cells& cells, int column, int row, int colour,
-                                     std::vector<int>& out) const {
-    Hexagons().FloodMark(cells, column, row, colour, out);
-}
-int AGameDrizzleHexagons::CellAt(double x, double y) const {
-    return Hexagons().CellAt(x, y);
-}
-int AGameDrizzleHexagons::RowTop(int x, int y) const {
-    return Hexagons().RowTop(x, y);
-}
-int AGameDrizzleHexagons::BoardBottom() const {
-    return Hexagons().BoardBottom();
-}
-int AGameDrizzleHexagons::ColourCount() const {
-    return Hexagons().ColourCount();
-}
-int AGameDrizzleHexagons::RefillCount(int coloursInPlay) const {
-    return Hexagons().RefillCount(coloursInPlay);
-}
-BoardPoint AGameDrizzleHexagons::ColumnRowPosition(int column, int row) const {
-    return Hexagons().ColumnRowPosition(column, row);
-}
 
 // ---- Bubbles -----------------------------------------------------------------------------
 
@@ -344,32 +316,4 @@ void AGameDrizzleBubbles::DrawBoardFrame() {
                 {GameScreenClips.data(), 0, 576, 24, 2},
                 {GameScreenClips.data(), 4, 1, 24, 2},
                 {CommonClips.data(), 18, 0, 547, 0}});
-}
-void AGameDrizzleBubbles::FloodMark(const Cells& cells, int column, int row, int colour,
-                                    std::vector<int>& out) const {
-    Bubbles().FloodMark(cells, column, row, colour, out);
-}
-bool AGameDrizzleBubbles::IsFree(const Cells& cells, double x, double y, int direction) const {
-    return Bubbles().IsFree(cells, x, y, direction);
-}
-int AGameDrizzleBubbles::CellAt(double x, double y) const {
-    return Bubbles().CellAt(x, y);
-}
-int AGameDrizzleBubbles::BoardLeft() const {
-    return Bubbles().BoardLeft();
-}
-int AGameDrizzleBubbles::NeighbourIndex(int cell, int direction) const {
-    return Bubbles().NeighbourIndex(cell, direction);
-}
-int AGameDrizzleBubbles::ColourCount() const {
-    return Bubbles().ColourCount();
-}
-int AGameDrizzleBubbles::RefillCount(int coloursInPlay) const {
-    return Bubbles().RefillCount(coloursInPlay);
-}
-bool AGameDrizzleBubbles::ClimbsByHops() const {
-    return true;
-}
-BoardPoint AGameDrizzleBubbles::ColumnRowPosition(int column, int row) const {
-    return Bubbles().ColumnRowPosition(column, row);
 }

@@ -12,12 +12,13 @@
 
 class OClip;
 
-// The Squares game; its geometry operations are the packing's, overridden by the other two.
-class AGameDrizzle : public AGameWindow, public DrizzlePacking, public DrizzleHost {
+// The Squares game, and the base of the other two. The board's geometry is the packing's,
+// which the rules hold (`rules.packing`), as a headless game does.
+class AGameDrizzle : public AGameWindow, public DrizzleHost {
 public:
     static constexpr int kMissPairs = 5;
 
-    explicit AGameDrizzle(OWindow* parent = nullptr);
+    explicit AGameDrizzle(OWindow* parent = nullptr, PackingKind packing = PackingKind::Squares);
     ~AGameDrizzle() override = default;
 
     bool Start() override;
@@ -63,32 +64,16 @@ protected:
 
 class AGameDrizzleHexagons : public AGameDrizzle {
 public:
-    using AGameDrizzle::AGameDrizzle;
+    explicit AGameDrizzleHexagons(OWindow* parent = nullptr)
+        : AGameDrizzle(parent, PackingKind::Hexagons) {}
     int GameKind() const override { return 1; }
     void DrawBoardFrame() override;
-    void FloodMark(const Cells& cells, int column, int row, int colour,
-                   std::vector<int>& out) const override;
-    int CellAt(double x, double y) const override;
-    int RowTop(int x, int y) const override;
-    int BoardBottom() const override;
-    int ColourCount() const override;
-    int RefillCount(int coloursInPlay) const override;
-    BoardPoint ColumnRowPosition(int column, int row) const override;
 };
 
 class AGameDrizzleBubbles : public AGameDrizzle {
 public:
-    using AGameDrizzle::AGameDrizzle;
+    explicit AGameDrizzleBubbles(OWindow* parent = nullptr)
+        : AGameDrizzle(parent, PackingKind::Bubbles) {}
     int GameKind() const override { return 2; }
     void DrawBoardFrame() override;
-    void FloodMark(const Cells& cells, int column, int row, int colour,
-                   std::vector<int>& out) const override;
-    bool IsFree(const Cells& cells, double x, double y, int direction) const override;
-    int CellAt(double x, double y) const override;
-    int BoardLeft() const override;
-    int NeighbourIndex(int cell, int direction) const override;
-    int ColourCount() const override;
-    int RefillCount(int coloursInPlay) const override;
-    bool ClimbsByHops() const override;
-    BoardPoint ColumnRowPosition(int column, int row) const override;
 };
