@@ -61,7 +61,7 @@ void LoadSettings() {
     ParseSettings(text);
 }
 
-void SaveSettings() {
+bool SaveSettings() {
     const TScoresTable file;
-    file.WriteText(ResolveDataPath(kSettingsFileName), SettingsText());
+    return file.WriteText(ResolveDataPath(kSettingsFileName), SettingsText());
 }

@@ -29,5 +29,6 @@ std::string SettingsText();
 // Reads "state0.dat" from the data folder into the variables (defaults when it is missing).
 void LoadSettings();
 
-// Writes the current values to "state0.dat" in the data folder; a failure is not reported.
-void SaveSettings();
+// Writes the current values to "state0.dat" in the data folder; true when it was written. The
+// player is not told of a failure: the next start reads the defaults.
+bool SaveSettings();
