@@ -5,6 +5,7 @@
 
 #include "app/prototypes.h"
 #include "app/score_windows.h"
+#include "base/random.h"
 #include "dialogs/game_dialogs.h"
 #include "dialogs/intro_window.h"
 #include "dialogs/menu_window.h"
@@ -12,7 +13,6 @@
 #include "engine/frame_clock.h"
 #include "engine/message_loop.h"
 #include "engine/program.h"
-#include "base/random.h"
 #include "graphics/clip_file.h"
 #include "persistence/settings.h"
 #include "platform/backend.h"

@@ -1,8 +1,8 @@
 // The intro window: its picture, its time on screen and the hand-over to the main menu.
 #include "dialogs/intro_window.h"
 
-#include "engine/engine_lock.h"
 #include "base/random.h"
+#include "engine/engine_lock.h"
 #include "graphics/clip.h"
 #include "screen/screen_switch.h"
 

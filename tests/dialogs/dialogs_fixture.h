@@ -11,12 +11,12 @@
 #include <optional>
 
 #include "app/prototypes.h"
+#include "base/random.h"
 #include "controls/button.h"
 #include "controls/checkbox.h"
 #include "dialogs/game_dialogs.h"
 #include "engine/frame_clock.h"
 #include "engine/program.h"
-#include "base/random.h"
 #include "persistence/data_path.h"
 #include "persistence/settings.h"
 #include "platform/audio.h"

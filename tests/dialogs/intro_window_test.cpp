@@ -2,8 +2,8 @@
 // closes it at once, the generator draw it discards on every tick, and the main menu after it.
 #include "dialogs/intro_window.h"
 
-#include "dialogs/menu_window.h"
 #include "base/random.h"
+#include "dialogs/menu_window.h"
 #include "tests/app/program_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <exception>
 
 #include "app/prototypes.h"
-#include "engine/program.h"
 #include "base/random.h"
+#include "engine/program.h"
 #include "engine/window.h"
 #include "graphics/kill_ball.h"
 #include "graphics/string_b.h"

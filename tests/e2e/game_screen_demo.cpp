@@ -12,9 +12,9 @@
 
 #include "app/prototypes.h"
 #include "app/startup.h"
+#include "base/random.h"
 #include "engine/engine_lock.h"
 #include "engine/program.h"
-#include "base/random.h"
 #include "screen/game_drizzle.h"
 #include "graphics/clip_file.h"
 #include "persistence/data_path.h"
