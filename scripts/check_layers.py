@@ -148,11 +148,10 @@ def check_no_display(programs):
     return errors
 
 
-def main(argv):
+def main(argv, root=os.path.dirname(os.path.dirname(os.path.abspath(__file__)))):
     if len(argv) < 2 or (len(argv) > 2 and argv[2] != "--no-sdl"):
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     libraries = read_libraries(argv[1])
     if not libraries:
         print(f"{argv[1]} describes no library", file=sys.stderr)
