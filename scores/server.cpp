@@ -52,7 +52,8 @@ ScoreServer::ScoreServer(ScoreStorage& storage, ServerOptions options)
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_->set_read_timeout(options_.timeout_seconds, 0);
     http_->set_write_timeout(options_.timeout_seconds, 0);
-    http_->set_keep_alive_timeout(5);
+    // An idle kept-alive connection holds a worker: let it go soon.
+    http_->set_keep_alive_timeout(2);
     http_->set_keep_alive_max_count(100);
     http_->set_payload_max_length(4096);
     http_->set_tcp_nodelay(true);

@@ -100,7 +100,17 @@ has leaderboard.html "$(date -u +%Y-%m-%d)" && ok "the leaderboard: three skills
 
 # A restart keeps every result, and the schema is not made again.
 stop_server && ok "SIGTERM ends the server with status 0" || fail=1
-start_server "$server" "$out/server2.log" --database "$database" --rate-limit 0 || exit 1
+start_server "$server" "$out/server2.log" --database "$database" --rate-limit 0 --timeout 1 || exit 1
+# A client that starts a request and never finishes it is let go after the read time-out.
+port=${base##*:}
+started=$(date +%s%N)
+exec 3<>"/dev/tcp/127.0.0.1/$port"
+printf 'GET / HTTP/1.1\r\nHost: x\r\n' >&3
+timeout 10 cat <&3 >/dev/null || true
+exec 3<&-
+waited=$(( ($(date +%s%N) - started) / 1000000 ))
+[ "$waited" -lt 5000 ] && ok "a request left unfinished is dropped after the time-out (${waited} ms)" ||
+  bad "an unfinished request held the connection ${waited} ms"
 [ "$(send 4210 2 Ann)" = 200 ] && has page.html "place 2 of 3" && has page.html "already arrived" &&
   ok "after a restart: the results and the duplicate rule hold" || bad "after restart"
 json=$(curl -s "$base/api/scores?skill=novice")
