@@ -16,7 +16,7 @@ pg=""
 server_pid=""
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  [ -n "$pg" ] && "$here/pg_instance.sh" stop "$pg"
+  if [ -n "$pg" ]; then "$here/pg_instance.sh" stop "$pg"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
