@@ -31,8 +31,9 @@ static_assert(std::size(kSchemaSteps) == kSchemaVersion);
 constexpr std::int64_t kMigrationLock = 0x62647a5f73636f72;  // "bdz_scor"
 
 std::string WithoutPassword(const std::string& address) {
-    static const std::regex password(R"(^(postgres(ql)?://[^:/@]*):[^@/]*@)");
-    return std::regex_replace(address, password, "$1:***@");
+    static const std::regex in_user(R"(^(postgres(ql)?://[^:/@]*):[^@/]*@)");
+    static const std::regex in_query(R"(([?&]password=)[^&]*)");
+    return std::regex_replace(std::regex_replace(address, in_user, "$1:***@"), in_query, "$1***");
 }
 
 StoredResult Row(const pqxx::row& r) {

@@ -195,12 +195,16 @@ TEST(StorageAddress, UnknownOrEmptyAddressesAreRefused) {
 
 TEST(StorageAddress, PostgresPasswordIsNotShown) {
     // The connection fails (nothing listens there), and the message holds no password.
-    try {
-        OpenStorage("postgresql://ann:s3cret@127.0.0.1:1/none?connect_timeout=2");
-        FAIL() << "connected to nothing";
-    } catch (const StorageError& e) {
-        EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("ann:***@"), std::string::npos) << e.what();
+    for (const std::string address :
+         {"postgresql://ann:s3cret@127.0.0.1:1/none?connect_timeout=2",
+          "postgres://127.0.0.1:1/none?user=ann&password=s3cret&connect_timeout=2"}) {
+        try {
+            OpenStorage(address);
+            FAIL() << "connected to nothing";
+        } catch (const StorageError& e) {
+            EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("***"), std::string::npos) << e.what();
+        }
     }
 }
 
