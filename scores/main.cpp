@@ -3,6 +3,9 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,12 +141,19 @@ int main(int argc, char** argv) {
                 options.host.c_str(), v6 ? "]" : "", port, storage->Describe().c_str());
     std::fflush(stdout);
 
+    std::atomic<bool> finished{false};
     std::thread stopper([&] {
         int signal_number = 0;
         sigwait(&stop_signals, &signal_number);
-        server.Stop();
+        // A signal that comes before the server has started listening finds nothing to stop
+        // yet: ask again until it has ended.
+        while (!finished) {
+            server.Stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     });
     const bool served = server.Run();
+    finished = true;
     // Run may also end without a signal (the socket failed): wake the waiting thread.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();

@@ -117,6 +117,22 @@ json=$(curl -s "$base/api/scores?skill=novice")
 [[ "$json" == *'"name":"","score":50'* ]] && ok "after a restart: Novice kept" || bad "novice after restart: $json"
 stop_server || fail=1
 
+# SIGTERM at any moment of the start, even before the server listens, ends it.
+if [ "$kind" = sqlite ]; then
+  stuck=0
+  for i in $(seq 15); do
+    "$server" --listen 127.0.0.1:0 --database "$database" >"$out/early.log" 2>&1 &
+    early=$!
+    sleep "0.0$((i % 10))"
+    kill -TERM "$early" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$early" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$early" 2>/dev/null; then stuck=$((stuck + 1)); kill -KILL "$early"; fi
+    wait "$early" 2>/dev/null || true
+  done
+  [ "$stuck" = 0 ] && ok "SIGTERM during the start ends the server (15 tries)" ||
+    bad "SIGTERM during the start left the server running $stuck times in 15"
+fi
+
 # The rows themselves: one per distinct line.
 if [ "$kind" = postgresql ]; then
   rows=$(psql -X -A -t -d "$database" -c 'SELECT COUNT(*) FROM results')
