@@ -2,7 +2,8 @@
 """The folder graph as the build sees it, checked against the includes.
 
 Reads the description of the project's libraries that CMake writes (build/libraries.txt: each
-static library's sources and headers, and the project libraries it links) and fails when
+static library's sources and headers, and the project libraries it links; a header a library
+does not list belongs with its source file, or to the one library of its folder) and fails when
 - a library links a library whose headers none of its sources include, or includes headers of
   a library it does not link (each link list is exactly what the sources include);
 - the libraries' links form a cycle;
@@ -87,7 +88,24 @@ def check_includes(libraries, root):
     owner = {}  # repository-relative file -> library
     for name, library in libraries.items():
         for source in library["sources"]:
-            owner[os.path.relpath(source, root)] = name
+            path = os.path.relpath(source, root)
+            if not path.startswith(".."):  # sources the build generates are not layers
+                owner[path] = name
+    # A header a library does not list belongs with its source file, or else to the one
+    # library that builds the sources of its folder.
+    folder_owners = {}
+    for path, name in owner.items():
+        folder_owners.setdefault(os.path.dirname(path), set()).add(name)
+    for folder in folder_owners:
+        for entry in sorted(os.listdir(os.path.join(root, folder))):
+            header = os.path.join(folder, entry)
+            if not entry.endswith(".h") or header in owner:
+                continue
+            source = os.path.splitext(header)[0] + ".cpp"
+            if source in owner:
+                owner[header] = owner[source]
+            elif len(folder_owners[folder]) == 1:
+                owner[header] = next(iter(folder_owners[folder]))
 
     folder_edges, unit_edges, needs = {}, {}, {name: set() for name in libraries}
     for path, library in sorted(owner.items()):
