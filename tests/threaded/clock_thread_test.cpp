@@ -239,4 +239,31 @@ TEST_F(ClockThreadTest, ABillionFramesPerSecondClipLeavesTheUiThreadTheLock) {
     EXPECT_GT(w->passes - passesBefore, 0);
 }
 
+// A window with nothing moving costs no passes: the clock thread sleeps until input comes,
+// then ticks the window, and sleeps again once it is still.
+TEST_F(ClockThreadTest, TheClockSleepsWhileNothingMovesAndWakesForInput) {
+    auto* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    {
+        EngineLockGuard lock;
+        w->frameRate = 1000;
+    }
+    // Settled once the passes stop coming.
+    int settled = -1;
+    for (int tries = 0; tries < 50 && settled != w->passes.load(); ++tries) {
+        settled = w->passes.load();
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    const int atRest = w->passes.load();
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_EQ(w->passes.load(), atRest) << "passes while nothing moved";
+
+    backend->PostMessage(w->osWindow, platform::WM_MOUSEMOVE, 0, platform::MakePointParam(5, 5));
+    backend->PumpMessages();
+    const auto end = Clock::now() + milliseconds(3000);
+    while (w->passes.load() == atRest && Clock::now() < end)
+        std::this_thread::sleep_for(milliseconds(1));
+    EXPECT_GT(w->passes.load(), atRest) << "no pass after input";
+}
+
 }  // namespace
