@@ -144,7 +144,6 @@ int StartProgram(bool& clockEnded) {
     clockEnded = true;
     SeedRandomGenerators(std::uint32_t(std::clock()));
     LoadSettings();
-    if (useDirectSound) StartDirectSound();
     InstallDialogs();
 
     SetWindowCreation(kIntroSize, kIntroSize, kIntroBackground);
@@ -153,7 +152,6 @@ int StartProgram(bool& clockEnded) {
         intro->Close();
         return EndStart(2, clockEnded);
     }
-    AttachSound(intro);
     platform::Current().SetRoundRegion(intro->osWindow, kIntroSize, kIntroSize,
                                        OWindow::kCornerSize);
     intro->SetTitle(kProgramTitle);
@@ -169,6 +167,11 @@ int StartProgram(bool& clockEnded) {
             ShowClipError("", kClipError);
             return EndStart(1, clockEnded);
         }
+        // The intro's picture goes on the screen before the game's pictures and sounds load,
+        // which takes a while.
+        platform::Current().ShowPresented();
+        if (useDirectSound) StartDirectSound();
+        AttachSound(intro);
         // Under EngineLock: the intro must not see the tables half filled.
         LoadPrototypeTables();
     } catch (const LoadFileError& e) {
