@@ -145,8 +145,15 @@ std::uint32_t OClip::NextChange(std::uint32_t now) const {
     // An advance changes the picture when there is another frame to go to or a command to
     // run; a single frame without commands shows itself again and nothing happens.
     const OGraph* shown = ValidIndex(currentFrame) ? frames[currentFrame].Get() : nullptr;
-    const bool advanceChanges = frameCount > 1 || nextFrame != currentFrame ||
-                                !overrideCommands.empty() || (shown && !shown->commandList.empty());
+    bool advanceChanges = frameCount > 1 || nextFrame != currentFrame ||
+                          !overrideCommands.empty() || (shown && !shown->commandList.empty());
+    // A hidden clip that only loops through its pictures changes nothing anyone sees; it
+    // rests until it is shown (a button's hover and pressed states wait so).
+    if (advanceChanges && !visible && overrideCommands.empty()) {
+        advanceChanges = std::any_of(frames.begin(), frames.end(), [](const GraphRef& f) {
+            return f && !f->commandList.empty();
+        });
+    }
     if (advanceChanges) soonest = std::min(soonest, advance);
     // The shown frame ticks only when the clip advances.
     if (shown) {
