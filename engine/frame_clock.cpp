@@ -172,10 +172,19 @@ void FrameClock::Wake() {
 void FrameClock::Run(std::shared_ptr<ClockRun> run) {
     onClockThread = true;
     unsigned wait = 0;
-    while (run->Wait(wait) != ClockRun::Woken::Stop) {
+    auto lastPass = std::chrono::steady_clock::now();
+    for (;;) {
+        const ClockRun::Woken woken = run->Wait(wait);
+        if (woken == ClockRun::Woken::Stop) break;
+        // However often input wakes it, the clock keeps the same pause after a pass as its
+        // own waits do, so that the UI thread gets EngineLock between passes.
+        const auto since = std::chrono::steady_clock::now() - lastPass;
+        const auto least = std::chrono::milliseconds(kMinClockWaitMs);
+        if (woken == ClockRun::Woken::Wake && since < least) std::this_thread::sleep_for(least - since);
         if (!LockUnlessStopped(*run)) break;
         wait = Pass();
         EngineLock().unlock();
+        lastPass = std::chrono::steady_clock::now();
     }
     run->finished.Set();
 }

@@ -14,6 +14,7 @@
 #include "engine/frame_clock.h"
 #include "engine/window.h"
 #include "graphics/clip.h"
+#include "graphics/graph.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
 #include "tests/graphics/clip_bytes.h"
@@ -143,6 +144,10 @@ TEST_F(ClockThreadTest, MessagesAndTicksNeverOverlap) {
     {
         EngineLockGuard lock;
         w->frameRate = 1000;
+        // Something moves, so the clock runs at the window's rate beside the messages.
+        auto* mover = new OGraph;
+        mover->SetVelocity(1, 0, 0);
+        w->AddGraph(mover);
     }
     const auto end = Clock::now() + milliseconds(200);
     int x = 0;
@@ -248,9 +253,11 @@ TEST_F(ClockThreadTest, TheClockSleepsWhileNothingMovesAndWakesForInput) {
         EngineLockGuard lock;
         w->frameRate = 1000;
     }
-    // Settled once the passes stop coming.
-    int settled = -1;
-    for (int tries = 0; tries < 50 && settled != w->passes.load(); ++tries) {
+    // Settled once no pass has come for half a second (a loaded machine may run the passes
+    // that opening the window asked for late).
+    int settled = -1, quiet = 0;
+    for (int tries = 0; tries < 100 && quiet < 5; ++tries) {
+        quiet = settled == w->passes.load() ? quiet + 1 : 0;
         settled = w->passes.load();
         std::this_thread::sleep_for(milliseconds(100));
     }
