@@ -74,6 +74,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         width = screenW_, height = screenH_;
     }
+    std::vector<Rect> UsableAreas() override {
+        if (OnMainThread()) RefreshScreenSize();
+        std::lock_guard<std::mutex> lock(mutex_);
+        return usableAreas_;
+    }
 
     WindowId CreateWindow(const WindowDesc& desc) override;
     void DestroyWindow(WindowId window) override;
@@ -312,9 +317,19 @@ private:
         AssertUiThread("ScreenSize");
         SDL_Rect r;
         const bool known = SDL_GetDisplayBounds(0, &r) == 0;
+        // The desktop's panels are left out where the window system says where they are.
+        std::vector<Rect> areas;
+        const int displays = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < displays; ++i) {
+            SDL_Rect u;
+            if (SDL_GetDisplayUsableBounds(i, &u) == 0 && u.w > 0 && u.h > 0)
+                areas.push_back({u.x, u.y, u.x + u.w, u.y + u.h});
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         screenW_ = known ? r.w : 800;
         screenH_ = known ? r.h : 600;
+        if (areas.empty()) areas.push_back({0, 0, screenW_, screenH_});
+        usableAreas_ = std::move(areas);
     }
     void RecordKeys() {
         const SDL_Keymod mods = SDL_GetModState();
@@ -429,6 +444,7 @@ private:
                         // calling the window proc
     std::map<WindowId, Win> windows_;
     int screenW_ = 800, screenH_ = 600;
+    std::vector<Rect> usableAreas_{Rect{0, 0, 800, 600}};
     // Input state as the UI thread last saw it, for questions from other threads.
     std::atomic<int> cursorX_{0}, cursorY_{0};
     std::array<std::atomic<std::uint8_t>, 256> keyState_{};
