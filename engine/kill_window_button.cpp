@@ -268,19 +268,22 @@ void OKillWindowButton::RestorePlacement() {
     Backend& backend = Current();
     const std::vector<Rect> areas = backend.UsableAreas();
     const WindowPrefs prefs = windowPrefs;
-    Rect placed = backend.WindowRect(osWindow);
     if (prefs.placed) {
-        placed = {prefs.left, prefs.top, prefs.left + outerWidth, prefs.top + outerHeight};
+        // The step the display under the remembered place holds, if the window can go there.
+        const int height = prefs.zoomWidth * 3 / 4;
+        const Rect remembered{prefs.left, prefs.top, prefs.left + prefs.zoomWidth,
+                              prefs.top + height};
+        const Zoom step = FittingStep(prefs.zoomWidth, UsableAreaFor(remembered, areas));
+        const Rect wanted{prefs.left, prefs.top, prefs.left + step.width,
+                          prefs.top + step.height};
+        if (PlacementOnScreen(wanted, areas)) {
+            ApplyZoom(step, false);
+            MoveTo(prefs.left, prefs.top);
+            return;
+        }
     }
-    const Zoom step = FittingStep(prefs.zoomWidth, UsableAreaFor(placed, areas));
-    ApplyZoom(step, false);
-    const Rect wanted{prefs.left, prefs.top, prefs.left + step.width, prefs.top + step.height};
-    if (prefs.placed && PlacementOnScreen(wanted, areas)) {
-        MoveTo(prefs.left, prefs.top);
-    } else {
-        const bool inset = gameKind == 0 || gameKind == 1;
-        CenterOnScreen(inset ? std::max(16, step.inset) : 0);
-    }
+    // Centred, where the zoom spots centre it too: on the primary display.
+    ApplyZoom(FittingStep(prefs.zoomWidth, areas.empty() ? Rect{} : areas.front()), true);
 }
 
 void OKillWindowButton::RememberPlacement() const {
@@ -300,9 +303,9 @@ void OKillWindowButton::OnPress(int code, int x, int y) {
         if (Within(x, 590, 690) && Within(y, 100, 180)) OpenPublisherPage();
         const bool zoomSpots = Within(x, 750, 800);
         if (zoomSpots && Within(y, 40, 80)) {
-            const Rect here = osWindow ? Current().WindowRect(osWindow) : Rect{};
-            ApplyZoom(ZoomIn(outerWidth, outerHeight,
-                             UsableAreaFor(here, Current().UsableAreas())));
+            // The window is centred on the primary display, so that display must hold it.
+            const std::vector<Rect> areas = Current().UsableAreas();
+            ApplyZoom(ZoomIn(outerWidth, outerHeight, areas.empty() ? Rect{} : areas.front()));
         } else if (zoomSpots && Within(y, 230, 270)) {
             ApplyZoom(ZoomOut(outerWidth, outerHeight));
         }

@@ -48,6 +48,7 @@ public:
         {512, 384, 10}, {640, 480, 12}, {800, 600, 16}, {1200, 900, 24}, {1600, 1200, 32}};
     static constexpr int kPlainWidth = 800;
     // The + spot: the next step when there is one that `usable` holds, else the size stays.
+    // The spot centres the window on the primary display, so that display's area is given.
     static Zoom ZoomIn(int width, int height, const platform::Rect& usable);
     // The - spot: the step below, else the size stays.
     static Zoom ZoomOut(int width, int height);
@@ -65,8 +66,9 @@ public:
                                   const std::vector<platform::Rect>& areas);
 
     // The game screen's remembered window: opens at the zoom step and place of `windowPrefs`
-    // (a step the desktop no longer holds gives the largest that fits, a place on no screen
-    // is centred), and keeps them there when it closes.
+    // (a step the display there no longer holds gives the largest that fits; a place on no
+    // screen is centred on the primary display, as the zoom spots centre), and notes them
+    // there again when it closes.
     void RestorePlacement();
     void RememberPlacement() const;
     bool remembersPlacement = false;
