@@ -37,7 +37,16 @@ start() {  # log name: starts the demo, waits for its window and for the board t
   read -r _ gx gy _ _ _ score < <(grep '^group' "$log")
   geometry
 }
-geometry() { eval "$(xdotool getwindowgeometry --shell "$win")"; wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT; }
+# SDL parks a shaped window off the screen (at -1000, -1000) while it gives a new size its
+# shape, which a sanitizer build on a loaded machine may take seconds for: wait until it is back.
+geometry() {
+  for _ in $(seq 100); do
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    [ "$X" != -1000 ] && break
+    sleep 0.1
+  done
+  wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
+}
 
 start first
 away
