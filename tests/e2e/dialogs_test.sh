@@ -124,12 +124,13 @@ closed_dialog help
 for zoom in 640x480:480x416 512x384:384x333; do
   game_size=${zoom%%:*} help_size=${zoom##*:}
   click_game $((775 * ww / 800)) $((250 * ww / 800))
-  # The new size comes first, the new place after it: wait until both have settled.
+  # The new size comes first, the new place after it: wait until both have settled (SDL
+  # parks a shaped window at -1000, -1000 while it reshapes it).
   last=""
   for _ in $(seq 100); do
     sleep 0.2
     geometry "$win"
-    [ "${gw}x${gh}" = "$game_size" ] && [ "$last" = "$gx,$gy" ] && break
+    [ "${gw}x${gh}" = "$game_size" ] && [ "$last" = "$gx,$gy" ] && [ "$gx" != -1000 ] && break
     last="$gx,$gy"
   done
   wx=$gx wy=$gy ww=$gw wh=$gh
