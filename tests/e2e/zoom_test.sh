@@ -100,8 +100,9 @@ quit_game() {
   sleep 1.5
   xdotool windowfocus --sync "$confirm" 2>/dev/null || true
   xdotool key --window "$confirm" Return
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$pid" 2>/dev/null && die "still running 5 s after the quit was confirmed"
+  # A sanitizer build on a loaded machine takes its time over the zoomed pictures.
+  for _ in $(seq 400); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$pid" 2>/dev/null && die "still running 20 s after the quit was confirmed"
   wait "$pid" || status=$?
   pid=""
   expect "exit status" "$status" "v == 0"
@@ -125,7 +126,13 @@ for next in 1200 1600; do
   expect "$next step centred across" "$wx" "v == int((1920 - $next - ($next == 1200 ? 24 : 32)) / 2)"
   expect "$next step centred down" "$wy" "v == int((1280 - $next * 3 / 4) / 2)"
   away
-  still_shot "z$next"
+  # The resized window shows black until its first scaled frame; a sanitizer build is slow to it.
+  for _ in $(seq 60); do
+    still_shot "z$next"
+    [ "$(convert "$(crop "z$next" 400 380 32 24)" -format "%[fx:mean > 0.05 ? 1 : 0]" info:)" = 1 ] &&
+      break
+    sleep 0.5
+  done
 done
 # Nothing larger fits the screen: + leaves the window as it is.
 click_at 1600 775 60
@@ -177,7 +184,12 @@ geometry "$win"
 expect "reopened across" "$wx" "v == 140"
 expect "reopened down" "$wy" "v == 90"
 away
-still_shot reopened
+for _ in $(seq 60); do
+  still_shot reopened
+  [ "$(convert "$(crop reopened 400 380 32 24)" -format "%[fx:mean > 0.05 ? 1 : 0]" info:)" = 1 ] && break
+  sleep 0.5
+done
+expect "reopened board full of balls" "$(saturation reopened 600 570 48 36)" "v > 0.35"
 click_at 1200 775 250
 win=$(window_sized "Bubble Drizzler" 800x600) || die "the - spot at 1200 did not step to 800"
 geometry "$win"
