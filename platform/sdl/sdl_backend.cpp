@@ -52,7 +52,7 @@ class SdlBackend final : public Backend {
 public:
     SdlBackend() : mainThread_(std::this_thread::get_id()) {
         wakeEvent_ = SDL_RegisterEvents(1);
-        RefreshScreenSize();
+        RefreshUsableAreas();
         WatchEndSignals();
     }
     ~SdlBackend() override {
@@ -75,7 +75,7 @@ public:
         width = screenW_, height = screenH_;
     }
     std::vector<Rect> UsableAreas() override {
-        if (OnMainThread()) RefreshScreenSize();
+        if (OnMainThread()) RefreshUsableAreas();
         std::lock_guard<std::mutex> lock(mutex_);
         return usableAreas_;
     }
@@ -317,6 +317,15 @@ private:
         AssertUiThread("ScreenSize");
         SDL_Rect r;
         const bool known = SDL_GetDisplayBounds(0, &r) == 0;
+        std::lock_guard<std::mutex> lock(mutex_);
+        screenW_ = known ? r.w : 800;
+        screenH_ = known ? r.h : 600;
+    }
+    // Asked of the window system only when wanted (zooming, placing a game window): each
+    // display's usable area is a round trip to the display server.
+    void RefreshUsableAreas() {
+        AssertUiThread("UsableAreas");
+        RefreshScreenSize();
         // The desktop's panels are left out where the window system says where they are.
         std::vector<Rect> areas;
         const int displays = SDL_GetNumVideoDisplays();
@@ -326,8 +335,6 @@ private:
                 areas.push_back({u.x, u.y, u.x + u.w, u.y + u.h});
         }
         std::lock_guard<std::mutex> lock(mutex_);
-        screenW_ = known ? r.w : 800;
-        screenH_ = known ? r.h : 600;
         if (areas.empty()) areas.push_back({0, 0, screenW_, screenH_});
         usableAreas_ = std::move(areas);
     }
