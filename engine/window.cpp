@@ -398,12 +398,8 @@ void OWindow::OnCommand(OGraph* control, int code) {
 
 LResult OWindow::HandleMessage(WindowId hwnd, std::uint32_t message, WParam wParam, LParam lParam) {
     Backend& backend = Current();
-    auto logicalX = [&](LParam l) {
-        return clientWidth > 0 ? Trunc(PointParamX(l) * logicalWidth / clientWidth) : 0;
-    };
-    auto logicalY = [&](LParam l) {
-        return clientHeight > 0 ? Trunc(PointParamY(l) * logicalHeight / clientHeight) : 0;
-    };
+    auto logicalX = [&](LParam l) { return LogicalX(PointParamX(l)); };
+    auto logicalY = [&](LParam l) { return LogicalY(PointParamY(l)); };
     switch (message) {
         case WM_DESTROY:
             SetCaptureGraph(nullptr);

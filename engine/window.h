@@ -87,6 +87,10 @@ public:
     bool SetClientSize(int width, int height);
     void ShowRestored(bool restore);
     void GetMousePos(int& x, int& y);
+    // The logical coordinate shown at a client pixel, at any zoom: exactly the pixel the
+    // surface draws there (the identity when the window is not zoomed).
+    int LogicalX(int clientX) const;
+    int LogicalY(int clientY) const;
     void SetCaptureGraph(OGraph* graph);
     void SetFocusControl(OControl* control);
     void FocusNextControl();

@@ -56,7 +56,7 @@ class SdlBackend final : public Backend {
 public:
     SdlBackend() : mainThread_(std::this_thread::get_id()) {
         wakeEvent_ = SDL_RegisterEvents(1);
-        RefreshScreenSize();
+        RefreshUsableAreas();
         WatchEndSignals();
     }
     ~SdlBackend() override {
@@ -78,6 +78,11 @@ public:
         if (OnMainThread()) RefreshScreenSize();
         std::lock_guard<std::mutex> lock(mutex_);
         width = screenW_, height = screenH_;
+    }
+    std::vector<Rect> UsableAreas() override {
+        if (OnMainThread()) RefreshUsableAreas();
+        std::lock_guard<std::mutex> lock(mutex_);
+        return usableAreas_;
     }
 
     WindowId CreateWindow(const WindowDesc& desc) override;
@@ -371,6 +376,23 @@ private:
         screenW_ = known ? r.w : 800;
         screenH_ = known ? r.h : 600;
     }
+    // Asked of the window system only when wanted (zooming, placing a game window): each
+    // display's usable area is a round trip to the display server.
+    void RefreshUsableAreas() {
+        AssertUiThread("UsableAreas");
+        RefreshScreenSize();
+        // The desktop's panels are left out where the window system says where they are.
+        std::vector<Rect> areas;
+        const int displays = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < displays; ++i) {
+            SDL_Rect u;
+            if (SDL_GetDisplayUsableBounds(i, &u) == 0 && u.w > 0 && u.h > 0)
+                areas.push_back({u.x, u.y, u.x + u.w, u.y + u.h});
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (areas.empty()) areas.push_back({0, 0, screenW_, screenH_});
+        usableAreas_ = std::move(areas);
+    }
     void RecordKeys() {
         const SDL_Keymod mods = SDL_GetModState();
         keyState_[VK_SHIFT] = (mods & KMOD_SHIFT) != 0;
@@ -484,6 +506,7 @@ private:
                         // calling the window proc
     std::map<WindowId, Win> windows_;
     int screenW_ = 800, screenH_ = 600;
+    std::vector<Rect> usableAreas_{Rect{0, 0, 800, 600}};
     // Input state as the UI thread last saw it, for questions from other threads.
     std::atomic<int> cursorX_{0}, cursorY_{0};
     std::array<std::atomic<std::uint8_t>, 256> keyState_{};

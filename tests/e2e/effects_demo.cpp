@@ -25,7 +25,9 @@ namespace {
 
 constexpr std::uint32_t kCaptionAfterMs = 1000;
 constexpr std::uint32_t kBurstEveryMs = 150;
-constexpr std::uint32_t kLifeMs = 20000;
+// A safety net only (the check ends the demo with Esc): long enough for a sanitizer build on a
+// loaded machine to take all its screenshots, which took more than 20 s.
+constexpr std::uint32_t kLifeMs = 60000;
 
 class EffectsWindow : public OWindow {
 public:
