@@ -23,10 +23,10 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 # Units of one folder that call each other by design: the frame clock ticks the running
-# windows, which register with it; a ball sprite asks its game board for its neighbours, and
-# the board owns its balls.
+# windows, which register with it, and letting go of the engine lock wakes the clock; a ball
+# sprite asks its game board for its neighbours, and the board owns its balls.
 ALLOWED_UNIT_CYCLES = [
-    {"engine/window", "engine/frame_clock"},
+    {"engine/window", "engine/frame_clock", "engine/engine_lock"},
     {"screen/game_drizzle", "screen/drizzle_ball"},
 ]
 
