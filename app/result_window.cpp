@@ -29,7 +29,7 @@ constexpr int kBonusY = 200, kBonusDrop = 232;
 constexpr int kTotalY = 280, kTotalDrop = 312;
 constexpr int kOkPrototype = 8, kCancelPrototype = 9;
 constexpr int kOkX = 60, kCancelX = 210, kButtonsY = 410;
-constexpr int kBadgeClip = 5;
+constexpr int kBadgeClip = 5, kBoardClearBadgeClip = 11;
 constexpr const char* kEditClip = "Clp\\Controls\\edit.clp";
 
 bool IsSkillName(const std::string& name) {
@@ -46,7 +46,9 @@ std::string TodayText() {
 
 }  // namespace
 
-OWndResult::OWndResult(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+OWndResult::OWndResult(OWindow* parentWindow) : OKillWindowButton(parentWindow) {
+    SetTitle(DialogTitle("Game over"));
+}
 
 OWndResult::~OWndResult() = default;
 
@@ -69,7 +71,9 @@ bool OWndResult::Start() {
                                               kCaptionDepth);
     totalCaption = std::make_unique<AStringB>(this, -1, kTotalY, std::to_string(score), kTotalDrop,
                                               kCaptionDepth);
-    dialogparts::AddCommonPicture(*this, kBadgeClip, 10, 10, 1);
+    if (boardCleared) SetTitle(DialogTitle("Board clear"));
+    dialogparts::AddCommonPicture(*this, boardCleared ? kBoardClearBadgeClip : kBadgeClip, 10, 10,
+                                  1);
 
     const std::string category = ScoreCategory(gameKind, skill);
     TScoresTable table;

@@ -43,7 +43,9 @@ OText* RowText(double x, double y) {
 
 // ---- OWndScores --------------------------------------------------------------------------
 
-OWndScores::OWndScores(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+OWndScores::OWndScores(OWindow* parentWindow) : OKillWindowButton(parentWindow) {
+    SetTitle(DialogTitle("Top 10"));
+}
 
 OWndScores::~OWndScores() = default;
 
@@ -143,6 +145,22 @@ void OWndScores::SendBestResult() {
     }
 }
 
+void OWndScores::ForgetCategory() {
+    EngineLockGuard lock;
+    table.RemoveCategory(category);
+    for (OText* text : nameTexts)
+        if (OGraph::IsLive(text)) text->SetText("");
+    for (OText* text : scoreTexts)
+        if (OGraph::IsLive(text)) {
+            text->SetText("");
+            text->SetVisible(false);
+        }
+    filledRows = 0;
+    for (OButton* button : {clearButton, sendButton})
+        if (OGraph::IsLive(button)) button->SetVisible(false);
+    Redraw(false);
+}
+
 void OWndScores::OpenClearConfirmation() {
     SetWindowCreation(kClearWidth, kClearHeight, kClearBackground);
     auto* confirmation = new OWndScoresClear(this);
@@ -152,7 +170,9 @@ void OWndScores::OpenClearConfirmation() {
 
 // ---- OWndScoresClear ---------------------------------------------------------------------
 
-OWndScoresClear::OWndScoresClear(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+OWndScoresClear::OWndScoresClear(OWindow* parentWindow) : OKillWindowButton(parentWindow) {
+    SetTitle(DialogTitle("Delete all results?"));
+}
 
 OWndScoresClear::~OWndScoresClear() = default;
 
@@ -185,12 +205,7 @@ void OWndScoresClear::OnButton(OGraph* control, int code) {
         file.RemoveCategory(category);
         file.Save(ResolveDataPath(kScoresFileName));
         auto* scores = owner && OWindow::IsLive(owner) ? dynamic_cast<OWndScores*>(owner) : nullptr;
-        if (scores) {
-            for (OText* text : scores->nameTexts)
-                if (OGraph::IsLive(text)) text->SetText("");
-            for (OText* text : scores->scoreTexts)
-                if (OGraph::IsLive(text)) text->SetText("");
-        }
+        if (scores) scores->ForgetCategory();
         RequestClose();
     } else if (control == noButton) {
         RequestClose();

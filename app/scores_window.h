@@ -36,6 +36,9 @@ public:
     void SendBestResult();
     // Opens the confirmation that erases the category's results.
     void OpenClearConfirmation();
+    // After the category's results were deleted: the rows empty, the window's own copy of
+    // the table without them, send and clear hidden (nothing is left to send or delete).
+    void ForgetCategory();
 
     using Action = void (OWndScores::*)();
     Action pendingAction = nullptr;

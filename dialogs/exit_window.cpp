@@ -20,6 +20,8 @@ OWndExit::~OWndExit() = default;
 
 bool OWndExit::Start() {
     EngineLockGuard lock;
+    // The same window asks before quitting and before a new game.
+    SetTitle(DialogTitle(firstLine == "START NEW" ? "New game?" : "Quit?"));
     SetDragRect(0, 0, static_cast<int>(logicalWidth), 80);
     firstCaption = std::make_unique<AStringB>();
     firstCaption->ShowText(this, -1, 70, firstLine, kCaptionDrop, kCaptionDepth);

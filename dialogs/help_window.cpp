@@ -18,18 +18,18 @@ const std::string_view OWndHelp::kParagraphs[3] = {
     "also blow up all its neighbours of the same color. The remaining bubbles shift upwards to "
     "fill the gap.",
     "      The more bubbles explode, the more points you get. You should try to blow at least "
-    "three at once, otherwise the number in the left will decrease, and when it goes to zero, a "
-    "new flock of bubbles will slip and, if they overflow the field, the game is over. If you "
-    "shoot out all the bubbles of some color, they won't appear anymore, and you'll get a bonus. "
-    "The fewer colors are left in play, the more lines will be added after every miss.",
-    "      The game ends when you burst all the bubbles, or when they fill the board down to "
-    "bottom edge. Remember that if you want a highest score, it's better not to rush and clear "
-    "them all too fast.",
+    "three at once, otherwise you lose one of the balls under MISSES on the right, and when "
+    "they run out, a new flock of bubbles will slip in from below. If you shoot out all the "
+    "bubbles of some color, they won't appear anymore, and you'll get a bonus. The fewer colors "
+    "are left in play, the more lines come in each time the misses run out.",
+    "      The board starts full, so running out of misses early ends the game. It also ends "
+    "when you burst all the bubbles. Remember that if you want a highest score, it's better "
+    "not to rush and clear them all too fast.",
 };
 
 const std::string_view OWndHelp::kTipLines[2] = {
     "   Game dynamics and sound quality can be adjusted in the Options ",
-    "window - try Direct Sound and Speed boost.",
+    "window - try Direct Sound and Speed.",
 };
 
 namespace {
@@ -41,7 +41,9 @@ constexpr int kVersionHeight = 12;
 
 }  // namespace
 
-OWndHelp::OWndHelp(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+OWndHelp::OWndHelp(OWindow* parentWindow) : OKillWindowButton(parentWindow) {
+    SetTitle(DialogTitle("Help"));
+}
 
 OWndHelp::~OWndHelp() = default;
 

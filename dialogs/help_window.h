@@ -28,7 +28,7 @@ public:
     void OnButton(OGraph* control, int code) override;
 
     // The window's texts as the player reads them.
-    static constexpr std::string_view kTitle = "Bubble Drizzle";
+    static constexpr std::string_view kTitle = "Bubble Drizzler";
     static const std::string_view kParagraphs[3];
     static const std::string_view kTipLines[2];
     static constexpr std::string_view kVersion = "V2.0";

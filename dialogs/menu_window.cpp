@@ -14,7 +14,10 @@
 #include "screen/game_window.h"
 #include "screen/screen_switch.h"
 
-OWndMenu::OWndMenu(OWindow* parent) : OKillWindowButton(parent) {}
+OWndMenu::OWndMenu(OWindow* parent) : OKillWindowButton(parent) {
+    // The main menu is a screen and carries the game's name alone.
+    SetTitle(parent ? DialogTitle("Menu") : std::string(kGameTitle));
+}
 
 OWndMenu::~OWndMenu() = default;
 

@@ -51,7 +51,9 @@ void Flip(bool& setting) {
 
 }  // namespace
 
-OWndOptions::OWndOptions(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+OWndOptions::OWndOptions(OWindow* parentWindow) : OKillWindowButton(parentWindow) {
+    SetTitle(DialogTitle("Options"));
+}
 
 OCheckbox* OWndOptions::AddCheckbox(int firstState, int x, int y) {
     OControl* off = CloneControl(firstState);

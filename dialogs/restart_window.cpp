@@ -13,7 +13,9 @@ constexpr int kYesButton = 8, kNoButton = 9;
 constexpr int kCaptionDrop = 165, kCaptionDepth = 11;
 }  // namespace
 
-OWndRest::OWndRest(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+OWndRest::OWndRest(OWindow* parentWindow) : OKillWindowButton(parentWindow) {
+    SetTitle(DialogTitle("Restart?"));
+}
 
 OWndRest::~OWndRest() = default;
 

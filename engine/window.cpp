@@ -47,7 +47,8 @@ OWindow::OWindow(OWindow* parentWindow) : parent(parentWindow) {
     WindowDesc desc;
     desc.clientWidth = w;
     desc.clientHeight = h;
-    desc.title = parent ? "Dialog window" : "Main window";
+    // A dialog names itself after construction; until then it carries the game's name.
+    desc.title = kGameTitle;
     OWindow* over = parent.Get();
     desc.owner = over ? over->osWindow : 0;
     desc.background = backgroundColour;
@@ -99,11 +100,31 @@ bool OWindow::IsLive(const OWindow* window) {
     return std::find(live.begin(), live.end(), window) != live.end();
 }
 
+std::string DialogTitle(const std::string& name) {
+    return name + " \u2014 " + kGameTitle;
+}
+
 bool OWindow::Open(OWindow* window) {
     if (!window->creationFailed) {
-        Current().SetRoundRegion(window->osWindow, static_cast<int>(window->logicalWidth),
-                                 static_cast<int>(window->logicalHeight), kCornerSize);
-        window->CenterOnScreen(0);
+        // Over a zoomed window a full-size dialog would stand out past its edges; every
+        // dialog follows its owner's zoom, a dialog over a dialog included.
+        const OWindow* over = window->parent.Get();
+        const double scale = over ? over->ZoomScale() : 1.0;
+        int width = static_cast<int>(window->logicalWidth);
+        int height = static_cast<int>(window->logicalHeight);
+        int corner = kCornerSize;
+        if (scale != 1.0) {
+            width = Nearest(window->logicalWidth * scale);
+            height = Nearest(window->logicalHeight * scale);
+            corner = Nearest(kCornerSize * scale);
+            if (!window->SetClientSize(width, height)) {
+                width = static_cast<int>(window->logicalWidth);
+                height = static_cast<int>(window->logicalHeight);
+                corner = kCornerSize;
+            }
+        }
+        Current().SetRoundRegion(window->osWindow, width, height, corner);
+        window->CenterOnParent(width, height);
     }
     bool started = false;
     if (!window->creationFailed) {
@@ -301,6 +322,30 @@ void OWindow::CenterOnScreen(int offset) {
     int width = clientWidth, height = clientHeight;
     if (osWindow) backend.ClientSize(osWindow, width, height);
     MoveTo((sw - width - offset) / 2, (sh - height) / 2);
+}
+
+void OWindow::CenterOnParent(int width, int height) {
+    Backend& backend = Current();
+    const OWindow* over = parent.Get();
+    Rect area;
+    if (over && over->osWindow) {
+        area = backend.WindowRect(over->osWindow);
+    } else {
+        int sw = 0, sh = 0;
+        backend.ScreenSize(sw, sh);
+        area = {0, 0, sw, sh};
+    }
+    MoveTo(area.left + (area.Width() - width) / 2, area.top + (area.Height() - height) / 2);
+}
+
+double OWindow::ZoomScale() const {
+    // The size the desktop window has: the owner's WM_SIZE of a zoom just asked for may still
+    // be on its way.
+    int width = clientWidth, height = clientHeight;
+    if (osWindow) Current().ClientSize(osWindow, width, height);
+    (void)height;
+    if (logicalWidth <= 0 || width <= 0) return 1.0;
+    return width / logicalWidth;
 }
 
 bool OWindow::SetClientSize(int width, int height) {

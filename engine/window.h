@@ -18,6 +18,11 @@
 class OGraph;
 class OControl;
 
+// The name every window's title carries: a screen's whole title, a dialog's after its own.
+inline constexpr const char* kGameTitle = "Bubble Drizzler";
+// A dialog's title, "Options — Bubble Drizzler" for "Options" (UTF-8, as every title).
+std::string DialogTitle(const std::string& name);
+
 // Process-wide creation parameters: a creator sets them just before constructing a window.
 struct WindowCreation {
     int clientWidth = 800;               // 0: the screen width
@@ -53,9 +58,9 @@ public:
                                 RectD rect);
     virtual void OnCommand(OGraph* control, int code);
 
-    // The creation pattern every creator follows after constructing a window: the rounded
-    // region, centred on the screen, then Start; a window that failed is closed. Returns
-    // whether the window is running.
+    // The creation pattern every creator follows after constructing a window: a dialog takes
+    // its owner's zoom; the rounded region; centred on the owner (a window without one on the
+    // screen); then Start. A window that failed is closed. Returns whether it is running.
     static bool Open(OWindow* window);
     // Whether a window lives at this address now; a stored pointer needs a WindowRef, since
     // a new window may have been built where a closed one was.
@@ -76,6 +81,11 @@ public:
     void SetDragRect(int left, int top, int right, int bottom);
     bool MoveTo(double x, double y);
     void CenterOnScreen(int offset);
+    // Centres a window of `width` x `height` on the parent's window (on the screen without a
+    // live parent): a game moved aside, or to another monitor, keeps its dialogs on it.
+    void CenterOnParent(int width, int height);
+    // How much larger than its logical size the window is shown (1 when not zoomed).
+    double ZoomScale() const;
     bool SetClientSize(int width, int height);
     void ShowRestored(bool restore);
     void GetMousePos(int& x, int& y);

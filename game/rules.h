@@ -98,6 +98,9 @@ public:
     DrizzleBall* PlaceBall(int cell, int colour);
     bool AnyMoving() const;
     bool BoardEmpty() const;
+    // The end was announced with the board emptied by the player, not by an overflow: the
+    // result shows a cleared board rather than a game over.
+    bool EndedWithBoardClear() const { return endPosted && !overflow && BoardEmpty(); }
 
     const DrizzlePacking& packing;
     DrizzleHost& host;

@@ -44,7 +44,7 @@ using WindowProc = LResult (*)(WindowId window, std::uint32_t message, WParam wP
 struct WindowDesc {
     int clientWidth = 800;
     int clientHeight = 600;
-    std::string title;
+    std::string title;             // UTF-8
     WindowId owner = 0;            // the parent a dialog is modal to
     std::uint32_t background = 0;  // 0x00BBGGRR, shown until the first present
 };
@@ -95,7 +95,9 @@ public:
     virtual void ClientSize(WindowId window, int& width, int& height) = 0;
     virtual void EnableWindow(WindowId window, bool enabled) = 0;
     // Any thread; elsewhere forwarded to the UI thread, and the caller does not wait.
+    // Raises the window and gives it the keyboard.
     virtual void ActivateWindow(WindowId window) = 0;
+    // Titles are UTF-8.
     virtual void SetTitle(WindowId window, const std::string& text) = 0;
     // Copies `rect` of `surface` to the same place of the window's client area; `surface` is
     // the window's current drawing surface and may be larger or smaller than the client area.

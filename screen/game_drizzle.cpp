@@ -303,12 +303,14 @@ void AGameDrizzle::DrawBoardFrame() {
 // ---- Hexagons ----------------------------------------------------------------------------
 
 void AGameDrizzleHexagons::DrawBoardFrame() {
-    PlaceFrame({{MenuClips.data(), 0, 580, 0, 0},
-                {MenuClips.data(), 1, 16, 0, 0},
-                {MenuClips.data(), 2, 23, 0, 1},
-                {MenuClips.data(), 3, 562, 0, 0},
-                {GameScreenClips.data(), 0, 576, 24, 1},
-                {GameScreenClips.data(), 4, 17, 24, 1},
+    // The depths of the other packings: one step shallower, the opaque panel stood in front
+    // of the dialog frame's top and right edges and cut the panel's captions and buttons.
+    PlaceFrame({{MenuClips.data(), 0, 580, 0, 1},
+                {MenuClips.data(), 1, 16, 0, 1},
+                {MenuClips.data(), 2, 23, 0, 2},
+                {MenuClips.data(), 3, 562, 0, 1},
+                {GameScreenClips.data(), 0, 576, 24, 2},
+                {GameScreenClips.data(), 4, 17, 24, 2},
                 {CommonClips.data(), 17, 16, 564, 0}});
 }
 void AGameDrizzleHexagons::FloodMark(const Cells& cells, int column, int row, int colour,

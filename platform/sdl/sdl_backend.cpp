@@ -110,7 +110,12 @@ public:
             if (!sdl) return;
             switch (mode) {
                 case ShowMode::Show:
+                    // A new window, a dialog over a game included, takes the keyboard as it
+                    // would under a desktop that activates new windows; without a window
+                    // manager nobody else would give it.
                     SDL_ShowWindow(sdl);
+                    SDL_RaiseWindow(sdl);
+                    SDL_SetWindowInputFocus(sdl);
                     break;
                 case ShowMode::Minimize:
                     SDL_MinimizeWindow(sdl);
@@ -118,6 +123,7 @@ public:
                 case ShowMode::Restore:
                     SDL_RestoreWindow(sdl);
                     SDL_RaiseWindow(sdl);
+                    SDL_SetWindowInputFocus(sdl);
                     break;
             }
         });
@@ -179,13 +185,17 @@ public:
 
     void ActivateWindow(WindowId window) override {
         OnMain([this, window] {
-            if (SDL_Window* sdl = Sdl(window)) SDL_RaiseWindow(sdl);
+            SDL_Window* sdl = Sdl(window);
+            if (!sdl) return;
+            // Raising alone leaves the keyboard nowhere once the dialog that had it is gone:
+            // the owner gets it back, as an owned window's end gives it on other desktops.
+            SDL_RaiseWindow(sdl);
+            SDL_SetWindowInputFocus(sdl);
         });
     }
 
     void SetTitle(WindowId window, const std::string& text) override {
-        std::string utf8 = Latin1ToUtf8(text);
-        OnMain([this, window, utf8] {
+        OnMain([this, window, utf8 = text] {
             if (SDL_Window* sdl = Sdl(window)) SDL_SetWindowTitle(sdl, utf8.c_str());
         });
     }
@@ -456,7 +466,7 @@ WindowId SdlBackend::CreateWindow(const WindowDesc& desc) {
 
 WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
     AssertUiThread("CreateWindow");
-    std::string title = Latin1ToUtf8(desc.title);
+    const std::string& title = desc.title;  // UTF-8, as every title
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     bool shaped = true;
     SDL_Window* sdl =

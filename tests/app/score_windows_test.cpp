@@ -19,6 +19,7 @@
 #include "controls/button.h"
 #include "controls/edit.h"
 #include "engine/frame_clock.h"
+#include "engine/geometry.h"
 #include "graphics/string_b.h"
 #include "graphics/text.h"
 #include "persistence/data_path.h"
@@ -419,6 +420,13 @@ TEST_F(ScoreWindowsTest, ClearWithYesEmptiesTheCategoryAndNoKeepsIt) {
             left.push_back(it->second.name);
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(Rows(scores), c.yes ? std::vector<Row>(OWndScores::kRows) : shown);
+        // After yes nothing of the category is left to send or delete: both buttons go, and
+        // the window's own copy of the table no longer holds the deleted results.
+        EXPECT_EQ(scores->sendButton->visible, !c.yes);
+        EXPECT_EQ(scores->clearButton->visible, !c.yes);
+        backend->openedUrls.clear();
+        scores->SendBestResult();
+        EXPECT_EQ(backend->openedUrls.size(), c.yes ? 0u : 1u);
         scores->Close();
         fs::remove(TablePath());
     }
@@ -465,6 +473,34 @@ TEST_F(ScoreWindowsTest, CloseButtonUnpausesTheGameAndCloses) {
     EXPECT_FALSE(OWindow::IsLive(scores));
     EXPECT_FALSE(owner->paused);
     EXPECT_EQ(owner->newGames, 0);
+}
+
+// Over a zoomed game the result, the Top10 and its clear confirmation open at the game's
+// zoom, each named for the desktop.
+TEST_F(ScoreWindowsTest, ResultTop10AndClearFollowTheOwnersZoomWithTheirTitles) {
+    WriteTable({"2024-1-1\tAnn\t12\t500"});
+    ASSERT_TRUE(owner->SetClientSize(640, 480));
+    backend->PumpMessages();
+    OWndResult* result = OpenResult(100, 0, 1);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->clientWidth, Nearest(336 * 0.8));
+    EXPECT_EQ(result->clientHeight, Nearest(510 * 0.8));
+    EXPECT_EQ(backend->FindWindow(result->osWindow)->title, "Game over \u2014 Bubble Drizzler");
+    result->Close();
+    OWndScores* scores = OpenScores("12");
+    ASSERT_NE(scores, nullptr);
+    EXPECT_EQ(scores->clientWidth, Nearest(336 * 0.8));
+    EXPECT_EQ(scores->clientHeight, Nearest(540 * 0.8));
+    EXPECT_EQ(backend->FindWindow(scores->osWindow)->title, "Top 10 \u2014 Bubble Drizzler");
+    scores->OnButton(scores->clearButton, OControl::kEventClicked);
+    backend->PumpMessages();
+    auto* confirm = dynamic_cast<OWndScoresClear*>(LiveWindows().back());
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->clientWidth, Nearest(340 * 0.8));
+    EXPECT_EQ(confirm->clientHeight, Nearest(300 * 0.8));
+    const auto s = backend->WindowRect(scores->osWindow);
+    const auto c = backend->WindowRect(confirm->osWindow);
+    EXPECT_EQ(c.left, s.left + (s.Width() - c.Width()) / 2) << "centred on its owner";
 }
 
 // ---- The openers ----------------------------------------------------------------------

@@ -304,6 +304,22 @@ TEST_F(Assets, GlyphsStayInsideTheirCellsAndFillThePitch) {
     }
 }
 
+// A cleared board has a result picture of its own: the same size as the game-over one, the
+// same below its ribbon, a different ribbon.
+TEST_F(Assets, BoardClearResultPictureDiffersOnlyInItsRibbon) {
+    const ParsedClip over = Clip("clp/5.clp"), clear = Clip("clp/11.clp");
+    const ParsedPicture& a = over.Frame(0);
+    const ParsedPicture& b = clear.Frame(0);
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    int ribbon = 0, below = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.Pixel(x, y) != b.Pixel(x, y)) ++(y < 66 ? ribbon : below);
+    EXPECT_GT(ribbon, 200);
+    EXPECT_EQ(below, 0);
+}
+
 TEST_F(Assets, DialogFrameFitsAnyWindowUpTo800By600) {
     for (int i = 0; i < 8; ++i) {
         const ParsedClip c = Clip("clp/AllWnd/" + std::to_string(i) + ".clp");
