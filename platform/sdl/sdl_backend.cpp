@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_shape.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,6 +47,25 @@ extern "C" void OnEndSignal(int) {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
     errno = saved;
+}
+
+// SDL hands an X window's title to the desktop (_NET_WM_NAME) through Xlib's conversion for
+// the C locale, which refuses anything beyond ASCII and leaves the old name in place: a dialog
+// would keep the name it was created with instead of "Options — Bubble Drizzler". The UTF-8
+// name is set here directly; other video drivers take SDL's way.
+void SetDesktopTitle(SDL_Window* sdl, const std::string& utf8) {
+    SDL_SetWindowTitle(sdl, utf8.c_str());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    const Window xwindow = info.info.x11.window;
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom type = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, xwindow, name, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()),
+                    static_cast<int>(utf8.size()));
+    XFlush(display);
 }
 
 class SdlBackend final : public Backend {
@@ -196,7 +216,7 @@ public:
 
     void SetTitle(WindowId window, const std::string& text) override {
         OnMain([this, window, utf8 = text] {
-            if (SDL_Window* sdl = Sdl(window)) SDL_SetWindowTitle(sdl, utf8.c_str());
+            if (SDL_Window* sdl = Sdl(window)) SetDesktopTitle(sdl, utf8);
         });
     }
 
@@ -476,6 +496,7 @@ WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
         sdl = SDL_CreateWindow(title.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
     }
     if (!sdl) return 0;
+    if (!title.empty()) SetDesktopTitle(sdl, title);
     if (!iconTried_) {
         iconTried_ = true;
         std::string path = ResolveFileName(ProgramDirectory(), "icon.bmp");

@@ -44,11 +44,14 @@ geometry() {  # window: sets gx gy gw gh
 # Game positions are given at 800 wide and scaled to the game's width.
 s() { echo $(($1 * ww / 800)); }
 click_game() { xdotool mousemove $((wx + $(s "$1"))) $((wy + $(s "$2"))) click 1; }
-# Waits up to 20 s for a window titled exactly $1; sets dialog.
+# The pattern xdotool finds a title by: the plain-text name it reads holds the dash as bytes
+# it cannot convert, so the dash matches as anything (the desktop's name holds it whole).
+pattern() { echo "^${1// — / .* }\$"; }
+# Waits up to 20 s for a window titled $1; sets dialog.
 wait_titled() {
   dialog=""
   for _ in $(seq 200); do
-    dialog=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$dialog" ] && return 0
+    dialog=$(xdotool search --name "$(pattern "$1")" 2>/dev/null | head -n 1) && [ -n "$dialog" ] && return 0
     sleep 0.1
   done
   return 1
@@ -82,7 +85,7 @@ open_dialog() {
 }
 closed() {  # title
   for _ in $(seq 200); do
-    xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0
+    xdotool search --name "$(pattern "$1")" >/dev/null 2>&1 || return 0
     sleep 0.1
   done
   echo "FAIL: \"$1\" still open"
@@ -100,6 +103,7 @@ beside_dialog() {  # name of the over-game shot
   expect "$1: no pause caption right of the dialog" "$r" "v > 0.97"
 }
 
+case "$packing" in squares) kind=0 ;; hexagons) kind=1 ;; *) kind=2 ;; esac
 log="$out/demo.log"
 "$demo" "$packing" "$data" >"$log" 2>&1 &
 pid=$!
@@ -165,7 +169,8 @@ for zoom in 800 640 512; do
   away
   still_shot "menu-$zoom"
   beside_dialog "menu-$zoom"
-  xdotool key --window "$dialog" Escape
+  # The item of the game being played closes the menu and the game goes on.
+  xdotool mousemove $((dx + dw / 2)) $((dy + dh * (135 + 40 * kind) / 271)) click 1
   closed "Menu — Bubble Drizzler"
   sleep 0.5
   open_dialog "Top10 at $zoom" "Top 10 — Bubble Drizzler" 747 144 336 540
