@@ -118,6 +118,13 @@ still_shot play-800
 # The small logo at (612, 107) shows its blue drop on the panel.
 expect "small logo shows" "$(saturation play-800 30 30 625 118)" "v > 0.3"
 
+# The board's left rim runs straight on past the top of the bottom edge (Bubbles' stepped a
+# pixel aside there): a strip above it and one below it agree.
+case "$kind" in 0) rim=16 edge=547 ;; 1) rim=16 edge=564 ;; *) rim=0 edge=547 ;; esac
+expect "left rim straight across the bottom edge" \
+  "$(compare -metric AE -fuzz 6% "$(crop play-800 10 4 $rim $((edge - 12)))" "$(crop play-800 10 4 $rim $((edge + 8)))" null: 2>&1 || true)" \
+  "v < 4"
+
 # Options over the game: titled, at the game's zoom, centred; then the keyboard comes back.
 open_dialog options "Options — Bubble Drizzler" 701 74 351 530
 away
