@@ -20,6 +20,9 @@
 #include "controls/edit.h"
 #include "engine/frame_clock.h"
 #include "engine/geometry.h"
+#include "graphics/bitmap.h"
+#include "graphics/clip.h"
+#include "graphics/prototype_tables.h"
 #include "graphics/string_b.h"
 #include "graphics/text.h"
 #include "persistence/data_path.h"
@@ -501,6 +504,49 @@ TEST_F(ScoreWindowsTest, ResultTop10AndClearFollowTheOwnersZoomWithTheirTitles) 
     const auto s = backend->WindowRect(scores->osWindow);
     const auto c = backend->WindowRect(confirm->osWindow);
     EXPECT_EQ(c.left, s.left + (s.Width() - c.Width()) / 2) << "centred on its owner";
+}
+
+// A game that ended with its board cleared opens the result with a picture and title of its
+// own; a game over keeps the game-over picture.
+TEST_F(ScoreWindowsTest, ResultOfAClearedBoardShowsItsOwnPicture) {
+    GameDialogs dialogs;
+    InstallScoreWindows(dialogs);
+    OWindow::creation = {800, 600, 0xFFCCCC, 3};
+    auto* game = new AGameDrizzle(nullptr);
+    ASSERT_TRUE(OWindow::Open(game));
+    for (bool cleared : {true, false}) {
+        SCOPED_TRACE(cleared ? "cleared" : "overflow");
+        // The end as the rules leave it: announced, the board empty, overflowed or not.
+        for (DrizzleBall*& cell : game->rules.cells)
+            if (cell) game->DestroyBall(cell), cell = nullptr;
+        game->rules.endPosted = true;
+        game->rules.overflow = !cleared;
+        game->rules.score = 90000;
+        dialogs.result(*game);
+        auto* result = dynamic_cast<OWndResult*>(LiveWindows().back());
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->boardCleared, cleared);
+        EXPECT_EQ(backend->FindWindow(result->osWindow)->title,
+                  cleared ? "Board clear \u2014 Bubble Drizzler" : "Game over \u2014 Bubble Drizzler");
+        // The picture at (10, 10) is the one of that end.
+        // A clone draws from its template's pixels.
+        auto pixelsOf = [](const OClip* c) -> const void* {
+            if (!c || c->frames.empty()) return nullptr;
+            const auto* b = dynamic_cast<const OBitmap*>(c->frames[0].Get());
+            return b ? b->store.get() : nullptr;
+        };
+        const void* expected = pixelsOf(CommonClips[cleared ? 11 : 5]);
+        ASSERT_NE(expected, nullptr);
+        int found = 0;
+        for (const GraphRef& ref : result->graphList) {
+            const auto* clip = dynamic_cast<const OClip*>(ref.Get());
+            if (clip && clip->windowPos.x == 10 && clip->windowPos.y == 10 &&
+                pixelsOf(clip) == expected)
+                ++found;
+        }
+        EXPECT_EQ(found, 1);
+        result->Close();
+    }
 }
 
 // ---- The openers ----------------------------------------------------------------------
