@@ -159,7 +159,6 @@ int StartProgram(bool& clockEnded) {
     clockEnded = true;
     SeedRandomGenerators(std::uint32_t(std::clock()));
     LoadSettings();
-    if (useDirectSound) StartDirectSound();
     InstallDialogs();
 
     SetWindowCreation(kIntroSize, kIntroSize, kIntroBackground);
@@ -169,7 +168,6 @@ int StartProgram(bool& clockEnded) {
         ReportStartFailure("could not create the first window");
         return EndStart(2, clockEnded);
     }
-    AttachSound(intro);
     platform::Current().SetRoundRegion(intro->osWindow, kIntroSize, kIntroSize,
                                        OWindow::kCornerSize);
     intro->SetTitle(kProgramTitle);
@@ -186,6 +184,11 @@ int StartProgram(bool& clockEnded) {
             ShowClipError("", kClipError);
             return EndStart(1, clockEnded);
         }
+        // The intro's picture goes on the screen before the game's pictures and sounds load,
+        // which takes a while.
+        platform::Current().ShowPresented();
+        if (useDirectSound) StartDirectSound();
+        AttachSound(intro);
         // Under EngineLock: the intro must not see the tables half filled.
         LoadPrototypeTables();
     } catch (const LoadFileError& e) {

@@ -143,6 +143,21 @@ void OKillWindowButton::Tick(std::uint32_t now) {
     OWindow::Tick(now);
 }
 
+std::uint32_t OKillWindowButton::PlanNextPass(std::uint32_t now) {
+    std::uint32_t soonest = OWindow::PlanNextPass(now);
+    if (paused != shownPause) return 0;
+    if (!paused) {
+        if (commandPending) return 0;
+        if (commandWaiting) {
+            const std::uint32_t waited = now - commandStart;
+            soonest = std::min(soonest, waited > kButtonDelayMs ? 0 : kButtonDelayMs + 1 - waited);
+        }
+        if (parent && OWindow::IsLive(parent))
+            soonest = std::min(soonest, parent->PlanNextPass(now));
+    }
+    return soonest;
+}
+
 void OKillWindowButton::OnCommand(OGraph* control, int code) {
     if (paused || !OGraph::IsLive(control)) return;
     if (code == OControl::kEventClicked && control->tag >= kBallButtonTag) {

@@ -28,6 +28,9 @@ public:
     platform::LResult HandleMessage(platform::WindowId hwnd, std::uint32_t message,
                                     platform::WParam wParam, platform::LParam lParam) override;
     void Tick(std::uint32_t now) override;
+    // Also the pause display to change, a clicked button's delayed action, and the window
+    // beneath, which this one's passes tick.
+    std::uint32_t PlanNextPass(std::uint32_t now) override;
     void OnPress(int code, int x, int y) override;
     void OnCommand(OGraph* control, int code) override;
     // Starts a new game; only the game screen has one.
@@ -67,6 +70,12 @@ public:
     // Where the last zoom started the rounded region and how far it moved the centring.
     int regionStart = 0;
     int centringOffset = 0;
+
+protected:
+    // Nothing moves while paused.
+    std::uint32_t NextChange(std::uint32_t now) override {
+        return paused ? kNoPass : OWindow::NextChange(now);
+    }
 
 private:
     void ApplyZoom(const Zoom& zoom);

@@ -33,6 +33,7 @@ public:
     // Load on the bytes of a whole clip file.
     bool LoadBytes(std::span<const std::uint8_t> bytes);
     void Tick(std::uint32_t now) override;
+    std::uint32_t NextChange(std::uint32_t now) const override;
     void Draw(RectD& rect) override;
     void SetVisible(bool show) override;
     void SetTransparency(int value) override;
@@ -49,6 +50,9 @@ public:
     void RunCommands();
     // Loads the clip from parsed file content.
     bool LoadParsed(ClipFile&& file);
+    // Reads and parses a clip file (the name placed next to the program) without loading it,
+    // so that clips made from one file can share the parsing; `error` says why it failed.
+    static bool ReadClipFile(const std::string& fileName, ClipFile& out, std::string& error);
 
     // A still clip (it changes frame only through Show), made visible.
     static OClip* CreateStatic(const std::string& fileName);

@@ -97,6 +97,9 @@ public:
     // Any thread; elsewhere forwarded to the UI thread, and the caller does not wait.
     virtual void ActivateWindow(WindowId window) = 0;
     virtual void SetTitle(WindowId window, const std::string& text) = 0;
+    // Puts what was presented so far on the screen at once (UI thread); the message loop does
+    // it by itself, this is for a picture wanted before the loop runs.
+    virtual void ShowPresented() {}
     // Copies `rect` of `surface` to the same place of the window's client area; `surface` is
     // the window's current drawing surface and may be larger or smaller than the client area.
     // Any thread: the pixels are copied at once, the UI thread puts them on screen.
