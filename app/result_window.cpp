@@ -1,6 +1,7 @@
 // The result window: points, bonus and total dropping in, the name edit, OK and Cancel.
 #include "app/result_window.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "app/score_windows.h"
@@ -13,6 +14,7 @@
 #include "graphics/prototype_tables.h"
 #include "graphics/string_b.h"
 #include "persistence/data_path.h"
+#include "persistence/score_limit.h"
 #include "persistence/scores_table.h"
 #include "persistence/settings.h"
 #include "platform/messages.h"
@@ -65,6 +67,7 @@ bool OWndResult::Start() {
     EngineLockGuard lock;
     const int width = static_cast<int>(logicalWidth);
     SetDragRect(0, 0, width, kDragHeight);
+    HoldScoreInRange();
     pointsCaption = std::make_unique<AStringB>(this, -1, kPointsY, std::to_string(score - bonus),
                                                kPointsDrop, kCaptionDepth);
     bonusCaption = std::make_unique<AStringB>(this, -1, kBonusY, std::to_string(bonus), kBonusDrop,
@@ -125,7 +128,15 @@ void OWndResult::OnButton(OGraph* control, int code) {
     }
 }
 
+void OWndResult::HoldScoreInRange() {
+    // The rules never go past the highest score, but whoever fills in a result may: the
+    // three captions and the table line stay nine digits, and the points never go negative.
+    score = std::clamp(score, std::int32_t{0}, kMaxScore);
+    bonus = std::clamp(bonus, std::int32_t{0}, score);
+}
+
 void OWndResult::SaveResult() {
+    HoldScoreInRange();
     // Stored as the edit holds it, byte for byte: the name comes back the same in the Top10
     // window and in the next result window.
     lastPlayerName = OGraph::IsLive(nameEdit) ? nameEdit->GetText() : "Anonymous";

@@ -52,6 +52,8 @@ public:
 private:
     // Enters the result into "table.dat".
     void SaveResult();
+    // Score between 0 and the highest score, bonus between 0 and the score.
+    void HoldScoreInRange();
     // Hands over to a new game on the owner and closes.
     void CloseForNewGame();
 };

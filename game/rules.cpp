@@ -217,8 +217,8 @@ bool DrizzleRules::BurstStep() {
             // announcement opens, already holds the final score.
             if (refillPending) {
                 refillPending = false;
-                score += kBoardClearBonus;
-                bonus += kBoardClearBonus;
+                score = AddScore(score, kBoardClearBonus);
+                bonus = AddScore(bonus, kBoardClearBonus);
                 UpdateScore(ScoreEvent::Refresh);
             }
             AnnounceEnd();
@@ -294,8 +294,8 @@ bool DrizzleRules::EndOfTurnTest() {
         return true;
     }
     if (empty) {
-        bonus += kBoardClearBonus;
-        score += kBoardClearBonus;
+        bonus = AddScore(bonus, kBoardClearBonus);
+        score = AddScore(score, kBoardClearBonus);
         UpdateScore(ScoreEvent::Refresh);
         ++finaleCounter;
         StartFinale();
@@ -538,8 +538,8 @@ void DrizzleRules::DropClearedColours() {
         --coloursInPlay;
         if (finaleCounter == 0) {
             const int award = (packing.ColourCount() - coloursInPlay) * kColourBonus;
-            score += award;
-            bonus += award;
+            score = AddScore(score, award);
+            bonus = AddScore(bonus, award);
             UpdateScore(ScoreEvent::Refresh);
         }
         inPlayColours[static_cast<std::size_t>(s)] =
@@ -553,7 +553,7 @@ void DrizzleRules::UpdateScore(ScoreEvent event) {
             burstMultiplier = 1;
             return;
         case ScoreEvent::Burst:
-            score += 10 * burstMultiplier;
+            score = AddScore(score, std::int64_t{10} * burstMultiplier);
             ++burstMultiplier;
             break;
         case ScoreEvent::Refresh:

@@ -9,6 +9,7 @@
 
 #include "engine/random.h"
 #include "game/board.h"
+#include "persistence/score_limit.h"
 
 // What the rules ask of whoever shows them: a game window, or nothing at all when headless.
 class DrizzleHost {
@@ -37,6 +38,12 @@ public:
 };
 
 enum Skill { Novice = 0, Expert = 1, Master = 2 };
+
+// `total` + `points`, held between 0 and kMaxScore.
+constexpr std::int32_t AddScore(std::int32_t total, std::int64_t points) {
+    const std::int64_t sum = std::int64_t{total} + points;
+    return static_cast<std::int32_t>(sum < 0 ? 0 : sum > kMaxScore ? kMaxScore : sum);
+}
 
 enum class ScoreEvent { Click, Burst, Refresh };
 

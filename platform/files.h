@@ -61,6 +61,13 @@ std::string UserDataDirectory();
 
 bool FileExists(const std::string& path);
 
+// True when anything at all (a file, a folder, a link, a pipe) has the name `path`.
+bool PathExists(const std::string& path);
+
+// Renames `from` to `to` unless something already has the name `to`, which is never replaced.
+enum class RenameResult { kDone, kTargetExists, kFailed };
+RenameResult RenameWithoutReplacing(const std::string& from, const std::string& to);
+
 // Makes WriteFileAtomic fail, as a full disk would, once it has written this many bytes of a
 // file; a negative count turns the fault off. For tests of what a failed write leaves behind.
 void SetWriteFaultForTesting(long long bytesBeforeFailure);
