@@ -43,6 +43,10 @@ public:
     virtual platform::LResult HandleMessage(platform::WindowId hwnd, std::uint32_t message,
                                             platform::WParam wParam, platform::LParam lParam);
     virtual void QueryClose(bool& allow) { (void)allow; }
+    // The program ends without asking anyone (a signal, the end of the desktop session, a lost
+    // display): keep what leaving the window the ordinary way would keep. Called under
+    // EngineLock on the UI thread, before any window closes; it must not need the display.
+    virtual void OnEndSession() {}
     virtual void Tick(std::uint32_t time);
     virtual void OnCaptureLost();
     virtual void OnMouseMove(int x, int y);
