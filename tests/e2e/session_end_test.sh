@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Real-window check that no game is lost on any end: a Squares game with points is ended by
 # SIGINT (Ctrl+C), SIGTERM, SIGHUP, SIGQUIT and by its display server being killed, on a quiet
-# board and (SIGTERM, the display) a moment after a click, during the burst. Each end has exit
+# board and (SIGTERM, the display) during a burst, as soon as the score has moved. Each end has exit
 # code 0 and leaves a save of a quiet board; the game started again shows that same board, with
 # the same score and misses (its own save, written on the next end, is the same text, and on a
 # quiet board the restored screen is the screen that was left).
@@ -90,7 +90,7 @@ open_squares() {
 
 # The centre of the lower ball of two equal vertical neighbours on the board shot $1.
 find_group() {
-  local col x row r1 g1 b1 r2 g2 b2 d
+  local col x row r1 g1 b1 r2 g2 b2 d max min
   local -a cells
   for col in $(seq 0 16); do
     x=$((29 + 32 * col))
@@ -100,7 +100,10 @@ find_group() {
       read -r r1 g1 b1 <<<"${cells[$row]}"
       read -r r2 g2 b2 <<<"${cells[$((row + 1))]}"
       d=$(( (r1 > r2 ? r1 - r2 : r2 - r1) + (g1 > g2 ? g1 - g2 : g2 - g1) + (b1 > b2 ? b1 - b2 : b2 - b1) ))
-      [ "$d" -le 6 ] && { echo "$((x + 16)) $((13 + 32 * row + 48))"; return 0; }
+      # An empty cell shows the pale board, a ball its strong colour.
+      max=$(( r1 > g1 ? (r1 > b1 ? r1 : b1) : (g1 > b1 ? g1 : b1) ))
+      min=$(( r1 < g1 ? (r1 < b1 ? r1 : b1) : (g1 < b1 ? g1 : b1) ))
+      [ "$d" -le 6 ] && [ $((max - min)) -gt 60 ] && { echo "$((x + 16)) $((13 + 32 * row + 48))"; return 0; }
     done
   done
   return 1
@@ -142,7 +145,11 @@ run_case() {
     target=$(find_group "$name.scored") || { echo "FAIL: $name: no second group"; fail=1; }
     read -r tx ty <<<"$target"
     xdotool mousemove $((wx + tx)) $((wy + ty)); sleep 0.4; xdotool click 1
-    sleep 0.05
+    # The end comes as soon as the score shows the burst: the board is still on the move.
+    for _ in $(seq 100); do
+      shot "$name.caught"
+      [ "$(changed "$name.scored" "$name.caught" 200 40 580 270)" -gt 100 ] && break
+    done
   fi
   if [ "$how" = display ]; then
     stop_display
@@ -174,6 +181,8 @@ run_case() {
   else
     expect "$name: the burst under way was counted" \
       "$(changed "$name.scored" "$name.restored" 200 40 580 270)" "v > 100"
+    expect "$name: the board moved on after the end came" \
+      "$(changed "$name.caught" "$name.restored" 560 560 16 0)" "v > 0"
   fi
   kill -s TERM "$pid"
   wait_end "$name.again" || { stop_display; return; }
