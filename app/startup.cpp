@@ -251,6 +251,7 @@ int ShowRunningCopy(const std::string& folder) {
                              folder + ", and its window could not be brought to the front.";
     std::fprintf(stderr, "bubble-drizzler: %s\n", text.c_str());
     if (StartDesktop("bubble-drizzler")) {
+        platform::LeaveEndSignalsToTheSystem();
         platform::Current().ShowMessageBox(kProgramTitle, text);
         EndDesktop(true, kExitAnotherCopy);
     }

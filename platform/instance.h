@@ -48,4 +48,9 @@ private:
 // answered within about two seconds.
 bool AskRunningCopyToShow(const std::string& folder);
 
+// Gives the ending signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) back their default action, which
+// ends the process at once: for a start that has nothing to keep, even while a message box
+// waits.
+void LeaveEndSignalsToTheSystem();
+
 }  // namespace platform

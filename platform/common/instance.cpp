@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -167,6 +168,10 @@ bool AskRunningCopyToShow(const std::string& folder) {
                        answer == kShown;
     ::close(fd);
     return shown;
+}
+
+void LeaveEndSignalsToTheSystem() {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, SIG_DFL);
 }
 
 }  // namespace platform
