@@ -1,6 +1,7 @@
 // Where data files live: beside the program, or in the user data folder if that is read-only.
 #include "persistence/data_path.h"
 
+#include <cctype>
 #include <mutex>
 
 #include "platform/files.h"
@@ -20,6 +21,17 @@ std::optional<std::string> RelativeName(std::string_view name, std::string& whol
     }
     if (name.front() == '\\' || name.front() == '/') name.remove_prefix(1);
     return std::string(name);
+}
+
+bool IsRecordFile(std::string_view name) {
+    for (const char* record : kRecordFileNames) {
+        if (name.size() != std::string_view(record).size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(name[i])) == record[i];
+        if (same) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -57,12 +69,14 @@ std::string ResolveDataPathForReading(std::string_view name) {
     const std::optional<std::string> relative = RelativeName(name, whole);
     if (!relative) return whole;
     const DataDirectories dirs = CurrentDataDirectories();
-    if (dirs.installed) return platform::ResolveFileName(dirs.user, *relative);
-    if (platform::IsDirectoryWritable(dirs.program)) {
+    if (platform::IsDirectoryWritable(dirs.program) && !dirs.installed) {
         return platform::ResolveFileName(dirs.program, *relative);
     }
     const std::string own = platform::ResolveFileName(dirs.user, *relative);
     if (platform::FileExists(own)) return own;
+    // An installed game's record files are the user's alone; its pictures and sounds are found
+    // beside the program.
+    if (dirs.installed && IsRecordFile(*relative)) return own;
     const std::string beside = platform::ResolveFileName(dirs.program, *relative);
     return platform::FileExists(beside) ? beside : own;
 }

@@ -39,8 +39,9 @@ std::string DataFolder();
 // rule.
 std::string ResolveDataPath(std::string_view name);
 
-// As ResolveDataPath, but for a build whose folder cannot be written, when the user data folder
-// has no such file yet, a copy beside the program is still found.
+// As ResolveDataPath, but when the user data folder is in use and has no such file, a copy
+// beside the program is found: the program's own pictures and sounds, and for a build whose
+// folder cannot be written, its record files too (an installed game's stay the user's).
 std::string ResolveDataPathForReading(std::string_view name);
 
 // Creates the user data folder before the first file is written into it; true when the

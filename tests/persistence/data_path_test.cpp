@@ -129,6 +129,9 @@ TEST_F(DataPath, AnInstalledGameKeepsItsFilesInTheUserFolderOnly) {
     EXPECT_EQ(DataFolder(), user);
     EXPECT_EQ(ResolveDataPath("table.dat"), user + "table.dat");
     EXPECT_EQ(ResolveDataPathForReading("state0.dat"), user + "state0.dat");
+    // Its pictures are still found beside it.
+    Touch(program + "icon.bmp");
+    EXPECT_EQ(ResolveDataPathForReading("icon.bmp"), program + "icon.bmp");
     // A build keeps its files beside itself.
     OverrideDataDirectories(DataDirectories{program, user, false});
     EXPECT_EQ(DataFolder(), program);
