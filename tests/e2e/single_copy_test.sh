@@ -44,7 +44,7 @@ stacking() { xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'; }
 place() {
   local id
   id=$(printf '0x%x' "$1")
-  stacking | grep -n -x "$id" | cut -d: -f1 | head -n 1
+  stacking | grep -n -x "$id" | cut -d: -f1 | head -n 1 || echo 0
 }
 # Waits up to $2 s for process $1 to end; its status in $status, empty if it did not.
 wait_gone() {
@@ -63,7 +63,8 @@ sleep 0.5
 xdotool key --window "$win" space 2>/dev/null || true
 for _ in $(seq 100); do
   win=$(xdotool search --name "Bubble Drizzler" 2>/dev/null | while read -r w; do
-    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 400x271 && echo "$w"; done | head -n 1)
+    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 400x271 && echo "$w"; done | head -n 1 ||
+    true)
   [ -n "$win" ] && break
   sleep 0.1
 done
