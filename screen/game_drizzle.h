@@ -29,6 +29,7 @@ public:
     // its finale is not saved.
     void OnEndSession() override;
     void Tick(std::uint32_t time) override;
+    std::uint32_t NextChange(std::uint32_t now) override;
     void OnMouseMove(int x, int y) override;
     void OnPress(int code, int x, int y) override;
     // Removes every ball and starts over.
@@ -65,6 +66,8 @@ public:
     std::array<OClip*, kMissPairs> missBalls{};
 
 protected:
+    // One tick: the game logic, then the sprites it moves.
+    void TickOnce(std::uint32_t time) override;
     struct FramePiece {
         OClip* const* table;
         int index;
