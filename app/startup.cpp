@@ -19,6 +19,7 @@
 #include "persistence/settings.h"
 #include "persistence/window_prefs.h"
 #include "platform/backend.h"
+#include "platform/instance.h"
 #include "screen/game_drizzle.h"
 #include "screen/game_window.h"
 #include "screen/screen_switch.h"
@@ -268,4 +269,33 @@ ProgramEnd RunProgram() {
     ShutDownProgram();
     end.exitCode = 0;
     return end;
+}
+
+int ShowRunningCopy(const std::string& folder) {
+    if (platform::AskRunningCopyToShow(folder)) {
+        std::fprintf(stderr, "bubble-drizzler: already running on %s; its window is in front\n",
+                     folder.c_str());
+        return 0;
+    }
+    const std::string text = std::string(kProgramTitle) + " is already running on the data folder " +
+                             folder + ", and its window could not be brought to the front.";
+    std::fprintf(stderr, "bubble-drizzler: %s\n", text.c_str());
+    if (StartDesktop("bubble-drizzler")) {
+        platform::LeaveEndSignalsToTheSystem();
+        platform::Current().ShowMessageBox(kProgramTitle, text);
+        EndDesktop(true, kExitAnotherCopy);
+    }
+    return kExitAnotherCopy;
+}
+
+namespace {
+void KeepWithoutDisplay() {
+    EngineLockGuard lock;
+    KeepWindowsForEnd();
+    SaveSettings();
+}
+}  // namespace
+
+void KeepGamesWhenTheDisplayIsLost() {
+    WhenDisplayLost(&KeepWithoutDisplay);
 }

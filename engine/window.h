@@ -48,6 +48,10 @@ public:
     virtual platform::LResult HandleMessage(platform::WindowId hwnd, std::uint32_t message,
                                             platform::WParam wParam, platform::LParam lParam);
     virtual void QueryClose(bool& allow) { (void)allow; }
+    // The program ends without asking anyone (a signal, the end of the desktop session, a lost
+    // display): keep what leaving the window the ordinary way would keep. Called under
+    // EngineLock on the UI thread, before any window closes; it must not need the display.
+    virtual void OnEndSession() {}
     // One clock pass: runs the ticks of the window's rate that are due by `time`, each one
     // whole (TickOnce), then repaints once.
     virtual void Tick(std::uint32_t time);

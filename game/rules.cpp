@@ -302,7 +302,9 @@ bool DrizzleRules::EndOfTurnTest() {
         return true;
     }
     if (moving) return false;
-    if (quitRequested) {
+    // Only a quiet board is saved: balls still to be released up after a burst, or a batch
+    // the misses have earned, belong to the turn, which runs on until they are done.
+    if (quitRequested && RiseList.empty() && !refillPending) {
         quitRequested = false;
         saveAndLeave = true;
         host.PostKeyPress();

@@ -124,8 +124,8 @@ public:
     // Asks the message loop to end: GetMessage then returns false. Any thread.
     virtual void PostQuit() = 0;
     // Waits for the next message; false once the quit message arrives. UI thread only. A
-    // request of the desktop to end the program (SIGINT, SIGTERM) arrives as WM_ENDSESSION
-    // for window 0.
+    // request of the desktop to end the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SDL's quit
+    // event) arrives as WM_ENDSESSION for window 0.
     virtual bool GetMessage(Message& msg) = 0;
     // UI thread only.
     virtual void DispatchMessage(const Message& msg) = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "controls/button.h"
+#include "engine/engine_lock.h"
 #include "engine/frame_rate.h"
 #include "screen/drizzle_ball.h"
 #include "game/saved_game.h"
@@ -92,10 +93,12 @@ void AGameDrizzle::ShowScoreAndSkill() {
 }
 
 void AGameDrizzle::ShowScore() {
+    if (endingSession) return;
     ShowDigits(rules.score);
 }
 
 void AGameDrizzle::ShowMisses() {
+    if (endingSession) return;
     auto shown = [](OClip* sprite, bool show) {
         if (OGraph::IsLive(sprite) && sprite->visible != show) sprite->SetVisible(show);
     };
@@ -146,6 +149,45 @@ void AGameDrizzle::TickOnce(std::uint32_t time) {
     // The new rate applies from the next pass: changed before the sprite pass, a slower rate
     // could make the window skip the sprites of a pass whose game logic already ran.
     if (!paused) frameRate = DrizzleRules::kSpeedRates[std::size_t(rules.speed)];
+}
+
+void AGameDrizzle::OnEndSession() {
+    EngineLockGuard lock;
+    // A screen that has saved and handed itself over already keeps nothing more.
+    if (keptForEnd || IsClosing() || suspended) return;
+    keptForEnd = true;
+    // The finale: the game is over and its result on the way, which a save must not undo.
+    if (rules.endPosted || rules.finaleCounter != 0) return;
+    if (rules.instantFill) {
+        // As the menu leaves it: the next visit starts a new game.
+        inProgress = false;
+        SaveGame(rules, GameKind(), false);
+        return;
+    }
+    // Without autosave the menu would ask before it let a scored game go; nobody answers now.
+    if (!autoSave) return;
+    // The rules only save a quiet board: the turn under way is played on, as the window's
+    // clock passes would play it (the game logic, then each ball in the window's order), with
+    // nothing shown. Balls made or destroyed on the way are picked up at the next pass.
+    endingSession = true;
+    rules.quitRequested = true;
+    for (int tick = 0; tick < kMostSettlingTicks && !rules.saveAndLeave; ++tick) {
+        rules.speed = std::clamp(rules.speed, 0, int(DrizzleRules::kSpeedRates.size()) - 1);
+        if (!rules.GameTick()) break;
+        if (rules.endPosted || rules.finaleCounter != 0) break;
+        const std::vector<GraphRef> snapshot(graphList);
+        for (const GraphRef& ref : snapshot) {
+            auto* ball = dynamic_cast<ADrizzleBall*>(ref.Get());
+            if (ball && ball->owner == this && ball->window.Is(this)) rules.UpdateBall(*ball);
+        }
+    }
+    endingSession = false;
+    // A turn that ended the game (the last balls burst, the board overflowed) is in its
+    // finale now, and a board that did not come to rest is not saved.
+    if (!rules.saveAndLeave) return;
+    rules.saveAndLeave = false;
+    SaveGame(rules, GameKind(), inProgress);
+    if (rules.score == 0) gameKind = -1;
 }
 
 void AGameDrizzle::OnMouseMove(int x, int y) {
@@ -262,10 +304,13 @@ void AGameDrizzle::DestroyBall(DrizzleBall* ball) {
 }
 
 void AGameDrizzle::BallBursting(const DrizzleBall& ball) {
+    // Made while the session ends too, never drawn: the explosion draws from the generator the
+    // rules draw from, and the turn must go on as it would have on screen.
     SpawnBurst(this, Trunc(ball.x), Trunc(ball.y), kFragmentStartFrame, ball.colour, 0);
 }
 
 void AGameDrizzle::PlaySound(int effect, bool interrupt) {
+    if (endingSession) return;
     if (interrupt) {
         PlayEffectNow(effect);
     } else {
@@ -274,10 +319,12 @@ void AGameDrizzle::PlaySound(int effect, bool interrupt) {
 }
 
 void AGameDrizzle::BallLookChanged(DrizzleBall& ball) {
+    if (endingSession) return;
     static_cast<ADrizzleBall&>(ball).ShowRules();
 }
 
 void AGameDrizzle::PostKeyPress() {
+    if (endingSession) return;
     PostSelfKeyPress();
 }
 

@@ -23,6 +23,11 @@ public:
     bool Start() override;
     bool Stop() override;
     void QueryClose(bool& allow) override;
+    // The program ends without asking: the game is saved as leaving it through the menu saves
+    // it (with autosave on); a turn under way is first played on, unseen and unheard, until
+    // the board is quiet. A game in its first fill is left as the menu leaves it; a game in
+    // its finale is not saved.
+    void OnEndSession() override;
     void Tick(std::uint32_t time) override;
     std::uint32_t NextChange(std::uint32_t now) override;
     void OnMouseMove(int x, int y) override;
@@ -50,6 +55,13 @@ public:
     DrizzleRules rules;
     // A game is under way; false only when the player left during the initial fill.
     bool inProgress = false;
+    // The most clock passes OnEndSession plays to reach a quiet board: a turn takes a few
+    // thousand at most.
+    static constexpr int kMostSettlingTicks = 200000;
+    // True while OnEndSession plays a turn on: the rules' calls show and sound nothing.
+    bool endingSession = false;
+    // OnEndSession has kept the game; the screen keeps nothing more.
+    bool keptForEnd = false;
     std::array<OClip*, kMissPairs> missBacks{};
     std::array<OClip*, kMissPairs> missBalls{};
 

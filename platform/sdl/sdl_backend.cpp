@@ -41,9 +41,16 @@ namespace {
 // is stuck lets this run out.
 constexpr auto kUiCallTimeout = std::chrono::milliseconds(1000);
 
-// Ending signals (SIGINT, SIGTERM) reach the loop through a pipe: the handler only writes one
-// byte, which is async-signal-safe, and a watcher thread turns it into a message.
+// Ending signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) reach the loop through a pipe: the handler
+// only writes one byte, which is async-signal-safe, and a watcher thread turns it into a
+// message.
 int signalPipe[2] = {-1, -1};
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// What the program does when the display connection is gone; set by SetDisplayLostHandler.
+std::atomic<void (*)()> displayLostHandler{nullptr};
+// Set once the display connection is gone: nothing may talk to the display any more.
+std::atomic<bool> displayLost{false};
 
 extern "C" void OnEndSignal(int) {
     const int saved = errno;
@@ -462,6 +469,7 @@ private:
     // SDL's video calls belong to the UI thread; calls from the clock thread are queued for it
     // and never waited for.
     void OnMain(std::function<void()> fn) {
+        if (displayLost) return;
         if (OnMainThread()) {
             fn();
             return;
@@ -774,6 +782,13 @@ void SdlBackend::Flush() {
 
 void SdlBackend::RunMainCalls() {
     for (;;) {
+        // Without a display the forwarded calls cannot be made; their callers stop waiting on
+        // their own.
+        if (displayLost) {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            mainCalls_.clear();
+            return;
+        }
         std::function<void()> fn;
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
@@ -982,6 +997,11 @@ void SdlBackend::Translate(const SDL_Event& e) {
         case SDL_DISPLAYEVENT:
             RefreshScreenSize();
             return;
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            // The desktop asks the program to end: as an ending signal does.
+            Post(0, WM_ENDSESSION, 0, 0);
+            return;
         default:
             return;  // the wake-up event only ends the wait
     }
@@ -1004,14 +1024,12 @@ void SdlBackend::WatchEndSignals() {
     // A second signal while the first is handled ends the program the hard way, as a user who
     // presses Ctrl+C twice expects.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int sig : kEndSignals) sigaction(sig, &action, nullptr);
 }
 
 void SdlBackend::StopWatchingEndSignals() {
     if (!signalWatcher_.joinable()) return;
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int sig : kEndSignals) std::signal(sig, SIG_DFL);
     const char byte = 0;
     [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
     signalWatcher_.join();
@@ -1029,7 +1047,25 @@ int ReportXError(Display*, XErrorEvent* e) {
     return 0;
 }
 
+// The connection to the X server is gone (the server ended, or the session with it). Xlib calls
+// this from whichever call found out, on the UI thread, and ends the process with exit() if it
+// returns: static objects would then be destroyed under the frame clock's thread, which kept
+// the process alive, spinning, instead. The program's handler keeps what it must keep without
+// the display; the process then ends here.
+int OnXConnectionLost(Display*) {
+    if (displayLost.exchange(true)) std::_Exit(0);  // lost again while handling the first
+    static const char kLine[] = "bubble-drizzler: the display connection was lost\n";
+    [[maybe_unused]] ssize_t n = write(2, kLine, sizeof kLine - 1);
+    if (void (*handler)() = displayLostHandler.load()) handler();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 }  // namespace
+
+void SetDisplayLostHandler(void (*handler)()) {
+    displayLostHandler = handler;
+}
 
 std::unique_ptr<Backend> CreateSdlBackend(std::string* whyNot) {
     auto refuse = [whyNot](std::string why) -> std::unique_ptr<Backend> {
@@ -1038,14 +1074,18 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* whyNot) {
     };
     // Installed before SDL's video starts, so SDL's own handler passes errors on to it.
     XSetErrorHandler(&ReportXError);
+    XSetIOErrorHandler(&OnXConnectionLost);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The window surface must be the plain X framebuffer: an accelerated one makes SDL recreate
     // the OS window on first use, which drops its rounded shape. Dirty rectangles are small,
     // so the unaccelerated path is also the cheaper one.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // The back end handles SIGINT and SIGTERM itself: SDL's own handlers only make an SDL_QUIT.
+    // The back end handles the ending signals itself: SDL's own handlers only make an SDL_QUIT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Closing a window is the game's to answer (a game asks before it quits); SDL's quit event
+    // is kept for the desktop asking the program to end.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Desktops group a window with its launcher by the window's class (X11 WM_CLASS, Wayland
     // app id), which must be the desktop entry's name. SDL 2 takes it from the environment
     // only, when video starts; a class the user set there is kept.
