@@ -84,6 +84,7 @@ void LoadPrototypeTables() {
         fragment->SetKeep(true);
         FragmentPrototypes[i] = fragment;
     }
+    LoadClipTable(KeyboardClips, "clp\\Keys\\%d.clp");
     LoadWaveImages();
 }
 
@@ -98,5 +99,6 @@ void ReleasePrototypeTables() {
     ReleaseTable(ControlPrototypes);
     ReleaseTable(BallPrototypes);
     ReleaseTable(FragmentPrototypes);
+    ReleaseTable(KeyboardClips);
     ReleaseWaveImages();
 }
