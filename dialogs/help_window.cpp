@@ -188,4 +188,7 @@ void OWndHelp::ShowPage(int shown) {
     if (keysTitle)
         for (const auto& text : keysTitle->texts) show(text.Get(), page == 1);
     for (OText* text : keyTexts) show(text, page == 1);
+    // The whole window at once: on a zoomed window words are drawn at the zoomed size, which
+    // can reach past the areas their own changes repaint.
+    Redraw(true);
 }

@@ -31,10 +31,10 @@ geometry() { eval "$(xdotool getwindowgeometry --shell "$win")"; wx=$X wy=$Y ww=
 # Keys go to the window that has the keyboard focus, as a player's do.
 keys() { xdotool key --delay 60 "$@"; sleep 0.2; }
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; }
-# Waits up to 20 s for a dialog over the game; sets dialog.
+# Waits up to $1 tenths of a second (default 200) for a dialog over the game; sets dialog.
 wait_dialog() {
   dialog=""
-  for _ in $(seq 200); do
+  for _ in $(seq "${1:-200}"); do
     dialog=$(xdotool search --name '^Dialog window$' 2>/dev/null | head -n 1) && [ -n "$dialog" ] && return 0
     sleep 0.1
   done
@@ -47,20 +47,29 @@ wait_no_dialog() {
   done
   return 1
 }
-# Opens a dialog by its key in the game window and closes it with Esc: opener key name.
+# Opens a dialog by its key in the game window, screenshots it (after the keys that follow
+# the name, pressed in the dialog) and closes it with Esc: key name [keys in the dialog].
 shortcut_and_escape() {
-  focus "$win"
-  keys "$1"
-  if wait_dialog; then
-    echo "ok: $2 opened by $1"
+  local opener="$1" name="$2"
+  shift 2
+  # A key that a loaded machine delivered while the game was still disabled under the
+  # window closed before is pressed again, up to 3 times over 30 s.
+  for _ in 1 2 3; do
+    focus "$win"
+    keys "$opener"
+    wait_dialog 100 && break
+  done
+  if [ -n "$dialog" ]; then
+    echo "ok: $name opened by $opener"
     sleep 0.8
-    eval "$(xdotool getwindowgeometry --shell "$dialog")"
-    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$2.png"
     focus "$dialog"
+    [ "$#" -eq 0 ] || { keys "$@"; sleep 0.5; }
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$name.png"
     keys Escape
-    if wait_no_dialog; then echo "ok: $2 closed by Esc"; else echo "FAIL: $2 still open after Esc"; fail=1; fi
+    if wait_no_dialog; then echo "ok: $name closed by Esc"; else echo "FAIL: $name still open after Esc"; fail=1; fi
   else
-    echo "FAIL: $1 opened no $2"
+    echo "FAIL: $opener opened no $name"
     fail=1
   fi
   sleep 0.5
@@ -120,7 +129,14 @@ for packing in squares hexagons bubbles; do
     shortcut_and_escape ctrl+o options
     shortcut_and_escape ctrl+t top10
     shortcut_and_escape ctrl+m menu
+    # Down lights the first item, as the pointer over it does.
+    shortcut_and_escape ctrl+m menu-lit Down
+    expect "Down lights the menu's first item" \
+      "$(changed menu menu-lit 280 40 56 114)" "v > 500"
     shortcut_and_escape F1 help
+    # The help's second page lists the keys.
+    shortcut_and_escape F1 help-keys Next
+    expect "the keys page replaces the rules" "$(changed help help-keys 540 250 20 100)" "v > 2000"
     shortcut_and_escape ctrl+n restart
     # P: the pause overlay darkens the board and the captions show; P again lifts it.
     focus "$win"
@@ -152,6 +168,15 @@ for packing in squares hexagons bubbles; do
     sleep 0.5
     still_shot resumed
     expect "P continues" "$(changed before-pause resumed 500 500 40 40)" "v < 200"
+    # The keys page at the smaller zoom steps (the zoom-out spot beside the board).
+    for width in 640 512; do
+      xdotool mousemove $((wx + 775 * ww / 800)) $((wy + 250 * ww / 800)) click 1
+      for _ in $(seq 100); do sleep 0.2; geometry; [ "$ww" = "$width" ] && break; done
+      sleep 1
+      geometry
+      away
+      shortcut_and_escape F1 "help-keys-$width" Next
+    done
     # Ctrl+Q answered no with Esc: the game goes on.
     shortcut_and_escape ctrl+q quit
     sleep 0.5

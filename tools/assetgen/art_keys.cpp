@@ -19,10 +19,10 @@ Picture CursorRing() {
             },
             colour);
     };
-    ring(17.2f, 2.4f, Rgb(24, 20, 90));
-    ring(17.2f, 1.3f, Rgb(255, 214, 40));
+    ring(17.0f, 2.9f, Rgb(24, 20, 90));
+    ring(17.0f, 1.8f, Rgb(255, 214, 40));
     // A light inner rim lifts the ring off dark balls.
-    ring(14.6f, 0.45f, Rgb(255, 255, 255, 0.8f));
+    ring(13.9f, 0.45f, Rgb(255, 255, 255, 0.8f));
     return cv.ToPicture(kWindowColour);
 }
 
