@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Real-window check of keyboard play on SDL2 under Xvfb, driven with xdotool keys alone: in
-# each packing the first arrow shows the cursor ring on the middle cell, the arrows bring it to
-# a group, Space bursts it (seen on the screenshot and in the score the game leaves with). In
-# Squares every dialog over the game opens by its key (Ctrl+O, Ctrl+T, Ctrl+M, F1, Ctrl+N)
-# and closes with Esc, P pauses under the darkening overlay and P continues, Ctrl+Q answered
-# with Esc lets the game go on and Ctrl+Q answered with Enter ends the program with status 0.
-# Screenshots are kept in the output folder.
-# Usage: keys_test.sh <game_screen_demo> <program directory> [output folder]
+# Real-window check of keyboard play on SDL2 under Xvfb, driven with xdotool keys alone: the
+# first arrow shows the cursor ring on the middle cell, the arrows bring it to a group, Space
+# bursts it (seen on the screenshot and in the score the game leaves with), and Ctrl+Q answered
+# with Enter ends the program with status 0. In Squares, P pauses under the darkening overlay,
+# Ctrl+O is dropped meanwhile, the help opened by F1 and closed by Esc leaves the pause, and P
+# continues; Ctrl+Q answered with Esc lets the game go on. With "dialogs" (a Squares game)
+# every dialog over the game opens by its key (Ctrl+O, Ctrl+T, Ctrl+M, F1, Ctrl+N) and closes
+# with Esc, Down lights the menu's first item, and the help's keys page is shown at 800, 640
+# and 512. Screenshots are kept in the output folder.
+# Usage: keys_test.sh <game_screen_demo> squares|hexagons|bubbles|dialogs <program directory>
+#        [output folder]
 set -euo pipefail
 demo="$1"
-programdir="$2"
-out="${3:-$(mktemp -d)}"
+mode="$2"
+programdir="$3"
+out="${4:-$(mktemp -d)}"
 mkdir -p "$out"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
@@ -84,8 +88,9 @@ path_to() {
   echo "$moves"
 }
 
-for packing in squares hexagons bubbles; do
-  echo "-- $packing"
+case "$mode" in squares | hexagons | bubbles) packing=$mode ;; dialogs) packing=squares ;; *) exit 2 ;; esac
+{
+  echo "-- $mode"
   data="$out/data-$packing"
   rm -rf "$data"
   mkdir -p "$data"
@@ -125,7 +130,7 @@ for packing in squares hexagons bubbles; do
     "$(changed "$packing-aimed" "$packing-burst" 28 28 $((gx - 14)) $((gy - 14)))" "v > 100"
   expect "$packing: score digits changed" "$(changed "$packing-start" "$packing-burst" 200 40 580 270)" "v > 100"
 
-  if [ "$packing" = squares ]; then
+  if [ "$mode" = dialogs ]; then
     shortcut_and_escape ctrl+o options
     shortcut_and_escape ctrl+t top10
     shortcut_and_escape ctrl+m menu
@@ -138,6 +143,18 @@ for packing in squares hexagons bubbles; do
     shortcut_and_escape F1 help-keys Next
     expect "the keys page replaces the rules" "$(changed help help-keys 540 250 20 100)" "v > 2000"
     shortcut_and_escape ctrl+n restart
+    # The keys page at the smaller zoom steps (the zoom-out spot beside the board).
+    for width in 640 512; do
+      xdotool mousemove $((wx + 775 * ww / 800)) $((wy + 250 * ww / 800)) click 1
+      for _ in $(seq 100); do sleep 0.2; geometry; [ "$ww" = "$width" ] && break; done
+      sleep 1
+      geometry
+      away
+      shortcut_and_escape F1 "help-keys-$width" Next
+    done
+  fi
+
+  if [ "$mode" = squares ]; then
     # P: the pause overlay darkens the board and the captions show; P again lifts it.
     focus "$win"
     away
@@ -168,15 +185,6 @@ for packing in squares hexagons bubbles; do
     sleep 0.5
     still_shot resumed
     expect "P continues" "$(changed before-pause resumed 500 500 40 40)" "v < 200"
-    # The keys page at the smaller zoom steps (the zoom-out spot beside the board).
-    for width in 640 512; do
-      xdotool mousemove $((wx + 775 * ww / 800)) $((wy + 250 * ww / 800)) click 1
-      for _ in $(seq 100); do sleep 0.2; geometry; [ "$ww" = "$width" ] && break; done
-      sleep 1
-      geometry
-      away
-      shortcut_and_escape F1 "help-keys-$width" Next
-    done
     # Ctrl+Q answered no with Esc: the game goes on.
     shortcut_and_escape ctrl+q quit
     sleep 0.5
@@ -206,7 +214,7 @@ for packing in squares hexagons bubbles; do
   pid=""
   left=$(sed -n 's/^left with score //p' "$log")
   expect "$packing: the keyboard's burst scored" "${left:-0}" "v > 0"
-done
+}
 
-[ "$fail" -eq 0 ] && echo "keys: ok (screenshots in $out)"
+[ "$fail" -eq 0 ] && echo "keys $mode: ok (screenshots in $out)"
 exit "$fail"
