@@ -6,6 +6,7 @@
 
 #include "controls/button.h"
 #include "engine/frame_rate.h"
+#include "engine/key_message.h"
 #include "screen/drizzle_ball.h"
 #include "game/saved_game.h"
 #include "graphics/kill_ball.h"
@@ -198,7 +199,9 @@ void AGameDrizzle::TogglePause() {
 }
 
 bool AGameDrizzle::OnGameKey(int code) {
-    const bool control = platform::Current().IsKeyDown(platform::VK_CONTROL);
+    // As the key message says, or as the keyboard is now for a press that carries no word.
+    const bool control =
+        KeyWentDownWithControl() || platform::Current().IsKeyDown(platform::VK_CONTROL);
     if (control) {
         // The panel's buttons by their shortcuts; like the buttons, not while paused.
         static constexpr std::pair<int, PanelCommand> kShortcuts[] = {

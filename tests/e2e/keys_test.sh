@@ -192,9 +192,12 @@ case "$mode" in squares | hexagons | bubbles) packing=$mode ;; dialogs) packing=
   fi
 
   # Ctrl+Q answered yes with Enter: the game saves itself and the program ends with status 0.
-  focus "$win"
-  keys ctrl+q
-  if wait_dialog; then
+  for _ in 1 2 3; do
+    focus "$win"
+    keys ctrl+q
+    wait_dialog 100 && break
+  done
+  if [ -n "$dialog" ]; then
     sleep 0.8
     focus "$dialog"
     keys Return

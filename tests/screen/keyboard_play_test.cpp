@@ -10,6 +10,7 @@
 #include "dialogs/exit_window.h"
 #include "graphics/string_b.h"
 #include "persistence/settings.h"
+#include "platform/key_flags.h"
 #include "platform/messages.h"
 #include "screen/drizzle_ball.h"
 #include "screen/game_drizzle.h"
@@ -331,6 +332,25 @@ TEST_F(KeyboardPlayTest, ControlShortcutsActAsThePanelButtons) {
     game->OnPress('N', 0, 0);
     EXPECT_TRUE(game->rules.instantFill);
     EXPECT_FALSE(game->paused);
+}
+
+// A loaded program may read the key message after Control has been released again: the
+// message's own word counts.
+TEST_F(KeyboardPlayTest, ControlCarriedByTheKeyMessageCountsThoughReleasedSince) {
+    auto* game = OpenKind(0);
+    RunUntilQuiet(game);
+    backend->SetKeyDown(platform::VK_CONTROL, false);
+    backend->PostMessage(game->osWindow, platform::WM_KEYDOWN, 'Q', 1 | platform::kKeyWithControl);
+    backend->PumpMessages();
+    backend->PumpMessages();
+    EXPECT_EQ(Opened(game), std::vector<std::string>{"QUIT THE GAME ?"});
+    // Without the word and without Control, Q is no shortcut.
+    Opened(game).clear();
+    game->paused = false;
+    backend->PostMessage(game->osWindow, platform::WM_KEYDOWN, 'Q', 1);
+    backend->PumpMessages();
+    backend->PumpMessages();
+    EXPECT_TRUE(Opened(game).empty());
 }
 
 TEST_F(KeyboardPlayTest, PPausesWithThePauseDisplayAndOnlyPF1AndCloseActMeanwhile) {
