@@ -1,7 +1,10 @@
 // Loading and releasing the prototype tables.
 #include "app/prototypes.h"
 
+#include <array>
 #include <cstdio>
+#include <string>
+#include <tuple>
 
 #include "controls/button.h"
 #include "engine/engine_lock.h"
@@ -67,10 +70,18 @@ void LoadPrototypeTables() {
     LoadButtonTable(ControlPrototypes, "clp\\Controls\\%d.clp", 1);
     LoadButtonTable(ButtonPrototypes, "clp\\Buttons\\%d.clp", 4);
     for (OButton* button : ButtonPrototypes) button->framesPerSecond = 6;
-    for (std::size_t i = 0; i < BallPrototypes.size(); ++i) {
+    // The fragments are made of the first six balls' files: each file is read and parsed
+    // once for both tables, and one that cannot be read still fails the start.
+    static_assert(std::tuple_size_v<decltype(FragmentPrototypes)> <=
+                  std::tuple_size_v<decltype(BallPrototypes)>);
+    std::array<ClipFile, std::tuple_size_v<decltype(BallPrototypes)>> ballFiles;
+    for (std::size_t i = 0; i < ballFiles.size(); ++i) {
+        const std::string name = PrototypeFileName("clp\\Balls\\ball%d.clp", int(i));
+        std::string error;
+        if (!OClip::ReadClipFile(name, ballFiles[i], error)) throw LoadFileError(name);
         auto* ball = new ADrizzleBall;
         ball->colour = int(i);
-        OClip::LoadOrThrow(ball, PrototypeFileName("clp\\Balls\\ball%d.clp", int(i)));
+        ball->LoadParsed(ClipFile(ballFiles[i]));
         ball->framesPerSecond = 0;
         ball->SetVelocity(0, 0, 0);
         ball->SetKeep(true);
@@ -78,7 +89,7 @@ void LoadPrototypeTables() {
     }
     for (std::size_t i = 0; i < FragmentPrototypes.size(); ++i) {
         auto* fragment = new OKillBall(nullptr, int(i), 0, 1);
-        OClip::LoadOrThrow(fragment, PrototypeFileName("clp\\Balls\\ball%d.clp", int(i)));
+        fragment->LoadParsed(std::move(ballFiles[i]));
         fragment->framesPerSecond = 0;
         fragment->SetVelocity(0, 0, 0);
         fragment->SetKeep(true);

@@ -10,11 +10,13 @@
 #include "dialogs/menu_window.h"
 #include "engine/engine_lock.h"
 #include "engine/frame_clock.h"
+#include "engine/kill_window_button.h"
 #include "engine/message_loop.h"
 #include "engine/program.h"
 #include "engine/random.h"
 #include "graphics/clip_file.h"
 #include "persistence/settings.h"
+#include "persistence/window_prefs.h"
 #include "platform/backend.h"
 #include "screen/game_drizzle.h"
 #include "screen/game_window.h"
@@ -110,7 +112,14 @@ int OpenScreen(const ScreenKind& kind) {
                                            kind.height, OWindow::kCornerSize);
     screen->SetTitle(kProgramTitle);
     screen->quitWindow = false;
-    if (kind.code != kScreenMainMenu) gameKind = std::int8_t(kind.gameKind);
+    if (kind.code != kScreenMainMenu) {
+        gameKind = std::int8_t(kind.gameKind);
+        // A game screen opens where the last one was left, at its zoom.
+        if (auto* game = dynamic_cast<OKillWindowButton*>(screen)) {
+            game->remembersPlacement = true;
+            game->RestorePlacement();
+        }
+    }
     bool started = false;
     try {
         started = screen->Start();
@@ -144,7 +153,7 @@ int StartProgram(bool& clockEnded) {
     clockEnded = true;
     SeedRandomGenerators(std::uint32_t(std::clock()));
     LoadSettings();
-    if (useDirectSound) StartDirectSound();
+    LoadWindowPrefs();
     InstallDialogs();
 
     SetWindowCreation(kIntroSize, kIntroSize, kIntroBackground);
@@ -153,7 +162,6 @@ int StartProgram(bool& clockEnded) {
         intro->Close();
         return EndStart(2, clockEnded);
     }
-    AttachSound(intro);
     platform::Current().SetRoundRegion(intro->osWindow, kIntroSize, kIntroSize,
                                        OWindow::kCornerSize);
     intro->SetTitle(kProgramTitle);
@@ -169,6 +177,11 @@ int StartProgram(bool& clockEnded) {
             ShowClipError("", kClipError);
             return EndStart(1, clockEnded);
         }
+        // The intro's picture goes on the screen before the game's pictures and sounds load,
+        // which takes a while.
+        platform::Current().ShowPresented();
+        if (useDirectSound) StartDirectSound();
+        AttachSound(intro);
         // Under EngineLock: the intro must not see the tables half filled.
         LoadPrototypeTables();
     } catch (const LoadFileError& e) {
@@ -213,6 +226,7 @@ int SwitchScreens() {
 void ShutDownProgram() {
     CloseAllWindows();
     SaveSettings();
+    SaveWindowPrefs();
     ReleaseLoaded();
 }
 

@@ -21,11 +21,12 @@ void InstallDialogs();
 // The text shown when a clip cannot be read, with the file name whole.
 std::string ClipErrorMessage(const std::string& fileName);
 
-// Start-up up to the message loop: generators seeded, settings read, the sound device when the
-// settings ask for it, the intro on screen, the prototype tables loaded. Returns 0 when the
-// message loop is to run. Otherwise returns the exit code after the user was told (a message
-// box for an unreadable clip), every window closed, everything loaded released and the clock
-// ended (`clockEnded` says whether its thread did); the settings are not written.
+// Start-up up to the message loop: generators seeded, settings and the remembered window read,
+// the sound device when the settings ask for it, the intro on screen, the prototype tables
+// loaded. Returns 0 when the message loop is to run. Otherwise returns the exit code after the
+// user was told (a message box for an unreadable clip), every window closed, everything loaded
+// released and the clock ended (`clockEnded` says whether its thread did); the settings are
+// not written.
 int StartProgram(bool& clockEnded);
 
 // The screen switch, run after every dispatched message: closes the screen that asked to be
@@ -35,8 +36,9 @@ int StartProgram(bool& clockEnded);
 // the message loop asked to end.
 int SwitchScreens();
 
-// After the message loop: closes what is left, writes the settings, releases the prototype
-// tables and stops the sound device.
+// After the message loop: closes what is left, writes the settings and the remembered window
+// (a game screen notes its zoom and place as it closes), releases the prototype tables and
+// stops the sound device.
 void ShutDownProgram();
 
 // The whole program on the installed platform back end.

@@ -167,4 +167,40 @@ BENCHMARK(BM_GameWindowPass)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// A batch flying in at the top speed, one clock pass a tick as the window runs it: the game
+// logic, the sprites, the repaint of what changed and its present. The cost of one drawn frame
+// in the clock thread, with the changed pixels a frame presents.
+void BM_BatchFrame(benchmark::State& state) {
+    GameWindow window;
+    DrizzleRules& r = window.game->rules;
+    // Empties the lowest three rows and sends a batch of new balls to them (and to any other
+    // gap), as the end of a turn does.
+    auto startBatch = [&] {
+        for (int i = 14 * kBoardWidth; i < kCellCount; ++i) {
+            if (DrizzleBall*& b = r.cells[std::size_t(i)]) {
+                r.host.DestroyBall(b);
+                b = nullptr;
+            }
+        }
+        r.BuildBatch();
+        window.Pass();
+    };
+    startBatch();
+    long frames = 0, pixels = 0;
+    for (auto _ : state) {
+        if (r.LaunchCells.empty() && !r.AnyMoving()) {
+            state.PauseTiming();
+            startBatch();
+            state.ResumeTiming();
+        }
+        window.backend->presents.clear();
+        window.Pass();
+        if (!window.backend->presents.empty()) ++frames;
+        for (const auto& p : window.backend->presents) pixels += long(p.rect.Width()) * p.rect.Height();
+    }
+    state.counters["drawn"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+    state.counters["px_per_frame"] = frames ? double(pixels) / double(frames) : 0.0;
+}
+BENCHMARK(BM_BatchFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace

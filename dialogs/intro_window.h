@@ -17,6 +17,12 @@ public:
     bool Start() override;
     bool Stop() override;
     void Tick(std::uint32_t now) override;
+
+protected:
+    // The intro ticks all its time on screen: every pass draws from the generator.
+    std::uint32_t NextChange(std::uint32_t) override { return 0; }
+
+public:
     void OnPress(int code, int x, int y) override;
 
     // When the first tick came; meaningful once `timing` is set.

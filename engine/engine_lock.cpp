@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/frame_clock.h"
 #include "platform/backend.h"
 
 namespace {
@@ -32,4 +33,8 @@ void LockEngine() {
         platform::Current().ServeUiCalls();
     }
     uiWaiting = false;
+}
+
+void EngineLockReleased() {
+    FrameClock::Wake();
 }

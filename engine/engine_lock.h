@@ -13,13 +13,25 @@ void LockEngine();
 // next pass, so that passes that follow each other closely do not starve the UI thread.
 bool UiThreadWaitsForEngine();
 
+// Called as a thread other than the clock's lets go of its outermost hold on EngineLock: what
+// it did (input handled, a window opened) may give the resting clock work, so it wakes it.
+void EngineLockReleased();
+
 // Holds EngineLock for a scope.
 class EngineLockGuard {
 public:
     EngineLockGuard() {
         if (!EngineLock().try_lock()) LockEngine();
+        ++depth;
     }
-    ~EngineLockGuard() { EngineLock().unlock(); }
+    ~EngineLockGuard() {
+        const bool outermost = --depth == 0;
+        EngineLock().unlock();
+        if (outermost) EngineLockReleased();
+    }
     EngineLockGuard(const EngineLockGuard&) = delete;
     EngineLockGuard& operator=(const EngineLockGuard&) = delete;
+
+private:
+    static inline thread_local int depth = 0;
 };

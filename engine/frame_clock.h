@@ -21,9 +21,15 @@ public:
     static void EngineStart();
     // True while the clock exists (thread started, or a manual clock), until it ends.
     static bool Running();
+    // What Pass answers when no window has anything to do: the clock sleeps until woken.
+    static constexpr unsigned kRest = ~0u;
     // One pass: ticks every running window that is not disabled, all with the same time,
-    // under EngineLock. Returns the milliseconds to wait before the next pass.
+    // under EngineLock. Returns the milliseconds to wait before the next pass: until the
+    // soonest tick that can change something, or kRest when nothing moves without input.
     static unsigned Pass();
+    // Ends the clock's wait at once: something outside a pass (input, a window opened) may
+    // have given a window work. Any thread; the clock thread's own calls change nothing.
+    static void Wake();
     // The end of the program after the quit window closed: signals the clock to stop and asks
     // the message loop to end (or ends the process when no UI thread was recorded).
     static void EndProgram();

@@ -18,6 +18,15 @@ constexpr std::int32_t ClampFrameRate(std::int64_t rate) {
     return rate >= kMaxFramesPerSecond ? kMaxFramesPerSecond : std::int32_t(rate);
 }
 
+// Milliseconds from `now` until TickDue(…, last, rate) holds; 0 when it holds already.
+constexpr std::uint32_t TimeUntilDue(std::uint32_t now, std::uint32_t last, std::int64_t rate) {
+    const std::int32_t r = ClampFrameRate(rate);
+    if (r <= 0) return 0xFFFFFFFFu;
+    const std::uint32_t period = std::uint32_t((1000 + r - 1) / r);
+    const std::uint32_t elapsed = std::uint32_t(now - last);
+    return elapsed >= period ? 0 : period - elapsed;
+}
+
 // True when a period of `rate` frames per second has passed since `last`. The millisecond
 // counter wraps, so the difference is taken in 32 bits; the product is taken in 64 bits so that
 // a long pause cannot wrap it back below one period.

@@ -1,6 +1,9 @@
 // The dialog frame: frame pieces, pause display, delayed ball-button actions and zoom spots.
 #include "engine/kill_window_button.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "controls/control.h"
 #include "engine/engine_lock.h"
 #include "graphics/bitmap.h"
@@ -9,6 +12,7 @@
 #include "graphics/prototype_tables.h"
 #include "graphics/string_b.h"
 #include "persistence/settings.h"
+#include "persistence/window_prefs.h"
 #include "platform/messages.h"
 #include "sound/sound.h"
 
@@ -90,6 +94,7 @@ bool OKillWindowButton::Stop() {
     commandWaiting = false;
     commandPending = false;
     commandControl = nullptr;
+    if (remembersPlacement) RememberPlacement();
     return OWindow::Stop();
 }
 
@@ -144,6 +149,21 @@ void OKillWindowButton::Tick(std::uint32_t now) {
     OWindow::Tick(now);
 }
 
+std::uint32_t OKillWindowButton::PlanNextPass(std::uint32_t now) {
+    std::uint32_t soonest = OWindow::PlanNextPass(now);
+    if (paused != shownPause) return 0;
+    if (!paused) {
+        if (commandPending) return 0;
+        if (commandWaiting) {
+            const std::uint32_t waited = now - commandStart;
+            soonest = std::min(soonest, waited > kButtonDelayMs ? 0 : kButtonDelayMs + 1 - waited);
+        }
+        if (parent && OWindow::IsLive(parent))
+            soonest = std::min(soonest, parent->PlanNextPass(now));
+    }
+    return soonest;
+}
+
 void OKillWindowButton::OnCommand(OGraph* control, int code) {
     if (paused || !OGraph::IsLive(control)) return;
     if (code == OControl::kEventClicked && control->tag >= kBallButtonTag) {
@@ -165,29 +185,133 @@ void OKillWindowButton::OnCommand(OGraph* control, int code) {
     }
 }
 
-OKillWindowButton::Zoom OKillWindowButton::ZoomIn(int width, int height) {
-    if (width == 512) return {640, 480, 12};
-    if (width == 640) return {800, 600, 16};
+namespace {
+
+bool Holds(const Rect& area, const OKillWindowButton::Zoom& z) {
+    return z.width <= area.Width() && z.height <= area.Height();
+}
+
+int Overlap(int a0, int a1, int b0, int b1) {
+    return std::max(0, std::min(a1, b1) - std::max(a0, b0));
+}
+
+}  // namespace
+
+OKillWindowButton::Zoom OKillWindowButton::ZoomIn(int width, int height, const Rect& usable) {
+    const auto& steps = kZoomSteps;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        if (steps[i].width != width) continue;
+        if (i + 1 < std::size(steps)) {
+            const Zoom& next = steps[i + 1];
+            if (next.width <= kPlainWidth || Holds(usable, next)) return next;
+        }
+        // No larger step: the window stays as it is, margin included.
+        return {width, height, steps[i].inset};
+    }
     return {width, height, 10};
 }
 
 OKillWindowButton::Zoom OKillWindowButton::ZoomOut(int width, int height) {
-    if (width == 800) return {640, 480, 12};
-    if (width == 640) return {512, 384, 10};
+    const auto& steps = kZoomSteps;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        if (steps[i].width != width) continue;
+        if (i > 0) return steps[i - 1];
+        return {width, height, steps[i].inset};
+    }
     return {width, height, 16};
 }
 
-void OKillWindowButton::ApplyZoom(const Zoom& zoom) {
+std::vector<OKillWindowButton::Zoom> OKillWindowButton::OfferedSteps(const Rect& usable) {
+    std::vector<Zoom> offered{kZoomSteps[0]};
+    for (;;) {
+        const Zoom& last = offered.back();
+        const Zoom next = ZoomIn(last.width, last.height, usable);
+        if (next.width == last.width) return offered;
+        offered.push_back(next);
+    }
+}
+
+OKillWindowButton::Zoom OKillWindowButton::FittingStep(int width, const Rect& usable) {
+    Zoom best = kZoomSteps[0];
+    for (const Zoom& step : kZoomSteps) {
+        if (step.width > width) break;
+        if (step.width <= kPlainWidth || Holds(usable, step)) best = step;
+    }
+    return best;
+}
+
+Rect OKillWindowButton::UsableAreaFor(const Rect& window, const std::vector<Rect>& areas) {
+    if (areas.empty()) return {};
+    const Rect* best = &areas.front();
+    long long bestShared = 0;
+    for (const Rect& a : areas) {
+        const long long shared =
+            1LL * Overlap(window.left, window.right, a.left, a.right) *
+            Overlap(window.top, window.bottom, a.top, a.bottom);
+        if (shared > bestShared) best = &a, bestShared = shared;
+    }
+    return *best;
+}
+
+bool OKillWindowButton::PlacementOnScreen(const Rect& window, const std::vector<Rect>& areas) {
+    // The strip at the top is where the window is taken hold of to drag it.
+    constexpr int kTopStrip = 40, kMinWidthShown = 120;
+    for (const Rect& a : areas) {
+        const bool topOnArea = window.top >= a.top && window.top + kTopStrip <= a.bottom;
+        const int shown = Overlap(window.left, window.right, a.left, a.right);
+        if (topOnArea && shown >= std::min(kMinWidthShown, window.Width())) return true;
+    }
+    return false;
+}
+
+void OKillWindowButton::ApplyZoom(const Zoom& zoom, bool centre) {
     // The board games' frames leave a margin on the left that the region cuts away.
     const bool inset = gameKind == 0 || gameKind == 1;
     regionStart = inset ? zoom.inset : 0;
-    centringOffset = inset ? 16 : 0;
+    // The larger steps centre what shows of the window, as 16 does at 800.
+    centringOffset = inset ? std::max(16, zoom.inset) : 0;
     SetClientSize(zoom.width, zoom.height);
     if (osWindow)
         Current().SetRoundRegionFrom(osWindow, regionStart, zoom.width, zoom.height,
                                      zoom.width / 26);
-    CenterOnScreen(centringOffset);
+    if (centre) CenterOnScreen(centringOffset);
     Redraw(false);
+}
+
+void OKillWindowButton::RestorePlacement() {
+    EngineLockGuard lock;
+    if (!osWindow) return;
+    Backend& backend = Current();
+    const std::vector<Rect> areas = backend.UsableAreas();
+    const WindowPrefs prefs = windowPrefs;
+    if (prefs.placed) {
+        // The step the display under the remembered place holds, if the window can go there.
+        const int height = prefs.zoomWidth * 3 / 4;
+        const Rect remembered{prefs.left, prefs.top, prefs.left + prefs.zoomWidth,
+                              prefs.top + height};
+        const Zoom step = FittingStep(prefs.zoomWidth, UsableAreaFor(remembered, areas));
+        const Rect wanted{prefs.left, prefs.top, prefs.left + step.width,
+                          prefs.top + step.height};
+        if (PlacementOnScreen(wanted, areas)) {
+            ApplyZoom(step, false);
+            MoveTo(prefs.left, prefs.top);
+            return;
+        }
+    }
+    // Centred, where the zoom spots centre it too: on the primary display.
+    ApplyZoom(FittingStep(prefs.zoomWidth, areas.empty() ? Rect{} : areas.front()), true);
+}
+
+void OKillWindowButton::RememberPlacement() const {
+    if (!osWindow) return;
+    const Rect r = Current().WindowRect(osWindow);
+    int width = 0, height = 0;
+    Current().ClientSize(osWindow, width, height);
+    if (width <= 0) return;  // the desktop window is gone already: nothing to go by
+    windowPrefs.zoomWidth = std::clamp(width, kPrefsMinZoomWidth, kPrefsMaxZoomWidth);
+    windowPrefs.placed = true;
+    windowPrefs.left = std::clamp(r.left, -kPrefsMaxCoordinate, kPrefsMaxCoordinate);
+    windowPrefs.top = std::clamp(r.top, -kPrefsMaxCoordinate, kPrefsMaxCoordinate);
 }
 
 void OKillWindowButton::OnPress(int code, int x, int y) {
@@ -195,7 +319,9 @@ void OKillWindowButton::OnPress(int code, int x, int y) {
         if (Within(x, 590, 690) && Within(y, 100, 180)) OpenPublisherPage();
         const bool zoomSpots = Within(x, 750, 800);
         if (zoomSpots && Within(y, 40, 80)) {
-            ApplyZoom(ZoomIn(outerWidth, outerHeight));
+            // The window is centred on the primary display, so that display must hold it.
+            const std::vector<Rect> areas = Current().UsableAreas();
+            ApplyZoom(ZoomIn(outerWidth, outerHeight, areas.empty() ? Rect{} : areas.front()));
         } else if (zoomSpots && Within(y, 230, 270)) {
             ApplyZoom(ZoomOut(outerWidth, outerHeight));
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/window.h"
 
@@ -28,6 +29,9 @@ public:
     platform::LResult HandleMessage(platform::WindowId hwnd, std::uint32_t message,
                                     platform::WParam wParam, platform::LParam lParam) override;
     void Tick(std::uint32_t now) override;
+    // Also the pause display to change, a clicked button's delayed action, and the window
+    // beneath, which this one's passes tick.
+    std::uint32_t PlanNextPass(std::uint32_t now) override;
     void OnPress(int code, int x, int y) override;
     void OnCommand(OGraph* control, int code) override;
     // Starts a new game; only the game screen has one.
@@ -35,12 +39,42 @@ public:
     // A ball button's click, after its delay.
     virtual void OnButton(OGraph* control, int code) = 0;
 
-    // What a zoom spot makes of the current outer size.
+    // What a zoom spot makes of the current outer size: the new size and where the board
+    // games' rounded region starts.
     struct Zoom {
         int width, height, inset;
+        bool operator==(const Zoom&) const = default;
     };
-    static Zoom ZoomIn(int width, int height);
+    // The sizes the zoom spots step through, smallest first: 800 × 600 is the game's own size,
+    // the larger ones are offered only where the desktop's usable area holds them.
+    static constexpr Zoom kZoomSteps[] = {
+        {512, 384, 10}, {640, 480, 12}, {800, 600, 16}, {1200, 900, 24}, {1600, 1200, 32}};
+    static constexpr int kPlainWidth = 800;
+    // The + spot: the next step when there is one that `usable` holds, else the size stays.
+    // The spot centres the window on the primary display, so that display's area is given.
+    static Zoom ZoomIn(int width, int height, const platform::Rect& usable);
+    // The - spot: the step below, else the size stays.
     static Zoom ZoomOut(int width, int height);
+    // The steps the + spot reaches from the smallest on a desktop of this usable area.
+    static std::vector<Zoom> OfferedSteps(const platform::Rect& usable);
+    // The largest step not wider than `width` that `usable` holds (800 and below always).
+    static Zoom FittingStep(int width, const platform::Rect& usable);
+    // The usable area of the display that shows most of `window` (the primary display's when
+    // it is on none).
+    static platform::Rect UsableAreaFor(const platform::Rect& window,
+                                        const std::vector<platform::Rect>& areas);
+    // Whether a window placed at `window` can be seen and taken hold of on one of `areas`:
+    // its top edge lies on that area with a strip below it, and enough of its width shows.
+    static bool PlacementOnScreen(const platform::Rect& window,
+                                  const std::vector<platform::Rect>& areas);
+
+    // The game screen's remembered window: opens at the zoom step and place of `windowPrefs`
+    // (a step the display there no longer holds gives the largest that fits; a place on no
+    // screen is centred on the primary display, as the zoom spots centre), and notes them
+    // there again when it closes.
+    void RestorePlacement();
+    void RememberPlacement() const;
+    bool remembersPlacement = false;
     // The publisher's web page (a build setting).
     static const std::string& PublisherUrl();
     // Opens the publisher's page in the browser.
@@ -72,6 +106,13 @@ public:
     int regionStart = 0;
     int centringOffset = 0;
 
+protected:
+    // Nothing moves while paused.
+    std::uint32_t NextChange(std::uint32_t now) override {
+        return paused ? kNoPass : OWindow::NextChange(now);
+    }
+
 private:
-    void ApplyZoom(const Zoom& zoom);
+    // Resizes and reshapes the window; centres it unless told where it goes.
+    void ApplyZoom(const Zoom& zoom, bool centre = true);
 };

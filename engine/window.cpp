@@ -161,9 +161,47 @@ bool OWindow::Stop() {
 }
 
 void OWindow::Tick(std::uint32_t time) {
-    if (!TickDue(time, lastTickTime, frameRate)) return;
-    lastTickTime = time;
-    if (suspended) return;
+    const std::int32_t rate = std::max(ClampFrameRate(frameRate), 1);
+    if (!scheduleRunning || scheduledTick != lastTickTime || rate != scheduleRate) {
+        // Ticks go on from the last one carried out (or the one a caller set).
+        scheduleStart = lastTickTime;
+        scheduleNext = 1;
+        scheduleRate = rate;
+        scheduleRunning = true;
+    }
+    // Whole seconds leave the schedule's start, so that its numbers stay small.
+    while (scheduleNext > rate) {
+        scheduleStart += 1000;
+        scheduleNext -= rate;
+    }
+    const std::uint64_t elapsed = std::uint32_t(time - scheduleStart);
+    const std::int64_t due = static_cast<std::int64_t>(elapsed * std::uint64_t(rate) / 1000u);
+    if (due < scheduleNext) return;
+    std::int64_t first = scheduleNext, count = due - scheduleNext + 1;
+    const std::int64_t most = std::max<std::int64_t>(1, std::int64_t(rate) * kMostTicksPerPassMs / 1000);
+    if (resting || count > most) {
+        // Woken from rest, or stalled: one tick now, and the schedule starts again from it.
+        scheduleStart = time;
+        first = 0;
+        count = 1;
+    }
+    resting = false;
+    scheduleNext = first + count;
+    const WindowRef self = WindowRef::FromLive(this);
+    for (std::int64_t n = first; n < first + count; ++n) {
+        const std::uint32_t t = ScheduleTime(n);
+        lastTickTime = scheduledTick = t;
+        if (suspended) continue;
+        TickOnce(t);
+        if (!self) return;
+        // A tick that closed the window, or changed its rate, ends the batch; the rest of
+        // the due ticks follow in the next pass at the new rate.
+        if (IsClosing() || std::max(ClampFrameRate(frameRate), 1) != rate) break;
+    }
+    if (!suspended) Redraw(false);
+}
+
+void OWindow::TickOnce(std::uint32_t time) {
     // A drawable's tick may add or release drawables, or close this window: walk a copy, skip
     // the departed, and stop once the window itself is gone.
     const WindowRef self = WindowRef::FromLive(this);
@@ -174,7 +212,44 @@ void OWindow::Tick(std::uint32_t time) {
         if (g && g->window.Is(this)) g->Tick(time);
         if (!self) return;
     }
-    Redraw(false);
+}
+
+std::uint32_t OWindow::NextChange(std::uint32_t now) {
+    std::uint32_t soonest = kNoPass;
+    auto ask = [&](const GraphRef& ref) {
+        const OGraph* g = ref.Get();
+        if (g && g->window.Is(this)) soonest = std::min(soonest, g->NextChange(now));
+    };
+    for (const GraphRef& ref : graphList) {
+        ask(ref);
+        if (soonest == 0) return 0;
+    }
+    for (const GraphRef ref : controlList) {
+        ask(ref);
+        if (soonest == 0) return 0;
+    }
+    return soonest;
+}
+
+std::uint32_t OWindow::PlanNextPass(std::uint32_t now) {
+    const std::uint32_t change = suspended || IsClosing() ? kNoPass : NextChange(now);
+    if (change == kNoPass) {
+        resting = true;
+        return kNoPass;
+    }
+    resting = false;
+    // The first tick of the schedule at or after the change.
+    const std::int32_t rate = std::max(ClampFrameRate(frameRate), 1);
+    std::uint32_t tick = 0;
+    if (scheduleRunning && scheduledTick == lastTickTime && rate == scheduleRate) {
+        const std::int32_t untilTick = std::int32_t(ScheduleTime(scheduleNext) - now);
+        tick = untilTick > 0 ? std::uint32_t(untilTick) : 0;
+    } else {
+        const std::int32_t untilTick =
+            std::int32_t(lastTickTime + std::uint32_t((1000 + rate - 1) / rate) - now);
+        tick = untilTick > 0 ? std::uint32_t(untilTick) : 0;
+    }
+    return std::max(tick, change);
 }
 
 void OWindow::AddGraph(OGraph* graph) {
@@ -334,12 +409,8 @@ void OWindow::OnCommand(OGraph* control, int code) {
 
 LResult OWindow::HandleMessage(WindowId hwnd, std::uint32_t message, WParam wParam, LParam lParam) {
     Backend& backend = Current();
-    auto logicalX = [&](LParam l) {
-        return clientWidth > 0 ? Trunc(PointParamX(l) * logicalWidth / clientWidth) : 0;
-    };
-    auto logicalY = [&](LParam l) {
-        return clientHeight > 0 ? Trunc(PointParamY(l) * logicalHeight / clientHeight) : 0;
-    };
+    auto logicalX = [&](LParam l) { return LogicalX(PointParamX(l)); };
+    auto logicalY = [&](LParam l) { return LogicalY(PointParamY(l)); };
     switch (message) {
         case WM_DESTROY:
             SetCaptureGraph(nullptr);

@@ -43,7 +43,15 @@ public:
     virtual platform::LResult HandleMessage(platform::WindowId hwnd, std::uint32_t message,
                                             platform::WParam wParam, platform::LParam lParam);
     virtual void QueryClose(bool& allow) { (void)allow; }
+    // One clock pass: runs the ticks of the window's rate that are due by `time`, each one
+    // whole (TickOnce), then repaints once.
     virtual void Tick(std::uint32_t time);
+    // What "no pass needed" is written as in PlanNextPass and NextChange.
+    static constexpr std::uint32_t kNoPass = 0xFFFFFFFFu;
+    // Milliseconds from `now` until this window needs a clock pass: its next tick that can
+    // change something, or kNoPass while nothing on it moves without input. A window found
+    // at rest starts its ticks afresh when it is woken, without catching up on the rest.
+    virtual std::uint32_t PlanNextPass(std::uint32_t now);
     virtual void OnCaptureLost();
     virtual void OnMouseMove(int x, int y);
     virtual void OnPress(int code, int x, int y);
@@ -79,6 +87,10 @@ public:
     bool SetClientSize(int width, int height);
     void ShowRestored(bool restore);
     void GetMousePos(int& x, int& y);
+    // The logical coordinate shown at a client pixel, at any zoom: exactly the pixel the
+    // surface draws there (the identity when the window is not zoomed).
+    int LogicalX(int clientX) const;
+    int LogicalY(int clientY) const;
     void SetCaptureGraph(OGraph* graph);
     void SetFocusControl(OControl* control);
     void FocusNextControl();
@@ -103,6 +115,9 @@ public:
     std::vector<OGraph*> DisplayOrder() const;
 
     std::uint32_t lastTickTime = 0;
+    // The most ticks one pass runs to catch up: a window further behind than this (a machine
+    // that stalled) starts its ticks afresh instead.
+    static constexpr int kMostTicksPerPassMs = 100;
     std::string title;
     IntRect dragRect;
     double scaleX = 1.0, scaleY = 1.0;
@@ -129,6 +144,12 @@ public:
     bool suspended = true;
 
 protected:
+    // One whole tick at `time`: every drawable's tick, in list order. Windows with logic of
+    // their own run it here, before the drawables it moves.
+    virtual void TickOnce(std::uint32_t time);
+    // How soon (ms from `now`) a tick can change what the window shows or holds without
+    // input: 0 at its next tick, kNoPass never. The base asks its drawables.
+    virtual std::uint32_t NextChange(std::uint32_t now);
     void OnSize();
     bool DragHitTest(int screenX, int screenY);
 
@@ -164,4 +185,17 @@ private:
     std::unordered_map<std::uint64_t, std::size_t> lastIndex;
     LiveId liveId;
     bool closeInProgress = false;
+
+    // The tick schedule: tick n falls at scheduleStart + ceil(n * 1000 / scheduleRate) ms, so
+    // a rate that does not divide a second still gets its ticks on average. It runs on from
+    // the last tick while lastTickTime is the one it wrote and the rate stays.
+    std::uint32_t scheduleStart = 0;
+    std::int64_t scheduleNext = 0;  // index of the next tick
+    std::int32_t scheduleRate = 0;
+    std::uint32_t scheduledTick = 0;  // lastTickTime as the schedule left it
+    bool scheduleRunning = false;
+    bool resting = false;  // found at rest: the next tick starts the schedule afresh
+    std::uint32_t ScheduleTime(std::int64_t n) const {
+        return scheduleStart + static_cast<std::uint32_t>((n * 1000 + scheduleRate - 1) / scheduleRate);
+    }
 };

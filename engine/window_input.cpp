@@ -1,6 +1,7 @@
 // OWindow's input: positions on zoomed windows, capture and focus, routing to controls,
 // and dragging the window by its drag rectangle.
 #include <algorithm>
+#include <cmath>
 
 #include "controls/control.h"
 #include "engine/engine_lock.h"
@@ -26,14 +27,34 @@ int RelativeY(const OGraph* g, int y) {
 
 }  // namespace
 
+namespace {
+
+// The logical pixel that a zoomed window shows at client pixel `p`. The surface puts logical
+// pixel L from client pixel Nearest(L × client / logical) on, so `p` shows the last L that
+// starts at or before it: floor((p + ½) × logical / client). Computed on whole numbers, the
+// quotient is never closer to the next integer than 1 / (2 × client), so the floor is exact.
+int ShownPixel(int p, double logical, int client) {
+    if (client <= 0) return 0;
+    return Trunc(std::floor((2.0 * p + 1.0) * logical / (2.0 * client)));
+}
+
+}  // namespace
+
+int OWindow::LogicalX(int clientX) const {
+    return ShownPixel(clientX, logicalWidth, clientWidth);
+}
+
+int OWindow::LogicalY(int clientY) const {
+    return ShownPixel(clientY, logicalHeight, clientHeight);
+}
+
 void OWindow::GetMousePos(int& x, int& y) {
     Backend& backend = Current();
     int sx = 0, sy = 0;
     backend.CursorPos(sx, sy);
     Rect r = osWindow ? backend.WindowRect(osWindow) : Rect{};
-    double cx = sx - r.left, cy = sy - r.top;
-    x = clientWidth > 0 ? Trunc(cx * logicalWidth / clientWidth) : 0;
-    y = clientHeight > 0 ? Trunc(cy * logicalHeight / clientHeight) : 0;
+    x = LogicalX(sx - r.left);
+    y = LogicalY(sy - r.top);
 }
 
 void OWindow::SetCaptureGraph(OGraph* graph) {
@@ -162,8 +183,8 @@ void OWindow::OnChar(int ch) {
 bool OWindow::DragHitTest(int screenX, int screenY) {
     if (!osWindow || clientWidth <= 0 || clientHeight <= 0) return false;
     Rect r = Current().WindowRect(osWindow);
-    int x = Trunc(logicalWidth / clientWidth * (screenX - r.left));
-    int y = Trunc(logicalHeight / clientHeight * (screenY - r.top));
+    const int x = LogicalX(screenX - r.left);
+    const int y = LogicalY(screenY - r.top);
     if (!(dragRect.left <= x && x < dragRect.right && dragRect.top <= y && y < dragRect.bottom))
         return false;
     // A press on a control belongs to the control, not to the drag.

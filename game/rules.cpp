@@ -77,6 +77,16 @@ bool DrizzleRules::AnyMoving() const {
     return false;
 }
 
+bool DrizzleRules::AtRest() const {
+    if (!RiseList.empty() || !BurstQueue.empty() || !LaunchCells.empty()) return false;
+    // The end-of-turn test acts only on these; with no launch or burst left it returns early
+    // unless one is set.
+    const bool endOfTurnWaits = (settleCheck || quitRequested || refillPending) && !instantFill &&
+                                finaleCounter == 0 && !endPosted;
+    if (endOfTurnWaits) return false;
+    return !AnyMoving();
+}
+
 bool DrizzleRules::BoardEmpty() const {
     for (const DrizzleBall* b : cells)
         if (b) return false;

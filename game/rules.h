@@ -102,6 +102,9 @@ public:
     // Puts a resting ball of `colour` into an empty cell (a restored or replayed board).
     DrizzleBall* PlaceBall(int cell, int colour);
     bool AnyMoving() const;
+    // True when a game tick would change nothing: no release, burst, launch or moving ball,
+    // and no end-of-turn step waiting. Only input (a click, a quit) sets the rules going.
+    bool AtRest() const;
     bool BoardEmpty() const;
 
     const DrizzlePacking& packing;

@@ -24,6 +24,11 @@ void ABallStr::Drop(double startSpeed, std::int32_t floorY, std::uint32_t waitMs
     fallState = waitFirst ? kWaiting : kStartFalling;
 }
 
+std::uint32_t ABallStr::NextChange(std::uint32_t now) const {
+    // Waiting and falling are timed by its own ticks.
+    return fallState != kStill ? 0 : OClip::NextChange(now);
+}
+
 void ABallStr::Tick(std::uint32_t now) {
     switch (fallState) {
         case kStartFalling:

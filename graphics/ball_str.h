@@ -18,6 +18,7 @@ public:
 
     OGraph* Clone() override;
     void Tick(std::uint32_t now) override;
+    std::uint32_t NextChange(std::uint32_t now) const override;
 
     // Starts a drop from where the sprite stands down to `floorY`: at once, or after `waitMs`.
     void Drop(double startSpeed, std::int32_t floorY, std::uint32_t waitMs, bool waitFirst);

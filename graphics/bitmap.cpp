@@ -253,13 +253,11 @@ OBitmap* OBitmap::GetScaledCopy(double width, double height) {
     const int bits = HasPixels() ? store->picture.bitsPerPixel : 24;
     auto* copy = new OBitmap;
     copy->CreateBlank(width, height, bits, colourKey);
-    // How the key colour looks once resampled: the centre of a resampled blank of the key.
-    auto* blank = new OBitmap;
-    blank->CreateBlank(size.x, size.y, bits, colourKey);
-    StretchInto(win, copy, blank);
+    // How the key colour looks once resampled: the resampling leaves a picture of nothing but
+    // key as it is, so the blank copy shows it already (and a picture at the larger zoom steps
+    // is not resampled twice).
     const std::uint32_t resampledKey =
         copy->GetPixel(Trunc(copy->size.x * 0.5), Trunc(copy->size.y * 0.5));
-    Release(blank);
     copy->transparency = transparency;
     StretchInto(win, copy, this);
     copy->scaledCopySource = LiveRef<OBitmap>::FromLive(this);

@@ -180,7 +180,39 @@ struct BoxTaps {
     std::vector<int> offset;     // where index i's weights start
 };
 
+// Catmull-Rom: an interpolating cubic, so a pixel's own colour survives enlargement and edges
+// stay sharp, without the steps of plain pixel repetition or the blur of linear mixing.
+double CubicWeight(double d) {
+    d = std::fabs(d);
+    if (d < 1) return 1.5 * d * d * d - 2.5 * d * d + 1;
+    if (d < 2) return -0.5 * d * d * d + 2.5 * d * d - 4 * d + 2;
+    return 0;
+}
+
+// Enlarging: each destination pixel centre, mapped into the source, takes the four source
+// pixels around it; indices beyond the picture's edge fall on the edge pixel.
+BoxTaps MakeCubicTaps(int srcSize, int dstSize) {
+    BoxTaps taps;
+    const double scale = double(srcSize) / double(dstSize);
+    for (int i = 0; i < dstSize; ++i) {
+        const double centre = (i + 0.5) * scale - 0.5;
+        const int base = int(std::floor(centre));
+        const int k0 = std::clamp(base - 1, 0, srcSize - 1);
+        const int k1 = std::clamp(base + 2, 0, srcSize - 1);
+        taps.first.push_back(k0);
+        taps.offset.push_back(int(taps.weight.size()));
+        for (int k = k0; k <= k1; ++k) taps.weight.push_back(0.0);
+        for (int k = base - 1; k <= base + 2; ++k) {
+            const int at = std::clamp(k, 0, srcSize - 1);
+            taps.weight[taps.offset.back() + (at - k0)] += CubicWeight(centre - k);
+        }
+        taps.count.push_back(k1 - k0 + 1);
+    }
+    return taps;
+}
+
 BoxTaps MakeTaps(int srcSize, int dstSize) {
+    if (dstSize > srcSize) return MakeCubicTaps(srcSize, dstSize);
     BoxTaps taps;
     const double scale = double(srcSize) / double(dstSize);
     for (int i = 0; i < dstSize; ++i) {

@@ -82,11 +82,12 @@ void BlitPixels(std::uint8_t* dst, std::ptrdiff_t dstStride, const std::uint8_t*
                 std::ptrdiff_t pictureStride, const KeySpans& spans, int srcX, int srcRow,
                 int rowStep, int width, int rows, int transparency);
 
-// Resamples a 24-bit picture with colour key `key` to another size by averaging the source
-// area each destination pixel covers (a box filter, exact for whole-number reductions and
-// plain for enlargements). Pixels of the key colour stay out of the averages, and a
-// destination pixel that is mostly key becomes the key, so that shapes keep clean edges
-// instead of a rim of the key's colour. Equal sizes copy the rows.
+// Resamples a 24-bit picture with colour key `key` to another size, each direction on its own:
+// a reduction averages the source area each destination pixel covers (a box filter, exact for
+// whole-number reductions), an enlargement interpolates with a Catmull-Rom cubic, which keeps
+// round shapes round and strokes sharp at 1.5 and 2 times. Pixels of the key colour stay out
+// of the mix, and a destination pixel that is mostly key becomes the key, so that shapes keep
+// clean edges instead of a rim of the key's colour. Equal sizes copy the rows.
 void StretchPixels(const std::uint8_t* src, int srcWidth, int srcRows, std::ptrdiff_t srcStride,
                    std::uint8_t* dst, int dstWidth, int dstRows, std::ptrdiff_t dstStride,
                    std::uint32_t key);

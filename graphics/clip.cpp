@@ -137,6 +137,32 @@ void OClip::Tick(std::uint32_t now) {
     OGraph::Tick(now);
 }
 
+std::uint32_t OClip::NextChange(std::uint32_t now) const {
+    if (frames.empty() || stopped || !window) return kAtRest;
+    std::uint32_t soonest = OGraph::NextChange(now);
+    if (soonest == 0 || framesPerSecond <= 0) return soonest;
+    const std::uint32_t advance = TimeUntilDue(now, lastAdvanceTime, framesPerSecond);
+    // An advance changes the picture when there is another frame to go to or a command to
+    // run; a single frame without commands shows itself again and nothing happens.
+    const OGraph* shown = ValidIndex(currentFrame) ? frames[currentFrame].Get() : nullptr;
+    bool advanceChanges = frameCount > 1 || nextFrame != currentFrame ||
+                          !overrideCommands.empty() || (shown && !shown->commandList.empty());
+    // A hidden clip that only loops through its pictures changes nothing anyone sees; it
+    // rests until it is shown (a button's hover and pressed states wait so).
+    if (advanceChanges && !visible && overrideCommands.empty()) {
+        advanceChanges = std::any_of(frames.begin(), frames.end(), [](const GraphRef& f) {
+            return f && !f->commandList.empty();
+        });
+    }
+    if (advanceChanges) soonest = std::min(soonest, advance);
+    // The shown frame ticks only when the clip advances.
+    if (shown) {
+        const std::uint32_t inner = shown->NextChange(now);
+        if (inner != kAtRest) soonest = std::min(soonest, std::max(inner, advance));
+    }
+    return soonest;
+}
+
 void OClip::Show(int index, bool immediate) {
     stopped = false;
     if (!ValidIndex(index)) return;
@@ -301,6 +327,24 @@ bool OClip::Load(std::istream& in, std::uint32_t) {
     if (!ParseClipFile(bytes, file, loadError)) return false;
     loadError.clear();
     return LoadParsed(std::move(file));
+}
+
+bool OClip::ReadClipFile(const std::string& fileName, ClipFile& out, std::string& error) {
+    const std::string path = ResolveDataPathForReading(fileName);
+    std::ifstream in;
+    if (!path.empty()) in.open(path, std::ios::binary);
+    if (!in) {
+        error = "cannot be opened";
+        return false;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!ReadRest(in, bytes)) {
+        error = "cannot be read";
+        return false;
+    }
+    if (!ParseClipFile(bytes, out, error)) return false;
+    error.clear();
+    return true;
 }
 
 bool OClip::LoadFile(const std::string& fileName) {

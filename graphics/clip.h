@@ -30,6 +30,7 @@ public:
     // count from that position.
     bool Load(std::istream& in, std::uint32_t byteSize) override;
     void Tick(std::uint32_t now) override;
+    std::uint32_t NextChange(std::uint32_t now) const override;
     void Draw(RectD& rect) override;
     void SetVisible(bool show) override;
     void SetTransparency(int value) override;
@@ -46,6 +47,9 @@ public:
     void RunCommands();
     // Loads the clip from parsed file content.
     bool LoadParsed(ClipFile&& file);
+    // Reads and parses a clip file (the name placed next to the program) without loading it,
+    // so that clips made from one file can share the parsing; `error` says why it failed.
+    static bool ReadClipFile(const std::string& fileName, ClipFile& out, std::string& error);
 
     // A still clip (it changes frame only through Show), made visible.
     static OClip* CreateStatic(const std::string& fileName);

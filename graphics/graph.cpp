@@ -133,6 +133,12 @@ void OGraph::Tick(std::uint32_t now) {
     lastTickTime = now;
 }
 
+std::uint32_t OGraph::NextChange(std::uint32_t) const {
+    const bool moving = std::fabs(velocity.x) > kStill || std::fabs(velocity.y) > kStill ||
+                        std::fabs(velocity.z) > kStill;
+    return moving ? 0 : kAtRest;
+}
+
 void OGraph::Draw(RectD& rect) {
     IntersectRounded(rect, OwnRect());
 }

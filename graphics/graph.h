@@ -39,6 +39,11 @@ public:
     virtual bool Load(std::istream& in, std::uint32_t byteSize);
     virtual int Reserved() { return 0; }
     virtual void Tick(std::uint32_t now);
+    // What NextChange answers for a drawable that changes only when told to.
+    static constexpr std::uint32_t kAtRest = 0xFFFFFFFFu;
+    // How soon (ms from `now`) one of its ticks can change it without a call from outside:
+    // 0 at its next tick, kAtRest never. The frame clock sleeps while every drawable rests.
+    virtual std::uint32_t NextChange(std::uint32_t now) const;
     // Paints the part of the drawable inside `rect`, which is clipped in place.
     virtual void Draw(RectD& rect);
     virtual void SetVisible(bool show) { visible = show; }

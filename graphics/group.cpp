@@ -43,6 +43,19 @@ void OGroup::Tick(std::uint32_t now) {
     OGraph::Tick(now);
 }
 
+std::uint32_t OGroup::NextChange(std::uint32_t now) const {
+    if (frames.empty()) return kAtRest;
+    std::uint32_t soonest = OGraph::NextChange(now);
+    if (soonest == 0 || framesPerSecond <= 0) return soonest;
+    // The children tick only when the group advances.
+    std::uint32_t children = kAtRest;
+    for (const GraphRef& ref : frames) {
+        if (const OGraph* c = ref.Get()) children = std::min(children, c->NextChange(now));
+    }
+    if (children == kAtRest) return soonest;
+    return std::min(soonest, std::max(children, TimeUntilDue(now, lastAdvanceTime, framesPerSecond)));
+}
+
 void OGroup::Draw(RectD& rect) {
     if (!window || frames.empty() || HiddenByAncestor(*this)) return;
     OGraph::Draw(rect);

@@ -11,6 +11,7 @@ public:
     void SetWindow(OWindow* newWindow) override;
     OGraph* Clone() override;
     void Tick(std::uint32_t now) override;
+    std::uint32_t NextChange(std::uint32_t now) const override;
     void Draw(RectD& rect) override;
     void SetVisible(bool show) override;
     // Adds a child; its visibility is left as it is.

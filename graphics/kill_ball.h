@@ -20,6 +20,10 @@ public:
 
     OGraph* Clone() override;
     void Tick(std::uint32_t now) override;
+    // A fragment flies, shrinks and goes at its ticks until it is gone.
+    std::uint32_t NextChange(std::uint32_t) const override {
+        return frames.empty() || stopped || !window ? kAtRest : 0;
+    }
 
     WindowRef owner;
     std::int32_t colour = 0;  // 0 to 5

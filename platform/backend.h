@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/messages.h"
 
@@ -66,6 +67,13 @@ public:
 
     // Display. Any thread: elsewhere the size the UI thread last saw.
     virtual void ScreenSize(int& width, int& height) = 0;
+    // What each display offers windows (its bounds less the desktop's panels), the primary
+    // display first; never empty. Any thread: elsewhere the areas the UI thread last saw.
+    virtual std::vector<Rect> UsableAreas() {
+        int width = 0, height = 0;
+        ScreenSize(width, height);
+        return {Rect{0, 0, width, height}};
+    }
 
     // Windows. Creation is borderless at (0, 0) and hidden until shown.
     // Any thread: elsewhere the UI thread creates the window while the caller waits at most
@@ -97,6 +105,9 @@ public:
     // Any thread; elsewhere forwarded to the UI thread, and the caller does not wait.
     virtual void ActivateWindow(WindowId window) = 0;
     virtual void SetTitle(WindowId window, const std::string& text) = 0;
+    // Puts what was presented so far on the screen at once (UI thread); the message loop does
+    // it by itself, this is for a picture wanted before the loop runs.
+    virtual void ShowPresented() {}
     // Copies `rect` of `surface` to the same place of the window's client area; `surface` is
     // the window's current drawing surface and may be larger or smaller than the client area.
     // Any thread: the pixels are copied at once, the UI thread puts them on screen.

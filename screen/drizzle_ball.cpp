@@ -20,6 +20,13 @@ void ADrizzleBall::ShowRules() {
     framesPerSecond = lookRate;
 }
 
+std::uint32_t ADrizzleBall::NextChange(std::uint32_t now) const {
+    // A ball the rules move (or keep waiting to climb) changes at its next update.
+    if (owner && DrizzleBall::state != Resting) return 0;
+    if (currentFrame == DrizzleRules::kRestFrame && framesPerSecond != 0) return 0;
+    return OClip::NextChange(now);
+}
+
 void ADrizzleBall::Tick(std::uint32_t now) {
     if (owner && OWindow::IsLive(owner) && window == owner) {
         owner->rules.UpdateBall(*this);

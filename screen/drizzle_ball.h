@@ -18,6 +18,7 @@ public:
     // counter and target cell 0.
     OGraph* Clone() override;
     void Tick(std::uint32_t now) override;
+    std::uint32_t NextChange(std::uint32_t now) const override;
     // Moves the clip to the rules' position and shows the frame and frame rate they ask for.
     void ShowRules();
 

@@ -127,8 +127,17 @@ void AGameDrizzle::ShowMisses() {
 
 void AGameDrizzle::Tick(std::uint32_t time) {
     if (suspended || IsClosing()) return;
-    // Game logic keeps the window's pace, so that it and the sprite pass always run together.
-    if (!TickDue(time, lastTickTime, frameRate)) return;
+    AGameWindow::Tick(time);
+}
+
+std::uint32_t AGameDrizzle::NextChange(std::uint32_t now) {
+    if (!paused && (!rules.AtRest() || (rules.quitRequested && rules.instantFill))) return 0;
+    return AGameWindow::NextChange(now);
+}
+
+void AGameDrizzle::TickOnce(std::uint32_t time) {
+    // Game logic and the sprite pass are one tick: a batch of due ticks runs them in turn.
+    if (suspended || IsClosing()) return;
     if (!paused) {
         rules.speed = std::clamp(rules.speed, 0, int(DrizzleRules::kSpeedRates.size()) - 1);
         if (rules.quitRequested && rules.instantFill) {
@@ -141,13 +150,12 @@ void AGameDrizzle::Tick(std::uint32_t time) {
             return;
         }
         if (!rules.GameTick()) {
-            lastTickTime = time;
             frameRate = DrizzleRules::kSpeedRates[std::size_t(rules.speed)];
             return;
         }
     }
     fragmentUpdates = 0;
-    AGameWindow::Tick(time);
+    AGameWindow::TickOnce(time);
     // The new rate applies from the next pass: changed before the sprite pass, a slower rate
     // could make the window skip the sprites of a pass whose game logic already ran.
     if (!paused) frameRate = DrizzleRules::kSpeedRates[std::size_t(rules.speed)];

@@ -25,6 +25,7 @@ public:
     bool Stop() override;
     void QueryClose(bool& allow) override;
     void Tick(std::uint32_t time) override;
+    std::uint32_t NextChange(std::uint32_t now) override;
     void OnMouseMove(int x, int y) override;
     void OnPress(int code, int x, int y) override;
     // Removes every ball and starts over.
@@ -73,6 +74,8 @@ protected:
     void HideCursor();
     void PlaceCursorRing();
     bool OverBoard(int x, int y) const;
+    // One tick: the game logic, then the sprites it moves.
+    void TickOnce(std::uint32_t time) override;
 
     struct FramePiece {
         OClip* const* table;

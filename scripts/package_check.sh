@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package in a build folder and checks it as a packager and a player would:
-# its control fields and files, the desktop entry and metainfo validators, lintian (no
-# errors), and the game started from the unpacked package under Xvfb.
+# Builds the Debian packages in a build folder and checks them as a packager and a player would:
+# the game's control fields and files, the desktop entry and metainfo validators, lintian (no
+# errors), and the game started from the unpacked package under Xvfb; then the score server's
+# package, made by the same CPack run: its files, its service, and the server started from it.
 # Usage: scripts/package_check.sh [build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,8 +15,9 @@ ok() { echo "ok: $1"; }
 bad() { echo "FAIL: $1"; fail=1; }
 
 # What the package holds, and the record file tool that reads what the game writes.
-cmake --build "$build" --target bubble-drizzler assets desktop_icons package_docs recordfile >/dev/null
-rm -f "$build"/bubble-drizzler_*.deb
+cmake --build "$build" --target bubble-drizzler assets desktop_icons package_docs recordfile \
+  bubble-drizzler-scores >/dev/null
+rm -f "$build"/bubble-drizzler_*.deb "$build"/bubble-drizzler-scores_*.deb
 (cd "$build" && cpack -G DEB) >"$build/cpack.log" 2>&1 || { cat "$build/cpack.log"; exit 1; }
 debs=("$build"/bubble-drizzler_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single package: ${debs[*]}"; exit 1; }
@@ -99,6 +101,57 @@ sed 's/^/  lintian: /' "$out/lintian.log"
 
 # The game from the unpacked package, as a player starts it.
 tests/e2e/installed_game_test.sh "$root" "$app_id" "$out/game" "$build/bin/recordfile" || fail=1
+
+# The game does not need the score server, nor the server the game.
+[[ "$(field Depends)" != *bubble-drizzler* ]] && ok "the game depends on no score server" ||
+  bad "the game depends on $(field Depends)"
+
+# The score server's package, from the same run.
+debs=("$build"/bubble-drizzler-scores_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no score server package: ${debs[*]}"; exit 1; }
+deb="${debs[0]}"
+echo "package: $deb"
+[ "$(field Package)" = bubble-drizzler-scores ] && ok "score server: package name" ||
+  bad "score server: package name $(field Package)"
+[[ "$(field Version)" == 2.0-* ]] && ok "score server: version $(field Version)" || bad "score server: version"
+[[ "$(field Depends)" == *libsqlite3* && "$(field Depends)" == *libpqxx* &&
+   "$(field Depends)" == *httplib* && "$(field Depends)" != *bubble-drizzler* ]] &&
+  ok "score server: its own libraries, not the game" || bad "score server: Depends $(field Depends)"
+[[ "$(field Description)" == "Score server of the Bubble Drizzler game"* ]] &&
+  [ "$(field Description | wc -l)" -gt 2 ] && ok "score server: description" ||
+  bad "score server: description $(field Description | head -1)"
+sroot="$out/scores-root"
+dpkg-deb -x "$deb" "$sroot"
+sfiles=$(cd "$sroot" && find . -type f | sort | tr '\n' ' ')
+[ "$sfiles" = "./usr/bin/bubble-drizzler-scores ./usr/lib/systemd/system/bubble-drizzler-scores.service ./usr/share/doc/bubble-drizzler-scores/changelog.Debian.gz ./usr/share/doc/bubble-drizzler-scores/copyright ./usr/share/man/man8/bubble-drizzler-scores.8.gz " ] &&
+  ok "score server: program, service, manual page, documents" || bad "score server files: $sfiles"
+unit="$sroot/usr/lib/systemd/system/bubble-drizzler-scores.service"
+grep -qx "ExecStart=/usr/bin/bubble-drizzler-scores --listen 127.0.0.1:8080" "$unit" &&
+  grep -qx "DynamicUser=yes" "$unit" && grep -qx "StateDirectory=bubble-drizzler-scores" "$unit" &&
+  ok "score server: the service runs it as a user of its own, results in its state folder" ||
+  bad "score server: service $(grep -E '^(ExecStart|DynamicUser|StateDirectory)=' "$unit" | tr '\n' ' ')"
+man -l "$sroot/usr/share/man/man8/bubble-drizzler-scores.8.gz" 2>"$out/scores-man.log" | grep -q "rate-limit" &&
+  [ ! -s "$out/scores-man.log" ] && ok "score server: the manual page reads" ||
+  bad "score server: manual page: $(head -3 "$out/scores-man.log")"
+lintian --pedantic --fail-on error "$deb" >"$out/scores-lintian.log" 2>/dev/null &&
+  ok "score server: lintian: no errors" || bad "score server: lintian reports errors"
+sed 's/^/  lintian: /' "$out/scores-lintian.log"
+# The packaged program as the service starts it: its state folder given, no --database.
+mkdir -p "$out/scores-state"
+STATE_DIRECTORY="$out/scores-state" "$sroot/usr/bin/bubble-drizzler-scores" --listen 127.0.0.1:0 \
+  >"$out/scores-server.log" 2>&1 &
+spid=$!
+address=""
+for _ in $(seq 100); do
+  address=$(sed -n 's#^bubble-drizzler-scores: listening on \(http://[^/]*\)/.*#\1#p' "$out/scores-server.log")
+  [ -n "$address" ] && break
+  sleep 0.1
+done
+[ -n "$address" ] && [ "$(curl -s "$address/healthz")" = ok ] && [ -f "$out/scores-state/scores.db" ] &&
+  ok "score server: the packaged program serves, results in the state folder" ||
+  bad "score server: packaged program: $(cat "$out/scores-server.log")"
+kill "$spid" 2>/dev/null || true
+wait "$spid" 2>/dev/null || true
 
 [ "$fail" -eq 0 ] && echo "package check: ok"
 exit "$fail"

@@ -52,6 +52,8 @@ public:
     // Switches the clock mode before the engine starts (tests that need the clock thread).
     void SetManualClock(bool manual) { clockMode_ = manual ? kManualClock : kRealClock; }
     void SetScreenSize(int width, int height) { screenW_ = width, screenH_ = height; }
+    // The displays' usable areas, primary first; empty (the default) for the whole screen.
+    void SetUsableAreas(std::vector<Rect> areas) { usableAreas_ = std::move(areas); }
     void SetCursorPos(int x, int y) { cursorX_ = x, cursorY_ = y; }
     void SetKeyDown(int virtualKey, bool down);
     // Resizes the client area as a user would, sending WM_SIZE.
@@ -80,6 +82,10 @@ public:
     std::uint32_t Milliseconds() override;
     bool ManualClock() const override { return clockMode_ == kManualClock; }
     void ScreenSize(int& width, int& height) override { width = screenW_, height = screenH_; }
+    std::vector<Rect> UsableAreas() override {
+        if (usableAreas_.empty()) return Backend::UsableAreas();
+        return usableAreas_;
+    }
     WindowId CreateWindow(const WindowDesc& desc) override;
     void DestroyWindow(WindowId window) override;
     void SetUserData(WindowId window, void* data) override;
@@ -122,6 +128,7 @@ private:
     // Lookups from the UI thread's dispatch against windows created or destroyed by ticks on
     // the clock thread; never held while the window procedure runs.
     mutable std::mutex windowsMutex_;
+    std::vector<Rect> usableAreas_;
     int screenW_ = 1280, screenH_ = 1024;
     int cursorX_ = 0, cursorY_ = 0;
     std::set<int> keysDown_;

@@ -1,10 +1,14 @@
 // The SDL2 back end: borderless shaped windows, the message queue over SDL's event loop,
 // presenting through per-window shadow surfaces, input state, dialogs and the clipboard.
+// On X11 a shadow is the X image of its window: a present converts the changed pixels into it
+// once, and the UI thread sends them with XPutImage, with no round trip to the server.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
 #include <SDL_shape.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -53,13 +57,14 @@ class SdlBackend final : public Backend {
 public:
     SdlBackend() : mainThread_(std::this_thread::get_id()) {
         wakeEvent_ = SDL_RegisterEvents(1);
-        RefreshScreenSize();
+        RefreshUsableAreas();
         WatchEndSignals();
     }
     ~SdlBackend() override {
         AssertUiThread("~SdlBackend");
         StopWatchingEndSignals();
         for (auto& [id, w] : windows_) {
+            ReleaseXImage(w);
             if (w.shadow) SDL_FreeSurface(w.shadow);
             if (w.sdl) SDL_DestroyWindow(w.sdl);
         }
@@ -74,6 +79,11 @@ public:
         if (OnMainThread()) RefreshScreenSize();
         std::lock_guard<std::mutex> lock(mutex_);
         width = screenW_, height = screenH_;
+    }
+    std::vector<Rect> UsableAreas() override {
+        if (OnMainThread()) RefreshUsableAreas();
+        std::lock_guard<std::mutex> lock(mutex_);
+        return usableAreas_;
     }
 
     WindowId CreateWindow(const WindowDesc& desc) override;
@@ -192,6 +202,9 @@ public:
     }
 
     void Present(WindowId window, const SurfaceView& surface, const Rect& rect) override;
+    void ShowPresented() override {
+        if (OnMainThread()) Flush();
+    }
 
     void SetWindowProc(WindowProc proc) override { proc_.store(proc); }
 
@@ -293,7 +306,54 @@ private:
         bool destroying = false;
         SDL_Surface* shadow = nullptr;  // what the window shows, kept in the display's format
         std::vector<SDL_Rect> pending;  // shadow rectangles not yet on screen
+        // On X11 with a 24-bit true-colour visual: the shadow's pixels as an X image of the
+        // window, sent straight to it. Null elsewhere, where SDL's window surface is used.
+        Display* xDisplay = nullptr;
+        ::Window xWindow = 0;
+        XImage* xImage = nullptr;
+        GC xGc = nullptr;
     };
+
+    // Wraps the shadow's pixels in an X image when the window is an X window whose visual
+    // stores pixels as the shadow does (32 bits, blue first); UI thread.
+    static void MakeXImage(Win& w) {
+        ReleaseXImage(w);
+        if (!w.shadow || !w.sdl) return;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(w.sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        Display* display = info.info.x11.display;
+        const ::Window window = info.info.x11.window;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes) || attributes.depth != 24 ||
+            !attributes.visual || attributes.visual->red_mask != 0xFF0000 ||
+            attributes.visual->green_mask != 0xFF00 || attributes.visual->blue_mask != 0xFF)
+            return;
+        XImage* image = XCreateImage(display, attributes.visual, 24, ZPixmap, 0,
+                                     static_cast<char*>(w.shadow->pixels), w.shadow->w,
+                                     w.shadow->h, 32, w.shadow->pitch);
+        if (!image) return;
+        if (image->bits_per_pixel != 32 || image->byte_order != LSBFirst) {
+            image->data = nullptr;  // the shadow's, not the image's
+            XDestroyImage(image);
+            return;
+        }
+        w.xDisplay = display;
+        w.xWindow = window;
+        w.xImage = image;
+        w.xGc = XCreateGC(display, window, 0, nullptr);
+    }
+    static void ReleaseXImage(Win& w) {
+        if (w.xImage) {
+            w.xImage->data = nullptr;
+            XDestroyImage(w.xImage);
+        }
+        if (w.xGc) XFreeGC(w.xDisplay, w.xGc);
+        w.xImage = nullptr;
+        w.xGc = nullptr;
+        w.xDisplay = nullptr;
+        w.xWindow = 0;
+    }
 
     static bool IsInput(std::uint32_t m) {
         return (m >= WM_KEYDOWN && m <= WM_CHAR) || (m >= WM_MOUSEMOVE && m <= WM_MBUTTONUP);
@@ -316,6 +376,23 @@ private:
         std::lock_guard<std::mutex> lock(mutex_);
         screenW_ = known ? r.w : 800;
         screenH_ = known ? r.h : 600;
+    }
+    // Asked of the window system only when wanted (zooming, placing a game window): each
+    // display's usable area is a round trip to the display server.
+    void RefreshUsableAreas() {
+        AssertUiThread("UsableAreas");
+        RefreshScreenSize();
+        // The desktop's panels are left out where the window system says where they are.
+        std::vector<Rect> areas;
+        const int displays = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < displays; ++i) {
+            SDL_Rect u;
+            if (SDL_GetDisplayUsableBounds(i, &u) == 0 && u.w > 0 && u.h > 0)
+                areas.push_back({u.x, u.y, u.x + u.w, u.y + u.h});
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (areas.empty()) areas.push_back({0, 0, screenW_, screenH_});
+        usableAreas_ = std::move(areas);
     }
     void RecordKeys() {
         const SDL_Keymod mods = SDL_GetModState();
@@ -430,6 +507,7 @@ private:
                         // calling the window proc
     std::map<WindowId, Win> windows_;
     int screenW_ = 800, screenH_ = 600;
+    std::vector<Rect> usableAreas_{Rect{0, 0, 800, 600}};
     // Input state as the UI thread last saw it, for questions from other threads.
     std::atomic<int> cursorX_{0}, cursorY_{0};
     std::array<std::atomic<std::uint8_t>, 256> keyState_{};
@@ -488,6 +566,7 @@ WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
                                    (desc.background >> 8) & 0xFF, (desc.background >> 16) & 0xFF);
             SDL_FillRect(w.shadow, nullptr, bg);
         }
+        MakeXImage(w);
         if (Win* o = Find(desc.owner)) owner = o->sdl;
     }
     if (owner) SDL_SetWindowModalFor(sdl, owner);
@@ -526,6 +605,7 @@ void SdlBackend::DestroyWindowNow(WindowId window, bool sendDestroy) {
         if (!w) return;
         sdl = w->sdl;
         shadow = w->shadow;
+        ReleaseXImage(*w);
         windows_.erase(window);
     }
     if (shadow) SDL_FreeSurface(shadow);
@@ -590,9 +670,11 @@ void SdlBackend::SizeChanged(WindowId window) {
         Win* win = Find(window);
         if (!win || (win->width == w && win->height == h)) return;
         win->width = w, win->height = h;
+        ReleaseXImage(*win);
         if (win->shadow) SDL_FreeSurface(win->shadow);
         win->shadow = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
         if (win->shadow) SDL_FillRect(win->shadow, nullptr, 0);
+        MakeXImage(*win);
         win->pending.clear();
     }
     Post(window, WM_SIZE, SIZE_RESTORED, MakeSizeParam(w, h));
@@ -614,8 +696,18 @@ void SdlBackend::Present(WindowId window, const SurfaceView& surface, const Rect
             static_cast<std::ptrdiff_t>(surface.height - 1 - top) * surface.stride + left * 3;
         auto* dst = static_cast<std::uint8_t*>(w->shadow->pixels) +
                     static_cast<std::ptrdiff_t>(top) * w->shadow->pitch + left * 4;
-        SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_BGR24, src, -surface.stride,
-                          SDL_PIXELFORMAT_RGB888, dst, w->shadow->pitch);
+        // The one conversion on the way to the screen: blue, green, red bytes to 32-bit pixels
+        // (0x00RRGGBB), a row at a time.
+        const int width = right - left;
+        for (int y = top; y < bottom; ++y) {
+            auto* out = reinterpret_cast<Uint32*>(dst);
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* p = src + 3 * x;
+                out[x] = Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16;
+            }
+            src -= surface.stride;
+            dst += w->shadow->pitch;
+        }
         wake = w->pending.empty();
         w->pending.push_back({left, top, right - left, bottom - top});
     }
@@ -624,9 +716,19 @@ void SdlBackend::Present(WindowId window, const SurfaceView& surface, const Rect
 
 void SdlBackend::Flush() {
     AssertUiThread("Present");
+    Display* flushX = nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [id, w] : windows_) {
         if (w.pending.empty() || !w.shadow || w.destroying) continue;
+        if (w.xImage) {
+            // Queued, not waited for: the server takes the pixels with the request.
+            for (const SDL_Rect& r : w.pending)
+                XPutImage(w.xDisplay, w.xWindow, w.xGc, w.xImage, r.x, r.y, r.x, r.y,
+                          unsigned(r.w), unsigned(r.h));
+            flushX = w.xDisplay;
+            w.pending.clear();
+            continue;
+        }
         SDL_Surface* target = SDL_GetWindowSurface(w.sdl);
         if (target) {
             for (SDL_Rect r : w.pending) {
@@ -638,6 +740,7 @@ void SdlBackend::Flush() {
         }
         w.pending.clear();
     }
+    if (flushX) XFlush(flushX);
 }
 
 void SdlBackend::RunMainCalls() {

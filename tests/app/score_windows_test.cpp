@@ -178,6 +178,24 @@ TEST_F(ScoreWindowsTest, ResultCaptionsShowPointsBonusAndTotal) {
     }
 }
 
+// The result window with the generated pictures: its captions drop in and settle, then the
+// clock sleeps until input.
+TEST_F(ScoreWindowsTest, TheResultWindowAtRestSchedulesNoPass) {
+    OWndResult* result = OpenResult(1234, 500, 1);
+    ASSERT_NE(result, nullptr);
+    bool rested = false;
+    for (int i = 0; i < 3000 && !rested; ++i) {
+        now += 20;
+        backend->SetTime(now);
+        rested = FrameClock::Pass() == FrameClock::kRest;
+    }
+    ASSERT_TRUE(rested) << "the result window never came to rest";
+    now += 5000;
+    backend->SetTime(now);
+    EXPECT_EQ(FrameClock::Pass(), FrameClock::kRest);
+    EXPECT_TRUE(OWindow::IsLive(result));
+}
+
 TEST_F(ScoreWindowsTest, ProposedNameFollowsLastNameTableAndSkill) {
     struct Case {
         const char* what;

@@ -89,11 +89,15 @@ import -window root -crop "${ww}x${wh}+${wx}+${wy}" +repage "$out/game.png"
 # Options: the effects box (the fourth switch) goes off, the speed moves to the last position.
 open_dialog options 701 74
 expect "options window size" "${dw}x${dh}" 'v == "351x530"'
-shots options
-# Over the paused game: its part beside the dialog is darkened.
-expect "game paused under the options" \
-  "$(awk -v a="$(brightness options-over-game 100 150 20 30)" -v b="$(brightness game 100 150 20 30)" 'BEGIN { print a / b }')" \
-  "v < 0.8"
+# Over the paused game: its part beside the dialog is darkened (at the game's next tick, which
+# a sanitizer build on a loaded machine may be seconds late for).
+for _ in $(seq 20); do
+  shots options
+  paused=$(awk -v a="$(brightness options-over-game 100 150 20 30)" -v b="$(brightness game 100 150 20 30)" 'BEGIN { print a / b }')
+  awk -v v="$paused" 'BEGIN { exit !(v < 0.8) }' && break
+  sleep 0.5
+done
+expect "game paused under the options" "$paused" "v < 0.8"
 click_dialog 83 171
 click_dialog 265 232
 shots options-changed
@@ -124,12 +128,13 @@ closed_dialog help
 for zoom in 640x480:480x416 512x384:384x333; do
   game_size=${zoom%%:*} help_size=${zoom##*:}
   click_game $((775 * ww / 800)) $((250 * ww / 800))
-  # The new size comes first, the new place after it: wait until both have settled.
+  # The new size comes first, the new place after it: wait until both have settled (SDL
+  # parks a shaped window at -1000, -1000 while it reshapes it).
   last=""
   for _ in $(seq 100); do
     sleep 0.2
     geometry "$win"
-    [ "${gw}x${gh}" = "$game_size" ] && [ "$last" = "$gx,$gy" ] && break
+    [ "${gw}x${gh}" = "$game_size" ] && [ "$last" = "$gx,$gy" ] && [ "$gx" != -1000 ] && break
     last="$gx,$gy"
   done
   wx=$gx wy=$gy ww=$gw wh=$gh

@@ -2,6 +2,7 @@
 // a caption that drops in one second after the start and bounces to rest, and explosion
 // fragments bursting under it several times a second. Esc or a click ends it; so does the
 // 20-second limit.
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,7 +25,9 @@ namespace {
 
 constexpr std::uint32_t kCaptionAfterMs = 1000;
 constexpr std::uint32_t kBurstEveryMs = 150;
-constexpr std::uint32_t kLifeMs = 20000;
+// A safety net only (the check ends the demo with Esc): long enough for a sanitizer build on a
+// loaded machine to take all its screenshots, which took more than 20 s.
+constexpr std::uint32_t kLifeMs = 60000;
 
 class EffectsWindow : public OWindow {
 public:
@@ -61,6 +64,16 @@ public:
     void OnPress(int code, int, int) override {
         if (code == 1 || code == platform::VK_ESCAPE) RequestClose();
     }
+
+protected:
+    // Its own timed work (the caption, the bursts, the end) keeps the clock coming.
+    std::uint32_t NextChange(std::uint32_t now) override {
+        const std::uint32_t sinceBurst = now - lastBurst;
+        const std::uint32_t nextBurst = sinceBurst >= kBurstEveryMs ? 0 : kBurstEveryMs - sinceBurst;
+        return std::min(nextBurst, OWindow::NextChange(now));
+    }
+
+public:
 
     AStringB caption;
     bool captionShown = false;

@@ -27,7 +27,13 @@ expect() {  # description, awk condition on $1
 pid=$!
 win=$(wait_for_window "Effects demo") || true
 [ -n "$win" ] || { echo "FAIL: no demo window"; kill "$pid" 2>/dev/null; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$win")"
+# SDL makes a shaped window at (-1000, -1000) and moves it to its place with its first shape,
+# which a sanitizer build on a loaded machine may take a while for.
+for _ in $(seq 100); do
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  [ "$X" != -1000 ] && break
+  sleep 0.1
+done
 wx=$X wy=$Y
 
 # The window shows while the prototypes load (no animation yet). The fragments start with

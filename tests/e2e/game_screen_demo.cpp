@@ -1,5 +1,5 @@
 // A small program on the real back end that opens one game screen in a real window, as the
-// screen switch will: `game_screen_demo squares|hexagons|bubbles <data folder>`. The data
+// screen switch will: `game_screen_demo squares|hexagons|bubbles <data folder> [speed 0-4]`. The data
 // folder holds the clips and sounds (or links to them) and receives the save. Esc asks the
 // screen to be left for another one, as the menu does; once the game has saved itself the
 // window closes and the program ends. When the board first waits for a click, the window
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -125,6 +126,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!OpenQuitWindow(screen)) return 2;
+    if (argc > 3) {
+        EngineLockGuard lock;
+        if (auto* game = dynamic_cast<AGameDrizzle*>(screen)) game->rules.speed = std::atoi(argv[3]);
+    }
     // The screen switch's part: close the screen that has handed itself over. A game left
     // during its first fill hands itself over from the clock thread, hence the lock.
     RunMessageLoop([] {

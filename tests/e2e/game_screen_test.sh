@@ -37,7 +37,16 @@ start() {  # log name: starts the demo, waits for its window and for the board t
   read -r _ gx gy _ _ _ score < <(grep '^group' "$log")
   geometry
 }
-geometry() { eval "$(xdotool getwindowgeometry --shell "$win")"; wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT; }
+# SDL parks a shaped window off the screen (at -1000, -1000) while it gives a new size its
+# shape, which a sanitizer build on a loaded machine may take seconds for: wait until it is back.
+geometry() {
+  for _ in $(seq 100); do
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    [ "$X" != -1000 ] && break
+    sleep 0.1
+  done
+  wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
+}
 
 start first
 away
@@ -87,12 +96,16 @@ still_shot unzoomed
 # The help window opens centred on the screen; the panel's right edge stays in view.
 xdotool mousemove $((wx + 700)) $((wy + 17)) click 1
 for _ in $(seq 200); do help=$(xdotool search --name '^Dialog window$' 2>/dev/null | head -n 1) && [ -n "$help" ] && break; sleep 0.1; done
-sleep 1
 away
-shot paused
-expect "pause darkens the game" \
-  "$(awk -v a="$(brightness paused 80 80 712 100)" -v b="$(brightness unzoomed 80 80 712 100)" 'BEGIN { print a / b }')" \
-  "v < 0.8"
+# The overlay shows at the game's next tick, which a sanitizer build on a loaded machine may be
+# seconds late for.
+for _ in $(seq 20); do
+  sleep 0.5
+  shot paused
+  paused=$(awk -v a="$(brightness paused 80 80 712 100)" -v b="$(brightness unzoomed 80 80 712 100)" 'BEGIN { print a / b }')
+  awk -v v="$paused" 'BEGIN { exit !(v < 0.8) }' && break
+done
+expect "pause darkens the game" "$paused" "v < 0.8"
 # Its OK closes it and the game takes keys again.
 if [ -n "${help:-}" ]; then
   eval "$(xdotool getwindowgeometry --shell "$help")"

@@ -1,6 +1,7 @@
 # Shared steps of the real-window checks; source it from a check after `set -euo pipefail`.
 
-# Re-runs the calling check under its own Xvfb (1280 x 1024, 24-bit) unless it runs in one.
+# Re-runs the calling check under its own Xvfb (1280 x 1024, 24-bit; a check that needs a
+# larger screen sets BDZ_XVFB_SCREEN first, as with_xvfb.sh says) unless it runs in one.
 xvfb_reexec() {
   if [ -z "${DISPLAY:-}" ] || [ -z "${BDZ_IN_XVFB:-}" ]; then
     exec env BDZ_IN_XVFB=1 "$(dirname "${BASH_SOURCE[0]}")/with_xvfb.sh" "$0" "$@"

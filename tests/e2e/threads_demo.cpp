@@ -36,6 +36,12 @@ public:
         if (code == platform::VK_ESCAPE) RequestClose();
     }
 
+protected:
+    // The passes it counts are its work until the child has come and gone.
+    std::uint32_t NextChange(std::uint32_t now) override {
+        return passes < 60 ? 0 : OWindow::NextChange(now);
+    }
+
 private:
     void OpenChild() {
         SetWindowCreation(200, 150, 0x40A040);

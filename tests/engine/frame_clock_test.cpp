@@ -1,4 +1,5 @@
-// The frame clock: per-window throttling, the clock's rate, wrap-around and disabled windows.
+// The frame clock: per-window tick schedules, true rates, batches of due ticks, the clock's
+// wait and its rest, wrap-around and disabled windows.
 #include <limits>
 
 #include "tests/engine/engine_fixture.h"
@@ -41,21 +42,123 @@ public:
     std::uint32_t work = 0;
 };
 
-using FrameClockTest = EngineTest;
+// A drawable that always has work: it counts its ticks and remembers their times.
+class TickCounter : public OGraph {
+public:
+    TickCounter() { SetVelocity(1, 0, 0); }
+    void Tick(std::uint32_t now) override {
+        times.push_back(now);
+        OGraph::Tick(now);
+    }
+    std::vector<std::uint32_t> times;
+};
 
-TEST_F(FrameClockTest, WithNoRunningWindowTheClockWaitsOneSecond) {
-    ASSERT_TRUE(RunningWindows().empty());
-    EXPECT_EQ(Frame(), 1000u);
+// Gives a window something that moves at every tick, so that the clock keeps it going.
+TickCounter* KeepBusy(OWindow* w) {
+    auto* counter = new TickCounter;
+    w->AddGraph(counter);
+    return counter;
 }
 
-TEST_F(FrameClockTest, WaitIsTheFramePeriodOfTheFastestWindow) {
+// Records, at each of its ticks, how many presents the back end had seen.
+class BatchWindow : public OWindow {
+public:
+    using OWindow::OWindow;
+    void TickOnce(std::uint32_t time) override {
+        presentsAtTick.push_back(static_cast<platform::HeadlessBackend&>(platform::Current())
+                                     .presents.size());
+        OWindow::TickOnce(time);
+    }
+    std::vector<std::size_t> presentsAtTick;
+};
+
+using FrameClockTest = EngineTest;
+
+TEST_F(FrameClockTest, WithNoRunningWindowTheClockRestsUntilWoken) {
+    ASSERT_TRUE(RunningWindows().empty());
+    EXPECT_EQ(Frame(), FrameClock::kRest);
+}
+
+TEST_F(FrameClockTest, WaitIsUntilTheSoonestTickOfABusyWindow) {
     auto* slow = OpenWindow<CountingWindow>();
     auto* fast = OpenWindow<CountingWindow>();
+    KeepBusy(slow);
+    KeepBusy(fast);
     slow->frameRate = 25;
     fast->frameRate = 50;
     EXPECT_EQ(Frame(), 20u);  // no time passes inside a headless pass
     fast->frameRate = 100;
     EXPECT_EQ(Frame(), 10u);
+}
+
+// The clock sleeps as long as it says, give or take the oversleeping of a loaded machine, and
+// every rate gets its ticks: 1000 / 60 ms is not a whole number of milliseconds, and a clock
+// that waits 16 ms where a tick is due only after 16.7 finds nothing due and waits again.
+TEST_F(FrameClockTest, EveryGameSpeedGetsItsRateFromAClockThatSleepsAsItSays) {
+    for (const int rate : {30, 60, 100, 500, 1000}) {
+        for (const std::uint32_t oversleep : {0u, 1u, 3u}) {
+            auto* w = OpenWindow();
+            w->frameRate = rate;
+            backend->SetTime(50000);
+            w->lastTickTime = 50000;
+            TickCounter* counter = KeepBusy(w);
+            std::uint32_t now = 50000;
+            int pass = 0;
+            while (now - 50000 < 2000) {
+                const unsigned wait = FrameClock::Pass();
+                ASSERT_NE(wait, FrameClock::kRest);
+                now += wait + (++pass % 4 == 0 ? oversleep : 0);
+                backend->SetTime(now);
+            }
+            const double perSecond = counter->times.size() * 1000.0 / (now - 50000);
+            EXPECT_NEAR(perSecond, rate, rate * 0.03 + 1)
+                << rate << " ticks a second, oversleeping " << oversleep << " ms now and then";
+            // Tick times never go backwards and are those of the window's own schedule.
+            EXPECT_TRUE(std::is_sorted(counter->times.begin(), counter->times.end()));
+            w->Close();
+        }
+    }
+}
+
+// A pass that comes three periods after the last tick runs the three due ticks in order, at
+// their own times, and presents once, after all of them.
+TEST_F(FrameClockTest, ALatePassRunsTheDueTicksWholeAndDrawsOnce) {
+    auto* w = OpenWindow<BatchWindow>();
+    w->frameRate = 100;
+    auto* box = new TestBox(0x0000FF);
+    box->SetVelocity(1, 0, 0);
+    box->SetVisible(true);
+    w->AddGraph(box);
+    TickCounter* counter = KeepBusy(w);
+    backend->SetTime(1000);
+    w->lastTickTime = 1000;
+    Frame(10);
+    w->presentsAtTick.clear();
+    counter->times.clear();
+    const std::size_t presentsBefore = backend->presents.size();
+    const double xBefore = box->relativePos.x;
+    Frame(30);
+    EXPECT_EQ(counter->times, (std::vector<std::uint32_t>{1020, 1030, 1040}));
+    EXPECT_EQ(box->relativePos.x, xBefore + 3);
+    EXPECT_EQ(w->presentsAtTick, std::vector<std::size_t>(3, presentsBefore));
+    EXPECT_GT(backend->presents.size(), presentsBefore);
+    EXPECT_EQ(w->lastTickTime, 1040u);
+}
+
+// A machine that stalled for longer than a tenth of a second does not make the game race to
+// catch up: one tick, and the schedule starts again from it.
+TEST_F(FrameClockTest, AStalledWindowStartsAfreshInsteadOfCatchingUp) {
+    auto* w = OpenWindow();
+    w->frameRate = 100;
+    TickCounter* counter = KeepBusy(w);
+    backend->SetTime(1000);
+    w->lastTickTime = 1000;
+    Frame(10);
+    counter->times.clear();
+    EXPECT_EQ(Frame(500), 10u);
+    EXPECT_EQ(counter->times, (std::vector<std::uint32_t>{1510}));
+    Frame(10);
+    EXPECT_EQ(counter->times, (std::vector<std::uint32_t>{1510, 1520}));
 }
 
 // However fast a window asks to run, and however long a pass takes, the clock sleeps between
@@ -72,6 +175,7 @@ TEST_F(FrameClockTest, TheClockNeverWaitsLessThanAMillisecond) {
         {1000, 5, 1},
     };
     auto* w = OpenWindow<SlowWindow>();
+    KeepBusy(w);
     for (const Case& c : cases) {
         w->frameRate = c.rate;
         w->work = c.work;
@@ -129,14 +233,18 @@ TEST_F(FrameClockTest, ThrottlingWorksAcrossTheMillisecondWrap) {
     EXPECT_EQ(w->lastTickTime, 4u);
 }
 
-TEST_F(FrameClockTest, DisabledWindowIsNotTickedButSetsTheRate) {
+// The clock neither ticks a disabled window nor wakes for it: the dialog over it does both
+// when it is a game dialog (it ticks the window beneath).
+TEST_F(FrameClockTest, DisabledWindowIsNeitherTickedNorWaitedFor) {
     auto* parent = OpenWindow<CountingWindow>();
     parent->frameRate = 100;
+    KeepBusy(parent);
     auto* dialog = OpenWindow<CountingWindow>(200, 100, 0, parent);
     dialog->frameRate = 10;
+    KeepBusy(dialog);
     ASSERT_TRUE(parent->disabled);
     int before = parent->calls;
-    EXPECT_EQ(Frame(), 10u);
+    EXPECT_EQ(Frame(), 80u);  // the dialog's first tick, a period after time 0
     EXPECT_EQ(parent->calls, before);
     EXPECT_EQ(dialog->calls, 1);
 }
@@ -148,7 +256,8 @@ TEST_F(FrameClockTest, NonPositiveRateCountsAsOneFramePerSecond) {
     w->frameRate = 0;
     ASSERT_TRUE(OWindow::Open(w));
     EXPECT_EQ(w->frameRate, 1);
-    EXPECT_EQ(Frame(), 1000u);
+    KeepBusy(w);
+    EXPECT_EQ(Frame(), 980u);  // its first tick, a second after time 0
 }
 
 TEST_F(FrameClockTest, WindowClosingInsideItsOwnTickLeavesTheRunningSet) {
@@ -176,6 +285,52 @@ TEST_F(FrameClockTest, SuspendedWindowIsThrottledButDoesNoWork) {
     w->suspended = false;
     Frame();
     EXPECT_EQ(box->relativePos.x, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using QuietClockTest = EngineTest;
+
+// A window whose drawables all stand still asks for no pass: the clock sleeps until woken.
+TEST_F(QuietClockTest, AStillWindowSchedulesNoPass) {
+    auto* w = OpenWindow<CountingWindow>();
+    auto* box = new TestBox(0x00FF00);
+    box->SetVisible(true);
+    w->AddGraph(box);
+    EXPECT_EQ(Frame(), FrameClock::kRest);
+    EXPECT_EQ(Frame(1000), FrameClock::kRest);
+    EXPECT_EQ(w->PlanNextPass(backend->Milliseconds()), OWindow::kNoPass);
+}
+
+// A moving drawable keeps the clock going at the window's rate until it stops; a window woken
+// from rest does not catch up on the time it rested.
+TEST_F(QuietClockTest, AMovingDrawableKeepsTheClockGoingUntilItStops) {
+    auto* w = OpenWindow<CountingWindow>();
+    w->frameRate = 50;
+    auto* box = new TestBox(0x00FF00);
+    box->SetVisible(true);
+    w->AddGraph(box);
+    EXPECT_EQ(Frame(), FrameClock::kRest);
+    box->SetVelocity(2, 0, 0);  // as a click handler would
+    const int before = w->calls;
+    EXPECT_EQ(Frame(5000), 20u);
+    EXPECT_EQ(box->relativePos.x, 2);  // one tick, not 250
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Frame(20), 20u);
+    EXPECT_EQ(box->relativePos.x, 12);
+    box->SetVelocity(0, 0, 0);
+    EXPECT_EQ(Frame(20), FrameClock::kRest);
+    EXPECT_EQ(w->calls, before + 7);
+}
+
+// A suspended or closing window has nothing to tick.
+TEST_F(QuietClockTest, ASuspendedWindowRests) {
+    auto* w = OpenWindow();
+    KeepBusy(w);
+    EXPECT_EQ(Frame(), 20u);
+    w->suspended = true;
+    EXPECT_EQ(Frame(), FrameClock::kRest);
 }
 
 }  // namespace

@@ -2,18 +2,22 @@
 // spots, the message guards, the frame pieces and the parent kept ticking.
 #include "engine/kill_window_button.h"
 
-#include <string>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "graphics/bitmap.h"
 #include "graphics/string_b.h"
 #include "persistence/settings.h"
+#include "persistence/window_prefs.h"
 #include "platform/messages.h"
 #include "tests/graphics/effects_fixture.h"
 
 namespace {
+
+using platform::Rect;
 
 class TestFrame : public OKillWindowButton {
 public:
@@ -173,51 +177,182 @@ TEST_F(KillWindowButtonTest, PauseShowsOverlayAndCaptionsInTheNextTickAndTakesTh
 
 struct ZoomCase {
     int gameKind;
-    int regionStart;  // at 640 wide
-    int offset;
+    bool inset;  // the board games cut their left margin away and centre what shows
 };
 
-TEST_F(KillWindowButtonTest, ZoomSpotsStepThroughTheThreeSizesWithRegionAndCentring) {
-    backend->SetScreenSize(1920, 1080);
-    // The desktop may tell the window its new size at once or only later (the SDL back end
-    // posts it): either way the window is centred at the size it is given.
-    for (const bool sizeLater : {false, true}) {
-        backend->postSizeMessages = sizeLater;
-        for (const ZoomCase c : {ZoomCase{0, 12, 16}, ZoomCase{1, 12, 16}, ZoomCase{2, 0, 0}}) {
-            SCOPED_TRACE(std::to_string(c.gameKind) + (sizeLater ? " size later" : ""));
-            gameKind = std::int8_t(c.gameKind);
-            backend->ResizeClient(frame->osWindow, 512, 384);
-            backend->PumpMessages();
-            const int sizes[] = {640, 800, 800};
-            for (int expected : sizes) {
-                frame->OnPress(OControl::kLeftButton, 775, 60);
-                const auto* w = backend->FindWindow(frame->osWindow);
-                EXPECT_EQ(w->clientWidth, expected);
-                EXPECT_EQ(w->clientHeight, expected * 3 / 4);
-                EXPECT_EQ(w->region.right, expected);
-                EXPECT_EQ(w->regionCorner, expected / 26);
-                EXPECT_EQ(w->x, (1920 - expected - c.offset) / 2);
-                EXPECT_EQ(w->y, (1080 - expected * 3 / 4) / 2);
+// Up from 512 to the largest size the screen holds, then down to 512 again: every step resizes
+// and reshapes the window and centres what shows of it.
+TEST_F(KillWindowButtonTest, ZoomSpotsStepThroughTheSizesTheScreenHolds) {
+    struct Screen {
+        int width, height;
+        std::vector<int> up;  // the widths after each press of +, one press past the largest
+    };
+    const Screen screens[] = {
+        {1920, 1080, {640, 800, 1200, 1200}},
+        {1920, 1200, {640, 800, 1200, 1600, 1600}},
+        {1024, 768, {640, 800, 800}},
+    };
+    for (const Screen& screen : screens) {
+        backend->SetScreenSize(screen.width, screen.height);
+        // The desktop may tell the window its new size at once or only later (the SDL back end
+        // posts it): either way the window is centred at the size it is given.
+        for (const bool sizeLater : {false, true}) {
+            backend->postSizeMessages = sizeLater;
+            for (const ZoomCase c : {ZoomCase{0, true}, ZoomCase{1, true}, ZoomCase{2, false}}) {
+                SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                             " kind " + std::to_string(c.gameKind) +
+                             (sizeLater ? " size later" : ""));
+                gameKind = std::int8_t(c.gameKind);
+                backend->ResizeClient(frame->osWindow, 512, 384);
                 backend->PumpMessages();
-            }
-            const auto* w = backend->FindWindow(frame->osWindow);
-            const int outSizes[] = {640, 512, 512};
-            for (int expected : outSizes) {
-                frame->OnPress(OControl::kLeftButton, 775, 250);
-                EXPECT_EQ(w->clientWidth, expected);
-                EXPECT_EQ(w->clientHeight, expected * 3 / 4);
-                if (expected == 640) {
-                    EXPECT_EQ(w->region.left, c.regionStart);
+                auto expectStep = [&](int width) {
+                    const auto* w = backend->FindWindow(frame->osWindow);
+                    const int inset = width == 512    ? 10
+                                      : width == 640  ? 12
+                                      : width == 800  ? 16
+                                      : width == 1200 ? 24
+                                                      : 32;
+                    const int offset = c.inset ? std::max(16, inset) : 0;
+                    EXPECT_EQ(w->clientWidth, width);
+                    EXPECT_EQ(w->clientHeight, width * 3 / 4);
+                    EXPECT_EQ(w->region.left, c.inset ? inset : 0);
+                    EXPECT_EQ(w->region.right, width);
+                    EXPECT_EQ(w->regionCorner, width / 26);
+                    EXPECT_EQ(w->x, (screen.width - width - offset) / 2);
+                    EXPECT_EQ(w->y, (screen.height - width * 3 / 4) / 2);
+                    backend->PumpMessages();
+                };
+                for (const int expected : screen.up) {
+                    frame->OnPress(OControl::kLeftButton, 775, 60);
+                    expectStep(expected);
                 }
-                EXPECT_EQ(w->x, (1920 - expected - c.offset) / 2);
-                EXPECT_EQ(w->y, (1080 - expected * 3 / 4) / 2);
-                backend->PumpMessages();
+                std::vector<int> down(screen.up.rbegin() + 2, screen.up.rend());
+                down.push_back(512);
+                down.push_back(512);
+                for (const int expected : down) {
+                    frame->OnPress(OControl::kLeftButton, 775, 250);
+                    expectStep(expected);
+                }
+                // The drawing keeps its logical size and is scaled.
+                EXPECT_EQ(frame->logicalWidth, 800);
+                EXPECT_EQ(frame->clientWidth, 512);
             }
-            // The drawing keeps its logical size and is scaled.
-            EXPECT_EQ(frame->logicalWidth, 800);
-            EXPECT_EQ(frame->clientWidth, 512);
         }
     }
+}
+
+// Which sizes the + spot offers on a desktop: the larger ones only where the usable area
+// (the screen less its panels) holds the whole window.
+TEST(ZoomSteps, OfferedStepsFollowTheUsableArea) {
+    struct Case {
+        Rect usable;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {{0, 0, 800, 600}, {512, 640, 800}},
+        {{0, 0, 1199, 1000}, {512, 640, 800}},
+        {{0, 0, 1200, 899}, {512, 640, 800}},
+        {{0, 0, 1200, 900}, {512, 640, 800, 1200}},
+        {{0, 0, 1280, 1024}, {512, 640, 800, 1200}},
+        {{0, 32, 1920, 1200}, {512, 640, 800, 1200}},  // a top panel leaves 1168 rows
+        {{1920, 0, 3520, 1200}, {512, 640, 800, 1200, 1600}},
+        {{0, 0, 2560, 1440}, {512, 640, 800, 1200, 1600}},
+        {{0, 0, 640, 480}, {512, 640, 800}},  // the design's sizes are always there
+    };
+    for (const Case& c : cases) {
+        std::vector<int> widths;
+        for (const auto& step : OKillWindowButton::OfferedSteps(c.usable)) {
+            widths.push_back(step.width);
+            EXPECT_EQ(step.height, step.width * 3 / 4);
+        }
+        EXPECT_EQ(widths, c.widths) << c.usable.Width() << "x" << c.usable.Height();
+    }
+    // A remembered size the desktop no longer holds gives the largest that fits.
+    EXPECT_EQ(OKillWindowButton::FittingStep(1600, {0, 0, 1280, 1024}).width, 1200);
+    EXPECT_EQ(OKillWindowButton::FittingStep(1600, {0, 0, 1024, 768}).width, 800);
+    EXPECT_EQ(OKillWindowButton::FittingStep(640, {0, 0, 1024, 768}).width, 640);
+    EXPECT_EQ(OKillWindowButton::FittingStep(1000, {0, 0, 3000, 2000}).width, 800);
+    EXPECT_EQ(OKillWindowButton::FittingStep(100, {0, 0, 3000, 2000}).width, 512);
+}
+
+// The game screen opens at the remembered zoom and place and notes them again as it closes;
+// a size the desktop no longer holds shrinks to one that fits, a place on no screen is centred.
+TEST_F(KillWindowButtonTest, RemembersItsZoomAndPlace) {
+    backend->SetScreenSize(1920, 1200);
+    backend->SetUsableAreas({{0, 0, 1920, 1200}, {1920, 0, 3200, 1024}});
+    struct Case {
+        const char* label;
+        WindowPrefs prefs;
+        int width, x, y;  // where the window opens
+    };
+    const Case cases[] = {
+        {"zoom and place", {1200, true, 300, 150}, 1200, 300, 150},
+        {"largest step", {1600, true, 100, 0}, 1600, 100, 0},
+        {"smaller step", {640, true, 10, 20}, 640, 10, 20},
+        {"no place: centred", {1200, false, 0, 0}, 1200, (1920 - 1200 - 24) / 2, 150},
+        {"second screen holds only 1200", {1600, true, 2000, 0}, 1200, 2000, 0},
+        {"a screen that is gone", {800, true, 4000, 100}, 800, (1920 - 800 - 16) / 2, 300},
+        {"both", {1600, true, -5000, 100}, 1600, (1920 - 1600 - 32) / 2, 0},
+    };
+    gameKind = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        backend->ResizeClient(frame->osWindow, 800, 600);
+        backend->PumpMessages();
+        windowPrefs = c.prefs;
+        frame->RestorePlacement();
+        backend->PumpMessages();
+        const auto* w = backend->FindWindow(frame->osWindow);
+        EXPECT_EQ(w->clientWidth, c.width);
+        EXPECT_EQ(w->clientHeight, c.width * 3 / 4);
+        EXPECT_EQ(w->region.left, c.width == 1600 ? 32 : c.width == 1200 ? 24 : c.width == 640 ? 12 : 16);
+        EXPECT_EQ(w->x, c.x);
+        EXPECT_EQ(w->y, c.y);
+        // What the window notes as it closes is where it is now.
+        windowPrefs = WindowPrefs{};
+        frame->RememberPlacement();
+        EXPECT_EQ(windowPrefs, (WindowPrefs{c.width, true, c.x, c.y}));
+    }
+    // Moved by hand and zoomed by the spot, then closed: the file gets the last of both.
+    frame->remembersPlacement = true;
+    backend->ResizeClient(frame->osWindow, 1200, 900);
+    backend->PumpMessages();
+    frame->OnPress(OControl::kLeftButton, 775, 250);
+    backend->PumpMessages();
+    frame->MoveTo(40, 60);
+    windowPrefs = WindowPrefs{};
+    frame->Close();
+    frame = nullptr;
+    EXPECT_EQ(windowPrefs, (WindowPrefs{800, true, 40, 60}));
+    backend->SetUsableAreas({});
+}
+
+TEST(ZoomSteps, APlaceOnNoScreenIsNotKept) {
+    const std::vector<Rect> two = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
+    struct Case {
+        Rect window;
+        bool onScreen;
+    };
+    const Case cases[] = {
+        {{100, 100, 900, 700}, true},
+        {{2000, 50, 2800, 650}, true},      // on the second screen
+        {{1900, 500, 2700, 1100}, true},    // across both
+        {{-700, 100, 100, 700}, false},     // 100 columns show: too few to take hold of
+        {{-680, 100, 120, 700}, true},      // 120 columns show
+        {{3100, 100, 3900, 700}, false},    // past the second screen's right edge
+        {{100, -20, 900, 580}, false},      // the top edge, where it is dragged, is off
+        {{100, 1041, 900, 1641}, false},    // only the top strip's first rows would show
+        {{100, 1040, 900, 1640}, true},
+        {{2000, 1000, 2800, 1600}, false},  // below the smaller second screen
+        {{5000, 5000, 5800, 5600}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OKillWindowButton::PlacementOnScreen(c.window, two), c.onScreen)
+            << c.window.left << "," << c.window.top;
+    }
+    EXPECT_EQ(OKillWindowButton::UsableAreaFor({2000, 50, 2800, 650}, two), two[1]);
+    EXPECT_EQ(OKillWindowButton::UsableAreaFor({1900, 500, 2700, 1100}, two), two[1]);
+    EXPECT_EQ(OKillWindowButton::UsableAreaFor({9000, 0, 9800, 600}, two), two[0]);
 }
 
 TEST_F(KillWindowButtonTest, SpotsAnswerOnlyTheLeftButtonInsideTheirBounds) {

@@ -125,15 +125,71 @@ TEST_F(WindowInputTest, ZoomedWindowReportsLogicalPositions) {
     const Rect r = backend->WindowRect(window->osWindow);
     backend->SetCursorPos(r.left + 639, r.top + 1);
     Key(WM_KEYDOWN, VK_SPACE);
-    EXPECT_EQ(window->seen, (Lines{"press 1 400,300", "move 125,62", "press 32 798,1"}));
+    // Client row 50 shows logical row 63 (62 is drawn nowhere at 480 rows), column 639 the
+    // last logical column.
+    EXPECT_EQ(window->seen, (Lines{"press 1 400,300", "move 125,63", "press 32 799,1"}));
     int x = 0, y = 0;
     window->GetMousePos(x, y);
-    EXPECT_EQ(x, 798);
+    EXPECT_EQ(x, 799);
     EXPECT_EQ(y, 1);
     // The drag area is logical too: (0, 0)-(800, 40) ends at client y 32.
     window->SetDragRect(0, 0, 800, 40);
     EXPECT_EQ(HitTestAt(320, 31), HTCAPTION);
     EXPECT_EQ(HitTestAt(320, 32), HTCLIENT);
+}
+
+// At every zoom step a client pixel reports the logical pixel the surface draws there, so a
+// click lands on what is under the pointer: the positions rise in order to the last, and
+// the pixels where the window fills logical pixel L (ToSurfaceRect) all report L. (Under the
+// design's truncation client row 50 of a 480-row window reported row 62, which is drawn
+// nowhere at that size.)
+TEST_F(WindowInputTest, EveryZoomStepMapsEachClientPixelToTheLogicalPixelDrawnThere) {
+    window->Close();
+    window = OpenWindow<InputWindow>(800, 600);
+    backend->SetScreenSize(1920, 1200);
+    for (const int width : {512, 640, 800, 1200, 1600}) {
+        SCOPED_TRACE(width);
+        const int height = width * 3 / 4;
+        backend->ResizeClient(window->osWindow, width, height);
+        ASSERT_EQ(window->clientWidth, width);
+        ASSERT_EQ(window->IsZoomed(), width != 800);
+        for (int L = 0; L < 800; ++L) {
+            const Rect shown = window->ToSurfaceRect({L, L * 3 / 4, L + 1, L * 3 / 4 + 1});
+            for (int p = shown.left; p < shown.right; ++p) ASSERT_EQ(window->LogicalX(p), L) << p;
+            for (int p = shown.top; p < shown.bottom; ++p)
+                ASSERT_EQ(window->LogicalY(p), L * 3 / 4) << p;
+        }
+        int previous = -1;
+        for (int p = 0; p < width; ++p) {
+            const int L = window->LogicalX(p);
+            // Enlarged, every logical pixel shows; reduced, some share a client pixel with
+            // their neighbour and the one drawn last is the one reported.
+            if (width >= 800) {
+                ASSERT_TRUE(L == previous || L == previous + 1) << p;
+            } else {
+                ASSERT_TRUE(L == previous + 1 || L == previous + 2) << p;
+            }
+            const Rect shown = window->ToSurfaceRect({L, 0, L + 1, 1});
+            ASSERT_TRUE(shown.left <= p && p < shown.right) << "pixel " << p << " shows " << L;
+            previous = L;
+        }
+        EXPECT_EQ(previous, 799);
+        // Messages, the pointer and the drag area go the same way.
+        window->seen.clear();
+        const int px = width * 2 / 3 + 1, py = height / 3 + 1;
+        Send(WM_LBUTTONDOWN, 1, MakePointParam(px, py));
+        const Rect r = backend->WindowRect(window->osWindow);
+        backend->SetCursorPos(r.left + px, r.top + py);
+        int x = 0, y = 0;
+        window->GetMousePos(x, y);
+        EXPECT_EQ(x, window->LogicalX(px));
+        EXPECT_EQ(y, window->LogicalY(py));
+        EXPECT_EQ(window->seen, (Lines{"press 1 " + std::to_string(x) + "," + std::to_string(y)}));
+        window->SetDragRect(0, 0, 800, 40);
+        const int dragEnd = window->ToSurfaceRect({0, 40, 1, 41}).top;
+        EXPECT_EQ(HitTestAt(width / 2, dragEnd - 1), HTCAPTION);
+        EXPECT_EQ(HitTestAt(width / 2, dragEnd), HTCLIENT);
+    }
 }
 
 TEST_F(WindowInputTest, OverlappingControlsHearTheMoveUntilOneTakesTheCapture) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
+#include <vector>
 
 #include "game/headless_game.h"
 #include "tests/game/game_fixture.h"
@@ -466,6 +468,88 @@ TEST(Determinism, OneSeedGivesOneGame) {
     };
     EXPECT_EQ(play(11), play(11));
     EXPECT_NE(play(11), play(12));
+}
+
+}  // namespace
+
+namespace {
+
+// Everything a game tick can change, to compare before and after one.
+struct RulesState {
+    std::vector<std::tuple<int, int, int, int, double, double, double, double, int, int>> balls;
+    std::vector<int> launches, bursts, rises;
+    std::vector<bool> flags;
+    std::vector<std::int64_t> counts;
+    bool operator==(const RulesState&) const = default;
+};
+
+RulesState StateOf(const DrizzleRules& r) {
+    RulesState s;
+    for (const DrizzleBall* b : r.cells) {
+        if (!b) {
+            s.balls.emplace_back(-1, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, 0, 0);
+            continue;
+        }
+        s.balls.emplace_back(b->colour, int(b->state), b->tickCounter, b->targetCell, b->x, b->y,
+                             b->vx, b->vy, b->lookFrame, b->lookRate);
+    }
+    s.launches.assign(r.LaunchCells.begin(), r.LaunchCells.end());
+    s.bursts.assign(r.BurstQueue.begin(), r.BurstQueue.end());
+    s.rises.assign(r.RiseList.begin(), r.RiseList.end());
+    s.flags = {r.instantFill,   r.refillPending, r.overflow,       r.settleCheck,
+               r.inputEnabled,  r.quitRequested, r.saveAndLeave,   r.closeAllowed,
+               r.endPosted,     r.collapsePending};
+    s.counts = {r.score,        r.bonus,          r.missesLeft,    r.missReload,
+                r.finaleCounter, r.burstCountdown, r.launchCountdown, r.coloursInPlay,
+                std::int64_t(r.launches), std::int64_t(r.bursts), std::int64_t(r.batches)};
+    return s;
+}
+
+// The window's clock sleeps while the rules say they are at rest: a tick then must change
+// nothing, in any packing, through fills, bursts, climbs, batches and the end.
+TEST(AtRest, ATickOfRulesAtRestChangesNothing) {
+    for (PackingKind kind : {PackingKind::Squares, PackingKind::Hexagons, PackingKind::Bubbles}) {
+        for (std::uint32_t seed : {3u, 11u}) {
+            HeadlessGame game(kind, Expert, seed);
+            game.rules.NewGame();
+            int restTicks = 0, clicks = 0;
+            for (int tick = 0; tick < 60000 && !game.rules.endPosted; ++tick) {
+                if (!game.rules.AtRest()) {
+                    game.Tick();
+                    continue;
+                }
+                ++restTicks;
+                const RulesState before = StateOf(game.rules);
+                game.Tick();
+                ASSERT_EQ(StateOf(game.rules), before)
+                    << "packing " << int(kind) << ", seed " << seed << ", tick " << tick;
+                if (game.rules.inputEnabled) {
+                    game.ClickLargestGroup();
+                    ++clicks;
+                }
+            }
+            // The games went through turns, and their rests were seen.
+            EXPECT_GT(clicks, 3) << "packing " << int(kind);
+            EXPECT_GT(restTicks, 0) << "packing " << int(kind);
+        }
+    }
+}
+
+// Input waits only once the board is still: every turn ends at rest.
+TEST(AtRest, EveryTurnEndsAtRest) {
+    HeadlessGame game(PackingKind::Squares, Novice, 5);
+    game.rules.NewGame();
+    for (int turn = 0; turn < 20 && !game.rules.endPosted; ++turn) {
+        int ticks = 0;
+        while (!game.rules.AtRest() && ticks < 100000) {
+            game.Tick();
+            ++ticks;
+        }
+        ASSERT_TRUE(game.rules.AtRest()) << "turn " << turn;
+        if (game.rules.endPosted) break;
+        EXPECT_TRUE(game.rules.inputEnabled) << "turn " << turn;
+        game.ClickLargestGroup();
+    }
 }
 
 }  // namespace

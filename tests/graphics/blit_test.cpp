@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -227,14 +228,38 @@ TEST(StretchPixels, AveragesAreasAndKeepsFlatColours) {
         }
     }
 
-    // Doubling repeats every pixel twice in each direction.
-    std::uint8_t one[8] = {};
-    WritePixel24(one, 0x102030);
-    WritePixel24(one + 3, 0x405060);
-    std::vector<std::uint8_t> big(PixelStride(4, 24) * 2);
-    StretchPixels(one, 2, 1, 8, big.data(), 4, 2, PixelStride(4, 24), kNoKey);
-    EXPECT_EQ(ReadPixel24(big.data() + 3), 0x102030u);
-    EXPECT_EQ(ReadPixel24(big.data() + PixelStride(4, 24) + 6), 0x405060u);
+}
+
+// Enlarging (the zoom steps above 800 × 600) interpolates instead of repeating pixels: a ramp
+// stays a smooth ramp, and a line one pixel wide, a letter's stroke, keeps nearly all of its
+// contrast at 1.5 and 2 times, where linear mixing would leave it three quarters or less.
+TEST(StretchPixels, EnlargingKeepsRampsSmoothAndThinStrokesStrong) {
+    const std::uint32_t kNoKey = 0xFF00FF;
+    const int n = 16;
+    const std::ptrdiff_t ss = PixelStride(n, 24);
+    for (const int size : {24, 32}) {
+        SCOPED_TRACE(size);
+        const std::ptrdiff_t ds = PixelStride(size, 24);
+        std::vector<std::uint8_t> src(ss), out(ds);
+        // A grey ramp, 8 levels a pixel: inside the picture every enlarged pixel lies on it.
+        for (int x = 0; x < n; ++x) WritePixel24(src.data() + 3 * x, 0x010101u * (40 + 8 * x));
+        StretchPixels(src.data(), n, 1, ss, out.data(), size, 1, ds, kNoKey);
+        const double scale = double(n) / size;
+        for (int i = 2 * size / n; i < size - 2 * size / n; ++i) {
+            const double at = (i + 0.5) * scale - 0.5;
+            EXPECT_NEAR(out[3 * i], 40 + 8 * at, 0.51) << i;
+            EXPECT_EQ(out[3 * i], out[3 * i + 2]) << "grey stays grey";
+        }
+        // A dark stroke one pixel wide on white.
+        for (int x = 0; x < n; ++x) WritePixel24(src.data() + 3 * x, x == 7 ? 0 : 0xFFFFFF);
+        StretchPixels(src.data(), n, 1, ss, out.data(), size, 1, ds, kNoKey);
+        int darkest = 255;
+        for (int i = 0; i < size; ++i) darkest = std::min<int>(darkest, out[3 * i]);
+        EXPECT_LT(darkest, 255 * 0.15) << "the stroke keeps over 85% of its contrast";
+        // Away from the stroke the white stays white.
+        EXPECT_EQ(ReadPixel24(out.data()), 0xFFFFFFu);
+        EXPECT_EQ(ReadPixel24(out.data() + 3 * (size - 1)), 0xFFFFFFu);
+    }
 }
 
 TEST(StretchPixels, AroundAKeyOnlyShapeColoursAreMixedAndMostlyKeyPixelsStayKey) {
@@ -252,7 +277,7 @@ TEST(StretchPixels, AroundAKeyOnlyShapeColoursAreMixedAndMostlyKeyPixelsStayKey)
             WritePixel24(src.data() + y * sstride + 3 * x, inside ? disc : key);
         }
     }
-    for (int size : {16, 13, 10, 7, 25}) {
+    for (int size : {16, 13, 10, 7, 25, 30, 40}) {
         SCOPED_TRACE(size);
         const std::ptrdiff_t dstride = PixelStride(size, 24);
         std::vector<std::uint8_t> out(dstride * size);

@@ -189,6 +189,45 @@ TEST_F(GameScreenTest, ButtonActionsPauseAndDeferTheirDialogToTheNextKeyPress) {
     EXPECT_EQ(backend->openedUrls, std::vector<std::string>{OKillWindowButton::PublisherUrl()});
 }
 
+// The clock sleeps over a still board: nothing is ticked until something moves. A score digit
+// dropping in, or a ball button's delayed action, keeps the clock going until it is done.
+TEST_F(GameScreenTest, AStillBoardSchedulesNoPassUntilSomethingMoves) {
+    auto* game = Open();
+    RunUntilQuiet(game);
+    // One pass of the frame clock `ms` after the last; its answer is the wait it asks for.
+    auto pass = [&](std::uint32_t ms) {
+        now += ms;
+        backend->SetTime(now);
+        return FrameClock::Pass();
+    };
+    auto settle = [&] {
+        for (int i = 0; i < 3000; ++i)
+            if (pass(20) == FrameClock::kRest) return true;
+        return false;
+    };
+    ASSERT_TRUE(settle()) << "the board never came to rest";
+    EXPECT_TRUE(game->rules.AtRest());
+    EXPECT_EQ(game->PlanNextPass(now), OWindow::kNoPass);
+    EXPECT_EQ(pass(5000), FrameClock::kRest);
+
+    // Score digits coming into view drop in and bounce to their places.
+    game->ShowDigits(98765);
+    EXPECT_NE(game->PlanNextPass(now), OWindow::kNoPass);
+    ASSERT_TRUE(settle()) << "the digits never landed";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(game->digits[std::size_t(i)]->relativePos.y, AGameWindow::kDigitRestY) << i;
+
+    // A ball button acts half a second after its click.
+    game->OnCommand(game->top10Button, OControl::kEventClicked);
+    EXPECT_EQ(game->PlanNextPass(now), 0u);
+    const std::uint32_t clicked = now;
+    ASSERT_TRUE(settle()) << "the button's action never came";
+    EXPECT_GT(now - clicked, OKillWindowButton::kButtonDelayMs);
+    EXPECT_TRUE(game->paused);
+    backend->PumpMessages();
+    EXPECT_EQ(game->opened, std::vector<std::string>{"top10"});
+}
+
 TEST_F(GameScreenTest, NewGameButtonRestartsAtOnceOnlyWithScoreZero) {
     auto* game = Open();
     RunUntilQuiet(game);

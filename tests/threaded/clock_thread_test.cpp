@@ -14,6 +14,7 @@
 #include "engine/frame_clock.h"
 #include "engine/window.h"
 #include "graphics/clip.h"
+#include "graphics/graph.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/messages.h"
 #include "tests/graphics/clip_bytes.h"
@@ -143,6 +144,10 @@ TEST_F(ClockThreadTest, MessagesAndTicksNeverOverlap) {
     {
         EngineLockGuard lock;
         w->frameRate = 1000;
+        // Something moves, so the clock runs at the window's rate beside the messages.
+        auto* mover = new OGraph;
+        mover->SetVelocity(1, 0, 0);
+        w->AddGraph(mover);
     }
     const auto end = Clock::now() + milliseconds(200);
     int x = 0;
@@ -237,6 +242,35 @@ TEST_F(ClockThreadTest, ABillionFramesPerSecondClipLeavesTheUiThreadTheLock) {
     // At most one pass per millisecond, with room for a late timer.
     EXPECT_LE(passesPerSecond, 1100.0) << "the clock is spinning";
     EXPECT_GT(w->passes - passesBefore, 0);
+}
+
+// A window with nothing moving costs no passes: the clock thread sleeps until input comes,
+// then ticks the window, and sleeps again once it is still.
+TEST_F(ClockThreadTest, TheClockSleepsWhileNothingMovesAndWakesForInput) {
+    auto* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    {
+        EngineLockGuard lock;
+        w->frameRate = 1000;
+    }
+    // Settled once no pass has come for half a second (a loaded machine may run the passes
+    // that opening the window asked for late).
+    int settled = -1, quiet = 0;
+    for (int tries = 0; tries < 100 && quiet < 5; ++tries) {
+        quiet = settled == w->passes.load() ? quiet + 1 : 0;
+        settled = w->passes.load();
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    const int atRest = w->passes.load();
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_EQ(w->passes.load(), atRest) << "passes while nothing moved";
+
+    backend->PostMessage(w->osWindow, platform::WM_MOUSEMOVE, 0, platform::MakePointParam(5, 5));
+    backend->PumpMessages();
+    const auto end = Clock::now() + milliseconds(3000);
+    while (w->passes.load() == atRest && Clock::now() < end)
+        std::this_thread::sleep_for(milliseconds(1));
+    EXPECT_GT(w->passes.load(), atRest) << "no pass after input";
 }
 
 }  // namespace

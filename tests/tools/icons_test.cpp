@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -101,6 +102,36 @@ TEST(Icons, WritesEverySizeAsRgbaAndThe64PixelOneIsTheWindowIcon) {
             }
         }
     EXPECT_EQ(differing, 0);
+}
+
+// The score server's pages show each ball colour as its own picture, and the window icon.
+TEST(Icons, WebPicturesAreTheSevenBallsAndTheIcon) {
+    const ScratchFolder scratch("web");
+    const std::string dir = (scratch.Path() / "web").string();
+    std::string error;
+    ASSERT_TRUE(WriteWebPictures(dir, error)) << error;
+    std::vector<std::array<int, 3>> middles;
+    for (int colour = 0; colour < 7; ++colour) {
+        SCOPED_TRACE(colour);
+        png_uint_32 format = 0;
+        const std::optional<Rgba> png = ReadPng(dir + "/ball" + std::to_string(colour) + ".png", format);
+        ASSERT_TRUE(png);
+        EXPECT_EQ(png->width, 64);
+        EXPECT_EQ(png->height, 64);
+        EXPECT_TRUE(format & PNG_FORMAT_FLAG_ALPHA) << "a ball on a page needs clear corners";
+        EXPECT_EQ(png->pixels[3], 0) << "top left corner";
+        // Below the highlight, left of the emblem: the ball's own colour, opaque.
+        const png_byte* p = &png->pixels[(static_cast<std::size_t>(40) * 64 + 16) * 4];
+        EXPECT_EQ(p[3], 255);
+        middles.push_back({p[0], p[1], p[2]});
+    }
+    for (std::size_t a = 0; a < middles.size(); ++a)
+        for (std::size_t b = a + 1; b < middles.size(); ++b)
+            EXPECT_NE(middles[a], middles[b]) << "balls " << a << " and " << b << " look alike";
+    png_uint_32 format = 0;
+    const std::optional<Rgba> icon = ReadPng(dir + "/icon.png", format);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->width, 64);
 }
 
 TEST(Icons, ReportsAFolderThatCannotBeMade) {

@@ -15,4 +15,8 @@ std::string IconFileName(int size);
 // as RGBA PNG files named by IconFileName. Returns false with a message in `error` on failure.
 bool WriteIcons(const std::string& directory, std::string& error);
 
+// The score server's pictures in `directory` (created when missing), RGBA PNG: ball0.png to
+// ball6.png (each colour's ball, 64 pixels) and icon.png (the window icon, 64 pixels).
+bool WriteWebPictures(const std::string& directory, std::string& error);
+
 }  // namespace assetgen

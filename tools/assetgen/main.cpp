@@ -16,7 +16,8 @@ int Usage(bool asked = false) {
                  "usage: assetgen OUTDIR\n"
                  "       assetgen --sheet FILE.png     contact sheet of every clip frame\n"
                  "       assetgen --preview FILE.png   the game's windows composed\n"
-                 "       assetgen --icons DIR          the desktop's icons, DIR/16x16.png ...\n");
+                 "       assetgen --icons DIR          the desktop's icons, DIR/16x16.png ...\n"
+                 "       assetgen --web DIR            the score server's pictures, DIR/ball0.png ...\n");
     return asked ? 0 : 2;
 }
 
@@ -46,6 +47,13 @@ int main(int argc, char** argv) {
         }
         if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) {
             if (!assetgen::WriteIcons(argv[2], error)) {
+                std::fprintf(stderr, "assetgen: %s\n", error.c_str());
+                return 1;
+            }
+            return 0;
+        }
+        if (argc == 3 && std::strcmp(argv[1], "--web") == 0) {
+            if (!assetgen::WriteWebPictures(argv[2], error)) {
                 std::fprintf(stderr, "assetgen: %s\n", error.c_str());
                 return 1;
             }

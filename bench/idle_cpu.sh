@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The processor time an idle game takes at each zoom step: the game program opens a Hexagons
+# game at the zoom of its preferences file, the board fills and comes to rest, and the
+# program's user and system time over the next SECONDS (20 by default) is printed as a share
+# of one core. Runs under its own Xvfb large enough for 1600 x 1200.
+# Usage: bench/idle_cpu.sh <bubble-drizzler> [seconds] [zoom widths...]
+set -euo pipefail
+program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+seconds="${2:-20}"
+shift $(( $# >= 2 ? 2 : 1 ))
+zooms=("$@")
+[ ${#zooms[@]} -gt 0 ] || zooms=(800 1600)
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+if [ -z "${BDZ_IN_XVFB:-}" ]; then
+  exec env BDZ_IN_XVFB=1 BDZ_XVFB_SCREEN=1920x1280x24 \
+    "$(dirname "$0")/../tests/e2e/with_xvfb.sh" "$0" "$program" "$seconds" "${zooms[@]}"
+fi
+
+work=$(mktemp -d)
+trap 'kill -9 "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+cp "$program" "$work/"
+src="$(dirname "$program")"
+for data in clp wav icon.bmp; do [ -e "$src/$data" ] && ln -s "$src/$data" "$work/$data"; done
+exe="$work/$(basename "$program")"
+ticks=$(getconf CLK_TCK)
+
+find_window() {  # name, size
+  for _ in $(seq 200); do
+    for w in $(xdotool search --name "$1" 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$w")"
+      [ "${WIDTH}x$HEIGHT" = "$2" ] && { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+for zoom in "${zooms[@]}"; do
+  printf 'zoom=%s\n' "$zoom" >"$work/window.txt"
+  "$exe" 2>/dev/null &
+  pid=$!
+  w=$(find_window "Bubble Drizzler" 400x400)
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  sleep 3
+  xdotool mousemove $((X + 200)) $((Y + 380)) click 1
+  w=$(find_window "Bubble Drizzler" 400x271)
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  sleep 0.5
+  xdotool mousemove $((X + 200)) $((Y + 180)) click 1
+  find_window "Bubble Drizzler" "${zoom}x$((zoom * 3 / 4))" >/dev/null
+  # The pointer off the window, the board filled and at rest.
+  xdotool mousemove 5 1275
+  sleep 8
+  before=$(cpu_ticks "$pid")
+  sleep "$seconds"
+  after=$(cpu_ticks "$pid")
+  awk -v z="$zoom" -v t=$((after - before)) -v hz="$ticks" -v s="$seconds" \
+    'BEGIN { printf "idle game at %4d: %.2f s of processor time in %d s (%.1f%% of a core)\n", z, t / hz, s, 100 * t / hz / s }'
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  pid=""
+done

@@ -1,0 +1,50 @@
+// The remembered game window: its zoom step and its place on the desktop, kept between runs in
+// a small plain-text file of its own beside the record files.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct WindowPrefs {
+    // The client width of the game window's zoom step (the height follows at 4:3).
+    int zoomWidth = 800;
+    // Whether a place is known; without one the window is centred.
+    bool placed = false;
+    int left = 0, top = 0;  // the window's top-left corner in desktop coordinates
+    bool operator==(const WindowPrefs&) const = default;
+};
+
+// The window as the game screen left it last; read at start-up, written at every normal end.
+extern WindowPrefs windowPrefs;
+
+// The file name, before ResolveDataPath. Plain text, one "key=value" a line.
+inline constexpr const char* kWindowPrefsFileName = "window.txt";
+// Anything longer than this was not written by the game.
+inline constexpr std::size_t kWindowPrefsMaxBytes = 1024;
+// Widths and positions further out than these belong to no desktop.
+inline constexpr int kPrefsMinZoomWidth = 256, kPrefsMaxZoomWidth = 8192;
+inline constexpr int kPrefsMaxCoordinate = 100000;
+
+// The values of a file's text, or nothing when the text is damaged in any way: an unknown or
+// repeated key, a value that is not a plain decimal number or lies out of range, a place with
+// only one coordinate, a byte that no text editor writes. Blank lines and lines starting with
+// '#' are allowed; a missing key keeps its default.
+std::optional<WindowPrefs> ParseWindowPrefs(std::string_view text);
+
+// The file's text for `prefs`.
+std::string WindowPrefsText(const WindowPrefs& prefs);
+
+enum class WindowPrefsRead {
+    kRead,     // the file held good values
+    kMissing,  // no file: the defaults
+    kDamaged,  // unreadable or damaged: the defaults, and the file was written again
+};
+
+// Reads the file into `windowPrefs`. A file that is not a regular file, is larger than the cap,
+// cannot be read or does not parse is ignored (the defaults hold) and replaced by a good one.
+WindowPrefsRead LoadWindowPrefs();
+
+// Writes `windowPrefs` to the file; false when it could not be written.
+bool SaveWindowPrefs();

@@ -1,0 +1,165 @@
+// bubble-drizzler-scores: receives the results the game's Top10 window sends, checks them,
+// keeps them and shows every player's place.
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "scores/server.h"
+#include "scores/storage.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: bubble-drizzler-scores [--listen ADDR:PORT] [--database sqlite:PATH | postgresql://...]\n"
+    "                              [--rate-limit N] [--threads N] [--timeout SECONDS]\n"
+    "  --listen      address to serve on (default 127.0.0.1:8080; port 0 picks a free one)\n"
+    "  --database    where results are kept (default sqlite: in $STATE_DIRECTORY when the\n"
+    "                service manager gives one, else $XDG_DATA_HOME/bubble-drizzler-scores)\n"
+    "  --rate-limit  results a minute from one client address (default 30; 0 for no limit)\n"
+    "  --threads     connections served at once (default 16)\n"
+    "  --timeout     seconds to read a request or write an answer (default 10)\n";
+
+int Usage(const char* problem) {
+    if (problem) std::fprintf(stderr, "bubble-drizzler-scores: %s\n", problem);
+    std::fputs(kUsage, problem ? stderr : stdout);
+    return problem ? 2 : 0;
+}
+
+std::string DefaultDatabase() {
+    // systemd's StateDirectory= names the service's own folder.
+    if (const char* state = std::getenv("STATE_DIRECTORY"); state && *state) {
+        std::string first = state;
+        first = first.substr(0, first.find(':'));
+        return "sqlite:" + first + "/scores.db";
+    }
+    std::string data;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        data = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        data = std::string(home) + "/.local/share";
+    } else {
+        return "";
+    }
+    return "sqlite:" + data + "/bubble-drizzler-scores/scores.db";
+}
+
+// "127.0.0.1:8080", "[::1]:8080", "localhost:0".
+bool ParseListen(const std::string& text, std::string& host, int& port) {
+    std::size_t colon;
+    if (!text.empty() && text[0] == '[') {
+        const std::size_t close = text.find(']');
+        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':')
+            return false;
+        host = text.substr(1, close - 1);
+        colon = close + 1;
+    } else {
+        colon = text.rfind(':');
+        if (colon == std::string::npos || colon == 0) return false;
+        host = text.substr(0, colon);
+    }
+    const std::string digits = text.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    port = std::stoi(digits);
+    return port <= 65535;
+}
+
+bool ParseCount(const char* text, int low, int high, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < low || v > high) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    scores::ServerOptions options;
+    std::string database;
+    std::string listen = "127.0.0.1:8080";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return Usage(nullptr);
+        if (i + 1 >= argc) return Usage(("missing value after " + arg).c_str());
+        const char* value = argv[++i];
+        if (arg == "--listen") {
+            listen = value;
+        } else if (arg == "--database") {
+            database = value;
+        } else if (arg == "--rate-limit") {
+            if (!ParseCount(value, 0, 1000000, options.rate_limit))
+                return Usage("--rate-limit takes a whole number from 0 to 1000000");
+        } else if (arg == "--threads") {
+            if (!ParseCount(value, 1, 1024, options.threads))
+                return Usage("--threads takes a whole number from 1 to 1024");
+        } else if (arg == "--timeout") {
+            if (!ParseCount(value, 1, 3600, options.timeout_seconds))
+                return Usage("--timeout takes a whole number of seconds from 1 to 3600");
+        } else {
+            return Usage(("unknown option " + arg).c_str());
+        }
+    }
+    if (!ParseListen(listen, options.host, options.port))
+        return Usage("--listen takes ADDRESS:PORT, as in 127.0.0.1:8080 or [::1]:8080");
+    if (database.empty()) database = DefaultDatabase();
+    if (database.empty()) return Usage("no HOME to keep the results in: give --database");
+
+    // SIGINT and SIGTERM end the server by a thread of its own, between requests.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::unique_ptr<scores::ScoreStorage> storage;
+    try {
+        storage = scores::OpenStorage(database, options.threads);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bubble-drizzler-scores: %s\n", e.what());
+        return 1;
+    }
+    scores::ScoreServer server(*storage, options);
+    const int port = server.Bind();
+    if (port < 0) {
+        std::fprintf(stderr, "bubble-drizzler-scores: cannot listen on %s: %s\n", listen.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    const bool v6 = options.host.find(':') != std::string::npos;
+    std::printf("bubble-drizzler-scores: listening on http://%s%s%s:%d/ (%s)\n", v6 ? "[" : "",
+                options.host.c_str(), v6 ? "]" : "", port, storage->Describe().c_str());
+    std::fflush(stdout);
+
+    std::atomic<bool> finished{false};
+    std::thread stopper([&] {
+        int signal_number = 0;
+        sigwait(&stop_signals, &signal_number);
+        // A signal that comes before the server has started listening finds nothing to stop
+        // yet: ask again until it has ended.
+        while (!finished) {
+            server.Stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const bool served = server.Run();
+    finished = true;
+    // Run may also end without a signal (the socket failed): wake the waiting thread.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    if (!served) {
+        std::fprintf(stderr, "bubble-drizzler-scores: stopped serving\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,40 @@
+// The pages and the JSON the score server answers with. Every text that came from outside is
+// escaped where it is put in.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scores/storage.h"
+
+namespace scores {
+
+// Text for HTML element content and quoted attribute values.
+std::string HtmlEscape(std::string_view text);
+// A JSON string literal, quotes included; '<', '>' and '&' as \u escapes as well.
+std::string JsonString(std::string_view text);
+// The name as pages show it: "Anonymous" when empty.
+std::string ShownName(const std::string& name);
+// YYYY-MM-DD (UTC) of seconds since 1970.
+std::string DateOf(std::int64_t seconds);
+
+// How many results the result page lists under the new one's headline.
+inline constexpr int kResultPageRows = 10;
+// How many results each leaderboard of the front page lists.
+inline constexpr int kLeaderboardRows = 100;
+
+// "NAME, SCORE points, SKILL: place N of M" and the skill's best results, `placement`
+// marked (listed after them when it is further down).
+std::string ResultPage(const Placement& placement, const std::vector<StoredResult>& top);
+// Why a send was refused, in plain words; nothing was stored.
+std::string RefusedPage(const std::string& reason);
+// The three skills' leaderboards, `boards[skill - 1]`.
+std::string LeaderboardPage(const std::array<std::vector<StoredResult>, 3>& boards);
+// A page for other failures (404, 429, 503...).
+std::string MessagePage(const std::string& title, const std::string& text);
+// {"skill":"expert","results":[{"place":1,"name":"...","score":4210,"date":"2026-12-17"}]}
+std::string ScoresJson(int skill, const std::vector<StoredResult>& rows);
+
+}  // namespace scores

@@ -1,0 +1,315 @@
+// Results in one SQLite file: WAL mode, every send committed with a full sync before the page
+// answers, one connection behind a lock (SQLite writes one at a time anyway).
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "scores/storage.h"
+
+namespace scores {
+
+namespace {
+
+// Version 1: the results and the two ways they are looked up (ranking, duplicates).
+constexpr const char* kSchemaSteps[] = {
+    "CREATE TABLE results ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " skill INTEGER NOT NULL CHECK (skill BETWEEN 1 AND 3),"
+    " score INTEGER NOT NULL,"
+    " name TEXT NOT NULL,"
+    " line TEXT NOT NULL,"
+    " received INTEGER NOT NULL);"
+    "CREATE INDEX results_rank ON results (skill, score DESC, id);"
+    "CREATE INDEX results_line ON results (line, received);",
+};
+static_assert(std::size(kSchemaSteps) == kSchemaVersion);
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        return *this;
+    }
+    Statement& Bind(int index, std::int64_t value) {
+        Check(sqlite3_bind_int64(stmt_, index, value));
+        return *this;
+    }
+    Statement& Bind(int index, const std::string& value) {
+        Check(sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    // True while there is a row.
+    bool Step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(db_));
+    }
+    std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    std::string Text(int column) const {
+        const auto* text = sqlite3_column_text(stmt_, column);
+        return text ? std::string(reinterpret_cast<const char*>(text),
+                                  sqlite3_column_bytes(stmt_, column))
+                    : std::string();
+    }
+
+private:
+    void Check(int rc) {
+        if (rc != SQLITE_OK) throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(db_));
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// One SQLite connection, used by one thread at a time (its owner holds a lock).
+class Connection {
+public:
+    Connection(const std::string& path, bool create) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw StorageError("cannot open " + path + ": " + why);
+        }
+        sqlite3_busy_timeout(db_, 5000);
+    }
+    ~Connection() {
+        statements_.clear();
+        sqlite3_close(db_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* db() const { return db_; }
+    Statement& Prepare(const char* sql) {
+        statements_.push_back(std::make_unique<Statement>(db_, sql));
+        return *statements_.back();
+    }
+    void ResetAll() {
+        for (auto& st : statements_) st->Reset();
+    }
+    void Exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string why = error ? error : "unknown error";
+            sqlite3_free(error);
+            throw StorageError("SQLite: " + why);
+        }
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::vector<std::unique_ptr<Statement>> statements_;
+};
+
+StoredResult Row(const Statement& st) {
+    return {st.Int(0), static_cast<int>(st.Int(1)), st.Int(2), st.Text(3), st.Int(4)};
+}
+
+class SqliteStorage final : public ScoreStorage {
+public:
+    explicit SqliteStorage(const std::string& path) : path_(path) {
+        std::error_code ec;
+        const auto folder = std::filesystem::path(path).parent_path();
+        if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+        writer_ = std::make_unique<Connection>(path, true);
+        writer_->Exec("PRAGMA journal_mode=WAL;");
+        // A commit reaches the disk before the answer goes out.
+        writer_->Exec("PRAGMA synchronous=FULL;");
+        Migrate();
+        begin_ = &writer_->Prepare("BEGIN IMMEDIATE");
+        commit_ = &writer_->Prepare("COMMIT");
+        insert_ = &writer_->Prepare(
+            "INSERT INTO results (skill, score, name, line, received) VALUES (?1, ?2, ?3, ?4, ?5)");
+        repeated_ = &writer_->Prepare(
+            "SELECT id, skill, score, name, received FROM results "
+            "WHERE line = ?1 AND received > ?2 ORDER BY id DESC LIMIT 1");
+        above_ = &writer_->Prepare(
+            "SELECT COUNT(*) FROM results WHERE skill = ?1 AND "
+            "(score > ?2 OR (score = ?2 AND id < ?3))");
+        total_ = &writer_->Prepare("SELECT COUNT(*) FROM results WHERE skill = ?1");
+        // Pages read through a connection of their own: in WAL mode they need not wait for a
+        // commit's sync.
+        reader_ = std::make_unique<Connection>(path, false);
+        top_ = &reader_->Prepare(
+            "SELECT id, skill, score, name, received FROM results WHERE skill = ?1 "
+            "ORDER BY score DESC, id ASC LIMIT ?2");
+        count_ = &reader_->Prepare("SELECT COUNT(*) FROM results");
+    }
+
+    // Sends that arrive while a commit is under way are stored together in the next one: one
+    // sync for many results, each still committed before its answer.
+    Placement Submit(const Submission& s, std::int64_t now) override {
+        Pending pending{&s, now, {}, {}, false};
+        std::unique_lock lock(queue_mutex_);
+        queue_.push_back(&pending);
+        while (!pending.done) {
+            if (committing_) {
+                committed_.wait(lock);
+                continue;
+            }
+            committing_ = true;
+            std::vector<Pending*> batch;
+            batch.swap(queue_);
+            lock.unlock();
+            CommitBatch(batch);
+            lock.lock();
+            for (Pending* p : batch) p->done = true;
+            committing_ = false;
+            committed_.notify_all();
+        }
+        if (pending.error) std::rethrow_exception(pending.error);
+        return pending.placement;
+    }
+
+    std::vector<StoredResult> Top(int skill, int limit) override {
+        std::lock_guard lock(reader_mutex_);
+        std::vector<StoredResult> rows;
+        top_->Reset().Bind(1, std::int64_t{skill}).Bind(2, std::int64_t{limit});
+        while (top_->Step()) rows.push_back(Row(*top_));
+        top_->Reset();
+        return rows;
+    }
+
+    std::int64_t Count() override {
+        std::lock_guard lock(reader_mutex_);
+        count_->Reset().Step();
+        const std::int64_t n = count_->Int(0);
+        count_->Reset();
+        return n;
+    }
+
+    std::string Describe() const override { return "sqlite:" + path_; }
+
+private:
+    struct Pending {
+        const Submission* submission;
+        std::int64_t now;
+        Placement placement;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    // The batch in one transaction; when that fails, each send in a transaction of its own, so
+    // that one bad send fails alone.
+    void CommitBatch(const std::vector<Pending*>& batch) {
+        try {
+            Transaction(batch);
+            return;
+        } catch (...) {
+            if (batch.size() == 1) {
+                batch[0]->error = std::current_exception();
+                return;
+            }
+        }
+        for (Pending* p : batch) {
+            try {
+                Transaction({p});
+            } catch (...) {
+                p->error = std::current_exception();
+            }
+        }
+    }
+
+    void Transaction(const std::vector<Pending*>& batch) {
+        begin_->Reset().Step();
+        try {
+            for (Pending* p : batch) p->placement = Store(*p->submission, p->now);
+            commit_->Reset().Step();
+        } catch (...) {
+            writer_->ResetAll();
+            sqlite3_exec(writer_->db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    Placement Store(const Submission& s, std::int64_t now) {
+        Placement placement;
+        if (repeated_->Reset().Bind(1, s.line).Bind(2, now - kDuplicateWindowSeconds).Step()) {
+            placement.result = Row(*repeated_);
+            placement.repeated = true;
+            repeated_->Reset();
+        } else {
+            insert_->Reset()
+                .Bind(1, std::int64_t{s.skill})
+                .Bind(2, s.score)
+                .Bind(3, s.name)
+                .Bind(4, s.line)
+                .Bind(5, now)
+                .Step();
+            placement.result = {sqlite3_last_insert_rowid(writer_->db()), s.skill, s.score, s.name,
+                                now};
+        }
+        above_->Reset()
+            .Bind(1, std::int64_t{placement.result.skill})
+            .Bind(2, placement.result.score)
+            .Bind(3, placement.result.id)
+            .Step();
+        placement.place = above_->Int(0) + 1;
+        above_->Reset();
+        total_->Reset().Bind(1, std::int64_t{placement.result.skill}).Step();
+        placement.total = total_->Int(0);
+        total_->Reset();
+        return placement;
+    }
+
+    void Migrate() {
+        Connection& c = *writer_;
+        c.Exec("BEGIN IMMEDIATE");
+        try {
+            c.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+            std::int64_t version = 0;
+            {
+                Statement st(c.db(), "SELECT version FROM schema_version");
+                if (st.Step())
+                    version = st.Int(0);
+                else
+                    Statement(c.db(), "INSERT INTO schema_version (version) VALUES (0)").Step();
+            }
+            if (version > kSchemaVersion)
+                throw StorageError("the database was made by a newer server (schema " +
+                                   std::to_string(version) + ")");
+            for (auto v = version; v < kSchemaVersion; ++v) c.Exec(kSchemaSteps[v]);
+            Statement(c.db(), "UPDATE schema_version SET version = ?1")
+                .Bind(1, std::int64_t{kSchemaVersion})
+                .Step();
+            c.Exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    std::string path_;
+    std::unique_ptr<Connection> writer_, reader_;
+    Statement *begin_ = nullptr, *commit_ = nullptr, *insert_ = nullptr, *repeated_ = nullptr,
+              *above_ = nullptr, *total_ = nullptr;
+    Statement *top_ = nullptr, *count_ = nullptr;
+    std::mutex reader_mutex_;
+    std::mutex queue_mutex_;
+    std::condition_variable committed_;
+    std::vector<Pending*> queue_;
+    bool committing_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ScoreStorage> OpenSqliteStorage(const std::string& path) {
+    return std::make_unique<SqliteStorage>(path);
+}
+
+}  // namespace scores

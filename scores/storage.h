@@ -1,0 +1,64 @@
+// Where results are kept: one interface, two back ends (SQLite for one machine, PostgreSQL for
+// a host that outgrows it), one schema and the same queries in both.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "scores/line_check.h"
+
+namespace scores {
+
+struct StorageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The same line again within this many seconds is the same result.
+inline constexpr std::int64_t kDuplicateWindowSeconds = 24 * 60 * 60;
+
+struct StoredResult {
+    std::int64_t id = 0;
+    int skill = 0;
+    std::int64_t score = 0;
+    std::string name;           // UTF-8
+    std::int64_t received = 0;  // seconds since 1970, UTC
+};
+
+struct Placement {
+    StoredResult result;
+    std::int64_t place = 0;  // 1 for the best of its skill
+    std::int64_t total = 0;  // results of its skill
+    bool repeated = false;   // the same line had been stored within the day: nothing new stored
+};
+
+// Ranking: a higher score first; of equal scores the one received first.
+class ScoreStorage {
+public:
+    virtual ~ScoreStorage() = default;
+    // Stores a checked result received at `now` (seconds since 1970) unless the same line came
+    // within kDuplicateWindowSeconds before it, and tells its place. The result is committed
+    // when this returns. Throws StorageError.
+    virtual Placement Submit(const Submission& submission, std::int64_t now) = 0;
+    // The best `limit` results of a skill, best first.
+    virtual std::vector<StoredResult> Top(int skill, int limit) = 0;
+    // Every stored result of every skill.
+    virtual std::int64_t Count() = 0;
+    // "sqlite:PATH" or the PostgreSQL address without its password.
+    virtual std::string Describe() const = 0;
+};
+
+// Opens (and creates or migrates the schema of) "sqlite:PATH" or "postgresql://..."
+// ("postgres://..." too). `connections` bounds a PostgreSQL pool. Throws StorageError.
+std::unique_ptr<ScoreStorage> OpenStorage(const std::string& address, int connections = 8);
+
+std::unique_ptr<ScoreStorage> OpenSqliteStorage(const std::string& path);
+std::unique_ptr<ScoreStorage> OpenPostgresStorage(const std::string& address, int connections);
+
+// Schema steps, one per version: every back end runs the steps after its stored version, in
+// one transaction, at start.
+inline constexpr int kSchemaVersion = 1;
+
+}  // namespace scores

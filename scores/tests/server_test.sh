@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The score server as a host runs it, on SQLite or on a real PostgreSQL server started for the
+# check: lines encoded by scorecode sent with curl, the result pages, the leaderboard and the
+# JSON read back, refusals that store nothing, a restart that keeps everything.
+# Usage: server_test.sh SERVER SCORECODE sqlite|postgresql OUTPUT-FOLDER
+set -euo pipefail
+server="$1"
+scorecode="$2"
+kind="$3"
+out="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/server_lib.sh"
+rm -rf "$out"
+mkdir -p "$out"
+
+fail=0
+pg=""
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  if [ -n "$pg" ]; then "$here/pg_instance.sh" stop "$pg"; fi
+}
+trap cleanup EXIT
+ok() { echo "ok: $1"; }
+bad() { echo "FAIL: $1"; fail=1; }
+
+if [ "$kind" = postgresql ]; then
+  { read -r pg; read -r database; } < <("$here/pg_instance.sh" start)
+else
+  database="sqlite:$out/scores.db"
+fi
+
+code() { printf '%s\t%s\t%s\tbdz\texe\n' "$1" "$2" "$3" | "$scorecode" encode; }
+# send SCORE SKILL NAME: the page in $out/page.html, the status printed.
+send() {
+  curl -s -o "$out/page.html" -w '%{http_code}' "$base/cgi-bin/gameres.pl?g=bdz&e=$(code "$@")"
+}
+has() { grep -qF -- "$2" "$out/$1"; }
+
+start_server "$server" "$out/server.log" --database "$database" --rate-limit 0 || exit 1
+echo "server: $base on $kind"
+
+[ "$(curl -s "$base/healthz")" = ok ] && ok "healthz" || bad "healthz"
+[ "$(send 4210 2 Ann)" = 200 ] && has page.html "Ann</span>, 4210 points, Expert: place 1 of 1" &&
+  ok "first result: place 1 of 1" || bad "first result: $(grep -o '<h1>.*' "$out/page.html")"
+[ "$(send 9000 2 Bob)" = 200 ] && has page.html "Bob</span>, 9000 points, Expert: place 1 of 2" &&
+  ok "a better one: place 1 of 2" || bad "better result"
+[ "$(send 100 2 '<b>x</b>')" = 200 ] &&
+  has page.html "&lt;b&gt;x&lt;/b&gt;</span>, 100 points, Expert: place 3 of 3" &&
+  ! has page.html "<b>x</b>" && ok "a name with markup is escaped" || bad "markup name"
+cp "$out/page.html" "$out/result.html"
+has page.html '<tr class="mine"><td class="place">3</td>' && ok "the new result is marked" ||
+  bad "new result not marked"
+[ "$(send 4210 2 Ann)" = 200 ] && has page.html "Ann</span>, 4210 points, Expert: place 2 of 3" &&
+  has page.html "already arrived today" && ok "the same line again: same result, not stored twice" ||
+  bad "duplicate: $(grep -o '<h1>.*' "$out/page.html")"
+[ "$(send 50 1 '')" = 200 ] && has page.html "Anonymous</span>, 50 points, Novice: place 1 of 1" &&
+  ok "an empty name shows as Anonymous" || bad "empty name"
+# A Latin-1 name arrives as the game's 8-bit text and is shown in UTF-8.
+latin1=$(printf 'Zo\xeb')
+[ "$(send 770 3 "$latin1")" = 200 ] && has page.html "Zoë</span>, 770 points, Master: place 1 of 1" &&
+  ok "Latin-1 name shown as UTF-8" || bad "Latin-1 name"
+
+# Refused: 400 with the reason, nothing stored.
+refused() {  # description expected-text curl-url-suffix
+  local status
+  status=$(curl -s -o "$out/refused.html" -w '%{http_code}' "$base/cgi-bin/gameres.pl?$3")
+  [ "$status" = 400 ] && grep -qF -- "$2" "$out/refused.html" && ok "refused: $1" ||
+    bad "refused $1: $status $(grep -o '<p>[^<]*' "$out/refused.html" | head -1)"
+}
+good=$(code 4210 2 Ann)
+last=${good: -3}
+[ "$last" = 000 ] && changed=001 || changed=000
+refused "damaged digits" "checksum does not match" "g=bdz&e=${good:0:${#good}-3}$changed"
+refused "another game" "Bubble Drizzler only" "g=xyz&e=$good"
+refused "score not a multiple of 10" "multiple of 10" "g=bdz&e=$(code 4211 2 Ann)"
+refused "score too high" "above 999,999,990" "g=bdz&e=$(code 1000000000 2 Ann)"
+refused "skill 4" "skill is not" "g=bdz&e=$(code 4210 4 Ann)"
+refused "no code" "holds no result" "g=bdz"
+cp "$out/refused.html" "$out/refused-last.html"
+
+json=$(curl -s "$base/api/scores?skill=expert&limit=2")
+expected_prefix='{"skill":"expert","results":[{"place":1,"name":"Bob","score":9000,"date":"'
+[[ "$json" == "$expected_prefix"* ]] && [[ "$json" == *'{"place":2,"name":"Ann","score":4210,'* ]] &&
+  [[ "$json" != *'"place":3'* ]] && ok "JSON: the best two of Expert" || bad "JSON: $json"
+json=$(curl -s "$base/api/scores?skill=expert")
+[[ "$json" == *'"name":"\u003cb\u003ex\u003c/b\u003e","score":100'* ]] && ok "JSON escapes markup" ||
+  bad "JSON markup: $json"
+[ "$(curl -s -o /dev/null -w '%{http_code}' "$base/api/scores?skill=hard")" = 400 ] &&
+  ok "JSON: unknown skill is 400" || bad "JSON unknown skill"
+
+curl -s "$base/" >"$out/leaderboard.html"
+for text in '<section class="card" id="novice">' '<section class="card" id="expert">' \
+            '<section class="card" id="master">' '<td class="name">Bob</td><td class="score">9000</td>' \
+            '<td class="name">Anonymous</td>' '&lt;b&gt;x&lt;/b&gt;'; do
+  has leaderboard.html "$text" || bad "leaderboard lacks $text"
+done
+has leaderboard.html "$(date -u +%Y-%m-%d)" && ok "the leaderboard: three skills, names, scores, dates" ||
+  bad "leaderboard date"
+
+# A restart keeps every result, and the schema is not made again.
+stop_server && ok "SIGTERM ends the server with status 0" || fail=1
+start_server "$server" "$out/server2.log" --database "$database" --rate-limit 0 --timeout 1 || exit 1
+# A client that starts a request and never finishes it is let go after the read time-out.
+port=${base##*:}
+started=$(date +%s%N)
+exec 3<>"/dev/tcp/127.0.0.1/$port"
+printf 'GET / HTTP/1.1\r\nHost: x\r\n' >&3
+timeout 10 cat <&3 >/dev/null || true
+exec 3<&-
+waited=$(( ($(date +%s%N) - started) / 1000000 ))
+[ "$waited" -lt 5000 ] && ok "a request left unfinished is dropped after the time-out (${waited} ms)" ||
+  bad "an unfinished request held the connection ${waited} ms"
+[ "$(send 4210 2 Ann)" = 200 ] && has page.html "place 2 of 3" && has page.html "already arrived" &&
+  ok "after a restart: the results and the duplicate rule hold" || bad "after restart"
+json=$(curl -s "$base/api/scores?skill=novice")
+[[ "$json" == *'"name":"","score":50'* ]] && ok "after a restart: Novice kept" || bad "novice after restart: $json"
+stop_server || fail=1
+
+# SIGTERM at any moment of the start, even before the server listens, ends it.
+if [ "$kind" = sqlite ]; then
+  stuck=0
+  for i in $(seq 15); do
+    "$server" --listen 127.0.0.1:0 --database "$database" >"$out/early.log" 2>&1 &
+    early=$!
+    sleep "0.0$((i % 10))"
+    kill -TERM "$early" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$early" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$early" 2>/dev/null; then stuck=$((stuck + 1)); kill -KILL "$early"; fi
+    wait "$early" 2>/dev/null || true
+  done
+  [ "$stuck" = 0 ] && ok "SIGTERM during the start ends the server (15 tries)" ||
+    bad "SIGTERM during the start left the server running $stuck times in 15"
+fi
+
+# The rows themselves: one per distinct line.
+if [ "$kind" = postgresql ]; then
+  rows=$(psql -X -A -t -d "$database" -c 'SELECT COUNT(*) FROM results')
+else
+  rows=$(sqlite3 "$out/scores.db" 'SELECT COUNT(*) FROM results' 2>/dev/null || echo "?")
+fi
+if [ "$rows" = "?" ]; then echo "note: no sqlite3 shell to count rows"; else
+  [ "$rows" = 5 ] && ok "5 rows for 5 distinct lines" || bad "$rows rows for 5 distinct lines"; fi
+
+[ "$fail" -eq 0 ] && echo "score server on $kind: ok"
+exit "$fail"

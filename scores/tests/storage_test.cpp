@@ -1,0 +1,239 @@
+// The duplicate rule, the ranking and the schema, the same tests on both back ends: SQLite in
+// a temporary file and a real PostgreSQL server started for these tests.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "scores/storage.h"
+
+namespace scores {
+namespace {
+
+constexpr std::int64_t kDay = kDuplicateWindowSeconds;
+constexpr std::int64_t kT0 = 1'800'000'000;  // a moment in 2027
+
+std::string RunScript(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    if (pclose(pipe) != 0) return "";
+    return out;
+}
+
+// One PostgreSQL server for the whole program; every test gets a database of its own.
+class PostgresServer : public ::testing::Environment {
+public:
+    static std::string folder, address;
+    void SetUp() override {
+        const std::string out = RunScript(BDZ_SCORES_TESTS_DIR "/pg_instance.sh start");
+        const auto newline = out.find('\n');
+        ASSERT_NE(newline, std::string::npos) << "no PostgreSQL server could be started";
+        folder = out.substr(0, newline);
+        address = out.substr(newline + 1);
+        while (!address.empty() && address.back() == '\n') address.pop_back();
+    }
+    void TearDown() override {
+        if (!folder.empty()) RunScript(BDZ_SCORES_TESTS_DIR "/pg_instance.sh stop " + folder);
+    }
+};
+std::string PostgresServer::folder, PostgresServer::address;
+const auto* const kPostgres = ::testing::AddGlobalTestEnvironment(new PostgresServer);
+
+Submission Send(std::int64_t score, int skill, const std::string& name) {
+    Submission s;
+    s.score = score;
+    s.skill = skill;
+    s.name = name;
+    s.line = std::to_string(score) + "\t" + std::to_string(skill) + "\t" + name + "\tbdz\texe";
+    return s;
+}
+
+class Storage : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string id;
+        for (const char c : test) id += std::isalnum(static_cast<unsigned char>(c)) ? std::tolower(c) : '_';
+        if (GetParam() == "sqlite") {
+            folder_ = std::filesystem::temp_directory_path() /
+                      ("bdz-scores-test-" + std::to_string(::getpid()) + "-" + id);
+            std::filesystem::remove_all(folder_);
+            address_ = "sqlite:" + (folder_ / "scores.db").string();
+        } else {
+            ASSERT_FALSE(PostgresServer::address.empty());
+            // A fresh database per test, made through the server's own maintenance database.
+            std::string admin = PostgresServer::address;
+            const std::string db = "t_" + id.substr(0, 50);
+            ASSERT_EQ(std::system(("psql -q -X -d '" + admin + "' -c 'DROP DATABASE IF EXISTS " + db +
+                                   "' -c 'CREATE DATABASE " + db + "' >/dev/null")
+                                      .c_str()),
+                      0);
+            address_ = admin;
+            address_.replace(address_.find("/postgres?"), 10, "/" + db + "?");
+        }
+        Open();
+    }
+    void TearDown() override {
+        storage_.reset();
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+    void Open() { storage_ = OpenStorage(address_, 4); }
+
+    std::filesystem::path folder_;
+    std::string address_;
+    std::unique_ptr<ScoreStorage> storage_;
+};
+
+TEST_P(Storage, PlacesAmongTheResultsOfTheSameSkill) {
+    auto& s = *storage_;
+    EXPECT_EQ(s.Submit(Send(500, 2, "Ann"), kT0).place, 1);
+    const Placement bob = s.Submit(Send(900, 2, "Bob"), kT0 + 1);
+    EXPECT_EQ(bob.place, 1);
+    EXPECT_EQ(bob.total, 2);
+    EXPECT_FALSE(bob.repeated);
+    // Another skill counts apart, however high.
+    const Placement master = s.Submit(Send(99990, 3, "Cid"), kT0 + 2);
+    EXPECT_EQ(master.place, 1);
+    EXPECT_EQ(master.total, 1);
+    const Placement low = s.Submit(Send(10, 2, "Dee"), kT0 + 3);
+    EXPECT_EQ(low.place, 3);
+    EXPECT_EQ(low.total, 3);
+    EXPECT_EQ(s.Count(), 4);
+}
+
+TEST_P(Storage, EqualScoresRankInTheOrderTheyArrived) {
+    auto& s = *storage_;
+    s.Submit(Send(700, 1, "First"), kT0);
+    s.Submit(Send(800, 1, "Top"), kT0 + 1);
+    const Placement second = s.Submit(Send(700, 1, "Second"), kT0 + 2);
+    EXPECT_EQ(second.place, 3);
+    const auto top = s.Top(1, 10);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].name, "Top");
+    EXPECT_EQ(top[1].name, "First");
+    EXPECT_EQ(top[2].name, "Second");
+    EXPECT_EQ(top[2].received, kT0 + 2);
+    EXPECT_EQ(s.Top(1, 2).size(), 2u);
+    EXPECT_TRUE(s.Top(2, 10).empty());
+}
+
+TEST_P(Storage, TheSameLineWithinADayIsStoredOnce) {
+    auto& s = *storage_;
+    const Placement first = s.Submit(Send(4210, 2, "Ann"), kT0);
+    s.Submit(Send(9000, 2, "Bob"), kT0 + 10);
+    const Placement again = s.Submit(Send(4210, 2, "Ann"), kT0 + kDay - 1);
+    EXPECT_TRUE(again.repeated);
+    EXPECT_EQ(again.result.id, first.result.id);
+    EXPECT_EQ(again.result.received, kT0);
+    EXPECT_EQ(again.place, 2);
+    EXPECT_EQ(again.total, 2);
+    EXPECT_EQ(s.Count(), 2);
+    // The same score and name at another skill, or another name, is another result.
+    EXPECT_FALSE(s.Submit(Send(4210, 1, "Ann"), kT0 + 20).repeated);
+    EXPECT_FALSE(s.Submit(Send(4210, 2, "Ann "), kT0 + 20).repeated);
+    EXPECT_EQ(s.Count(), 4);
+    // A day after the first, the same line is a new result (a game played again).
+    const Placement next_day = s.Submit(Send(4210, 2, "Ann"), kT0 + kDay);
+    EXPECT_FALSE(next_day.repeated);
+    EXPECT_NE(next_day.result.id, first.result.id);
+    EXPECT_EQ(s.Count(), 5);
+    // And within a day of that one, it is that one again.
+    EXPECT_EQ(s.Submit(Send(4210, 2, "Ann"), kT0 + kDay + 5).result.id, next_day.result.id);
+}
+
+TEST_P(Storage, NamesAreKeptAsSentAndNeverReadAsSql) {
+    auto& s = *storage_;
+    const std::string names[] = {"Robert'); DROP TABLE results; --", "\xC3\xA9l\xC3\xA8ve \"q\"",
+                                 "", std::string(1000, 'w'), "%_\\"};
+    std::int64_t score = 100;
+    for (const auto& name : names) s.Submit(Send(score += 10, 1, name), kT0);
+    const auto top = s.Top(1, 10);
+    ASSERT_EQ(top.size(), std::size(names));
+    for (std::size_t i = 0; i < top.size(); ++i) EXPECT_EQ(top[i].name, names[top.size() - 1 - i]);
+}
+
+TEST_P(Storage, ResultsOutliveTheServerAndTheSchemaIsKept) {
+    storage_->Submit(Send(300, 3, "Eve"), kT0);
+    storage_.reset();
+    Open();  // the schema is there already: nothing is made again or lost
+    EXPECT_EQ(storage_->Count(), 1);
+    EXPECT_EQ(storage_->Submit(Send(300, 3, "Eve"), kT0 + 60).repeated, true);
+    const auto top = storage_->Top(3, 1);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].name, "Eve");
+}
+
+TEST_P(Storage, ManySendersAtOnceLoseNothingAndRepeatNothing) {
+    auto& s = *storage_;
+    constexpr int kThreads = 4, kEach = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                // Every thread sends the same line too: it must be stored once.
+                s.Submit(Send(10 * (t * kEach + i + 1), 1 + i % 3, "T"), kT0);
+                s.Submit(Send(5000, 1, "Same"), kT0);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(s.Count(), kThreads * kEach + 1);
+}
+
+TEST(StorageAddress, UnknownOrEmptyAddressesAreRefused) {
+    EXPECT_THROW(OpenStorage("mysql://x"), StorageError);
+    EXPECT_THROW(OpenStorage("sqlite:"), StorageError);
+    EXPECT_THROW(OpenStorage("sqlite:/proc/no/such/folder/scores.db"), StorageError);
+}
+
+TEST(StorageAddress, PostgresPasswordIsNotShown) {
+    // The connection fails (nothing listens there), and the message holds no password.
+    for (const std::string address :
+         {"postgresql://ann:s3cret@127.0.0.1:1/none?connect_timeout=2",
+          "postgres://127.0.0.1:1/none?user=ann&password=s3cret&connect_timeout=2"}) {
+        try {
+            OpenStorage(address);
+            FAIL() << "connected to nothing";
+        } catch (const StorageError& e) {
+            EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("***"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SqliteSchema, ANewerSchemaIsRefusedAndAnOldFileIsWalMode) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("bdz-scores-schema-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    const std::string file = (folder / "scores.db").string();
+    OpenStorage("sqlite:" + file).reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "UPDATE schema_version SET version = 99", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    try {
+        OpenStorage("sqlite:" + file);
+        FAIL() << "opened a newer schema";
+    } catch (const StorageError& e) {
+        EXPECT_NE(std::string(e.what()).find("newer"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Storage, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace scores
