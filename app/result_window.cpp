@@ -156,7 +156,7 @@ void OWndResult::SaveResult() {
 void OWndResult::CloseForNewGame() {
     if (owner && OWindow::IsLive(owner)) {
         owner->NewGame();
-        owner->paused = false;
+        owner->EndDialogPause();
     }
     RequestClose();
 }

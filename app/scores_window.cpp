@@ -117,6 +117,7 @@ void OWndScores::OnPress(int code, int x, int y) {
         pendingAction = nullptr;
         (this->*action)();
     }
+    dialogparts::AnswerKey(*this, code, platform::VK_ESCAPE, closeButton);
     OKillWindowButton::OnPress(code, x, y);
 }
 
@@ -195,6 +196,11 @@ bool OWndScoresClear::Stop() {
     firstCaption.reset();
     secondCaption.reset();
     return OKillWindowButton::Stop();
+}
+
+void OWndScoresClear::OnPress(int code, int x, int y) {
+    dialogparts::AnswerKey(*this, code, platform::VK_ESCAPE, noButton);
+    OKillWindowButton::OnPress(code, x, y);
 }
 
 void OWndScoresClear::OnButton(OGraph* control, int code) {

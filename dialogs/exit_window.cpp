@@ -45,15 +45,19 @@ bool OWndExit::Stop() {
 void OWndExit::OnPress(int code, int x, int y) {
     deferredAction.RunPending();
     // Enter answers yes, with the same delay as a click but without the burst.
-    if (code == platform::VK_RETURN && OGraph::IsLive(yesButton))
-        OnCommand(yesButton, OControl::kEventClicked);
+    AnswerKey(*this, code, platform::VK_RETURN, yesButton);
+    AnswerKey(*this, code, platform::VK_ESCAPE, noButton);
     OKillWindowButton::OnPress(code, x, y);
 }
 
 void OWndExit::OnButton(OGraph* control, int code) {
     if (code != OControl::kEventClicked || !control) return;
     if (control == yesButton) {
-        if (AGameDrizzle* game = GameOf(owner)) game->rules.quitRequested = true;
+        if (AGameDrizzle* game = GameOf(owner)) {
+            game->rules.quitRequested = true;
+            // Leaving needs the game's tick, which a pause the player chose would hold.
+            game->keyPaused = false;
+        }
         Unpause(owner);
         RequestClose();
     } else if (control == noButton) {

@@ -39,6 +39,11 @@ bool OWndRest::Stop() {
     return OKillWindowButton::Stop();
 }
 
+void OWndRest::OnPress(int code, int x, int y) {
+    AnswerKey(*this, code, platform::VK_ESCAPE, noButton);
+    OKillWindowButton::OnPress(code, x, y);
+}
+
 void OWndRest::OnButton(OGraph* control, int code) {
     if (code != OControl::kEventClicked || !control) return;
     if (control != yesButton && control != noButton) return;

@@ -75,6 +75,7 @@ bool OKillWindowButton::Start() {
     pauseCaption = std::make_unique<AStringBStop>();
     continueCaption = std::make_unique<AStringBStop>();
     paused = false;
+    keyPaused = false;
     shownPause = false;
     pauseOverlay = new OBitmap;
     pauseOverlay->CreateBlank(logicalWidth, logicalHeight, 24, kOverlayColour);

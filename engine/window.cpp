@@ -7,9 +7,20 @@
 #include "engine/engine_lock.h"
 #include "engine/frame_clock.h"
 #include "engine/frame_rate.h"
+#include "engine/key_message.h"
 #include "graphics/graph.h"
+#include "platform/key_flags.h"
 
 using namespace platform;
+
+namespace {
+// Set only around the key press being handled, on the user-interface thread.
+bool keyWithControl = false;
+}  // namespace
+
+bool KeyWentDownWithControl() {
+    return keyWithControl;
+}
 
 WindowCreation OWindow::creation;
 
@@ -502,7 +513,10 @@ LResult OWindow::HandleMessage(WindowId hwnd, std::uint32_t message, WParam wPar
             int x = 0, y = 0;
             GetMousePos(x, y);
             if (message == WM_KEYDOWN) {
+                const bool outer = keyWithControl;
+                keyWithControl = (lParam & kKeyWithControl) != 0;
                 OnPress(static_cast<int>(wParam), x, y);
+                keyWithControl = outer;
             } else {
                 OnRelease(static_cast<int>(wParam), x, y);
             }

@@ -464,9 +464,14 @@ void DrizzleRules::Unhighlight(DrizzleBall& ball) {
 void DrizzleRules::PointerMoved(int x, int y) {
     if (!inputEnabled) return;
     const int i = packing.CellAt(x, y);
-    if (packing.BoardLeft() < x && x < packing.BoardRight() && packing.BoardTop() < y &&
-        y < packing.BoardBottom() && i >= 0 && i < kCellCount &&
-        cells[static_cast<std::size_t>(i)]) {
+    const bool overBoard = packing.BoardLeft() < x && x < packing.BoardRight() &&
+                           packing.BoardTop() < y && y < packing.BoardBottom();
+    HoverCell(overBoard ? i : -1);
+}
+
+void DrizzleRules::HoverCell(int i) {
+    if (!inputEnabled) return;
+    if (i >= 0 && i < kCellCount && cells[static_cast<std::size_t>(i)]) {
         if (i == hoveredCell && !HoverGroup.empty()) return;
         search_.clear();
         packing.FloodMark(cells, i % kBoardWidth, i / kBoardWidth,
@@ -503,10 +508,15 @@ void DrizzleRules::Click() {
 
 void DrizzleRules::EnableInput() {
     inputEnabled = true;
-    int x = -1, y = -1;
-    host.PointerPosition(x, y);
     hoveredCell = -1;
-    PointerMoved(x, y);
+    // The highlight follows whichever of pointer and keyboard cursor was used last.
+    if (const int cursor = host.CursorCell(); cursor >= 0) {
+        HoverCell(cursor);
+    } else {
+        int x = -1, y = -1;
+        host.PointerPosition(x, y);
+        PointerMoved(x, y);
+    }
     host.ShowMisses();
 }
 

@@ -35,6 +35,8 @@ public:
     // saved and left.
     virtual void PostKeyPress() {}
     virtual void PointerPosition(int& x, int& y) { x = y = -1; }
+    // The cell the keyboard points at when it, not the pointer, was used last; -1 otherwise.
+    virtual int CursorCell() const { return -1; }
 };
 
 enum Skill { Novice = 0, Expert = 1, Master = 2 };
@@ -84,6 +86,9 @@ public:
     void NewGame();
     void EnableInput();
     void PointerMoved(int x, int y);
+    // The hover update for a cell index, as the pointer over that cell gives it: the group of
+    // its ball lights up, an empty or unknown cell clears the highlight.
+    void HoverCell(int cell);
     void Click();
 
     void Shuffle(std::vector<int>& list);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/key_flags.h"
 #include "platform/sdl/keymap.h"
 #include "platform/text_encoding.h"
 
@@ -946,7 +947,8 @@ void SdlBackend::Translate(const SDL_Event& e) {
                 keyState_[static_cast<std::size_t>(vk)] = down;
             RecordKeys();  // Shift and Control stay down while the other one of the pair is
             if (!vk) return;
-            Post(e.key.windowID, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(vk), 1);
+            const LParam control = (e.key.keysym.mod & KMOD_CTRL) != 0 ? kKeyWithControl : 0;
+            Post(e.key.windowID, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(vk), 1 | control);
             // Keys that type a control character, as the desktop's translation of keys does.
             if (down && (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)) {
                 Post(e.key.windowID, WM_CHAR, static_cast<WParam>(vk), 1);

@@ -567,6 +567,39 @@ TEST_F(ScoreWindowsTest, ResultOfAClearedBoardShowsItsOwnPicture) {
     }
 }
 
+// Esc closes the Top10 window and answers no in its clear confirmation, after the button
+// delay like a click; in the result window it does nothing, so that no entry is lost by it.
+TEST_F(ScoreWindowsTest, EscClosesTop10AndItsConfirmationButNotTheResult) {
+    WriteTable({"2024-1-1\tAnn\t12\t500"});
+    owner->paused = true;
+    OWndScores* scores = OpenScores("12");
+    scores->OnButton(scores->clearButton, OControl::kEventClicked);
+    backend->PumpMessages();
+    auto* confirm = dynamic_cast<OWndScoresClear*>(LiveWindows().back());
+    ASSERT_NE(confirm, nullptr);
+    confirm->OnPress(platform::VK_ESCAPE, 0, 0);
+    Tick(confirm, 20);
+    Tick(confirm, OKillWindowButton::kButtonDelayMs + 1);
+    backend->PumpMessages();
+    EXPECT_FALSE(OWindow::IsLive(confirm));
+    EXPECT_EQ(ReadTable().records.size(), 1u) << "Esc is no: nothing deleted";
+    ASSERT_TRUE(OWindow::IsLive(scores));
+    scores->OnPress(platform::VK_ESCAPE, 0, 0);
+    Tick(scores, 20);
+    Tick(scores, OKillWindowButton::kButtonDelayMs + 1);
+    backend->PumpMessages();
+    EXPECT_FALSE(OWindow::IsLive(scores));
+    EXPECT_FALSE(owner->paused);
+
+    OWndResult* result = OpenResult(90, 0, 0);
+    result->OnPress(platform::VK_ESCAPE, 0, 0);
+    Tick(result, 20);
+    Tick(result, OKillWindowButton::kButtonDelayMs + 1);
+    backend->PumpMessages();
+    EXPECT_TRUE(OWindow::IsLive(result));
+    EXPECT_EQ(owner->newGames, 0);
+}
+
 // ---- The openers ----------------------------------------------------------------------
 
 TEST_F(ScoreWindowsTest, OpenersSizeTheWindowsAndHandThemTheGame) {

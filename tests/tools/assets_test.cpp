@@ -119,11 +119,11 @@ std::map<std::string, std::vector<std::uint8_t>>* Assets::files_ = nullptr;
 
 TEST_F(Assets, EveryStartUpFileIsAWellFormedClip) {
     std::vector<std::string> names = {"clp/Intro_dz.clp", "clp/def_cbox.clp",
-                                      "clp/Controls/edit.clp"};
+                                      "clp/Controls/edit.clp", "clp/Keys/page.clp"};
     const std::pair<const char*, int> tables[] = {
         {"clp/Alphabet/%d.clp", 2}, {"clp/WndTetris/%d.clp", 5}, {"clp/AllWnd/%d.clp", 8},
         {"clp/MainWnd/%d.clp", 11}, {"clp/%d.clp", 22},          {"clp/Controls/%d.clp", 10},
-        {"clp/Buttons/%d.clp", 20}, {"clp/Balls/ball%d.clp", 7}};
+        {"clp/Buttons/%d.clp", 20}, {"clp/Balls/ball%d.clp", 7}, {"clp/Keys/%d.clp", 2}};
     for (const auto& [pattern, count] : tables)
         for (int i = 0; i < count; ++i) {
             char name[64];
