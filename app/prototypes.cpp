@@ -95,6 +95,7 @@ void LoadPrototypeTables() {
         fragment->SetKeep(true);
         FragmentPrototypes[i] = fragment;
     }
+    LoadClipTable(KeyboardClips, "clp\\Keys\\%d.clp");
     LoadWaveImages();
 }
 
@@ -109,5 +110,6 @@ void ReleasePrototypeTables() {
     ReleaseTable(ControlPrototypes);
     ReleaseTable(BallPrototypes);
     ReleaseTable(FragmentPrototypes);
+    ReleaseTable(KeyboardClips);
     ReleaseWaveImages();
 }

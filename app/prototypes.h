@@ -10,8 +10,8 @@
 std::string PrototypeFileName(const char* pattern, int index);
 
 // Fills tables 1 to 10 in order: AlphabetClips, GameScreenClips, DialogClips, MenuClips,
-// CommonClips, ControlPrototypes, ButtonPrototypes, BallPrototypes, FragmentPrototypes and
-// the wave images. A clip of the clip, ball or fragment tables that cannot be read throws
+// CommonClips, ControlPrototypes, ButtonPrototypes, BallPrototypes, FragmentPrototypes,
+// KeyboardClips and the wave images. A clip of the clip, ball or fragment tables that cannot be read throws
 // LoadFileError with its file name as the pattern gives it; the entries loaded until then
 // stay filled for ReleasePrototypeTables. A button clip that cannot be read gives an empty
 // button, a wave file that cannot be read a silent effect. Tables filled by an earlier call

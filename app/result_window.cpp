@@ -1,6 +1,7 @@
 // The result window: points, bonus and total dropping in, the name edit, OK and Cancel.
 #include "app/result_window.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "app/score_category.h"
@@ -13,6 +14,7 @@
 #include "graphics/prototype_tables.h"
 #include "graphics/string_b.h"
 #include "persistence/data_path.h"
+#include "persistence/score_limit.h"
 #include "persistence/scores_table.h"
 #include "persistence/settings.h"
 #include "platform/messages.h"
@@ -29,7 +31,7 @@ constexpr int kBonusY = 200, kBonusDrop = 232;
 constexpr int kTotalY = 280, kTotalDrop = 312;
 constexpr int kOkPrototype = 8, kCancelPrototype = 9;
 constexpr int kOkX = 60, kCancelX = 210, kButtonsY = 410;
-constexpr int kBadgeClip = 5;
+constexpr int kBadgeClip = 5, kBoardClearBadgeClip = 11;
 constexpr const char* kEditClip = "Clp\\Controls\\edit.clp";
 
 bool IsSkillName(const std::string& name) {
@@ -46,7 +48,9 @@ std::string TodayText() {
 
 }  // namespace
 
-OWndResult::OWndResult(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+OWndResult::OWndResult(OWindow* parentWindow) : OKillWindowButton(parentWindow) {
+    SetTitle(DialogTitle("Game over"));
+}
 
 OWndResult::~OWndResult() = default;
 
@@ -63,13 +67,16 @@ bool OWndResult::Start() {
     EngineLockGuard lock;
     const int width = static_cast<int>(logicalWidth);
     SetDragRect(0, 0, width, kDragHeight);
+    HoldScoreInRange();
     pointsCaption = std::make_unique<AStringB>(this, -1, kPointsY, std::to_string(score - bonus),
                                                kPointsDrop, kCaptionDepth);
     bonusCaption = std::make_unique<AStringB>(this, -1, kBonusY, std::to_string(bonus), kBonusDrop,
                                               kCaptionDepth);
     totalCaption = std::make_unique<AStringB>(this, -1, kTotalY, std::to_string(score), kTotalDrop,
                                               kCaptionDepth);
-    dialogparts::AddCommonPicture(*this, kBadgeClip, 10, 10, 1);
+    if (boardCleared) SetTitle(DialogTitle("Board clear"));
+    dialogparts::AddCommonPicture(*this, boardCleared ? kBoardClearBadgeClip : kBadgeClip, 10, 10,
+                                  1);
 
     const std::string category = ScoreCategory(gameKind, skill);
     TScoresTable table;
@@ -121,7 +128,15 @@ void OWndResult::OnButton(OGraph* control, int code) {
     }
 }
 
+void OWndResult::HoldScoreInRange() {
+    // The rules never go past the highest score, but whoever fills in a result may: the
+    // three captions and the table line stay nine digits, and the points never go negative.
+    score = std::clamp(score, std::int32_t{0}, kMaxScore);
+    bonus = std::clamp(bonus, std::int32_t{0}, score);
+}
+
 void OWndResult::SaveResult() {
+    HoldScoreInRange();
     // Stored as the edit holds it, byte for byte: the name comes back the same in the Top10
     // window and in the next result window.
     lastPlayerName = OGraph::IsLive(nameEdit) ? nameEdit->GetText() : "Anonymous";
@@ -141,7 +156,7 @@ void OWndResult::SaveResult() {
 void OWndResult::CloseForNewGame() {
     if (owner && OWindow::IsLive(owner)) {
         owner->NewGame();
-        owner->paused = false;
+        owner->EndDialogPause();
     }
     RequestClose();
 }

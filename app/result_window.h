@@ -45,10 +45,15 @@ public:
     std::int32_t score = 0;
     std::int32_t bonus = 0;
     std::int32_t skill = 0;
+    // The game ended with the board cleared, not in an overflow: the window shows its own
+    // picture and title for it.
+    bool boardCleared = false;
 
 private:
     // Enters the result into "table.dat".
     void SaveResult();
+    // Score between 0 and the highest score, bonus between 0 and the score.
+    void HoldScoreInRange();
     // Hands over to a new game on the owner and closes.
     void CloseForNewGame();
 };

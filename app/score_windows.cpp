@@ -35,6 +35,7 @@ void InstallScoreWindows(GameDialogs& dialogs) {
             result->score = drizzle->rules.score;
             result->bonus = drizzle->rules.bonus;
             result->skill = drizzle->rules.skill;
+            result->boardCleared = drizzle->rules.EndedWithBoardClear();
         }
         OWindow::Open(result);
     };

@@ -43,7 +43,9 @@ OText* RowText(double x, double y) {
 
 // ---- OWndScores --------------------------------------------------------------------------
 
-OWndScores::OWndScores(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+OWndScores::OWndScores(OWindow* parentWindow) : OKillWindowButton(parentWindow) {
+    SetTitle(DialogTitle("Top 10"));
+}
 
 OWndScores::~OWndScores() = default;
 
@@ -115,6 +117,7 @@ void OWndScores::OnPress(int code, int x, int y) {
         pendingAction = nullptr;
         (this->*action)();
     }
+    dialogparts::AnswerKey(*this, code, platform::VK_ESCAPE, closeButton);
     OKillWindowButton::OnPress(code, x, y);
 }
 
@@ -143,6 +146,22 @@ void OWndScores::SendBestResult() {
     }
 }
 
+void OWndScores::ForgetCategory() {
+    EngineLockGuard lock;
+    table.RemoveCategory(category);
+    for (OText* text : nameTexts)
+        if (OGraph::IsLive(text)) text->SetText("");
+    for (OText* text : scoreTexts)
+        if (OGraph::IsLive(text)) {
+            text->SetText("");
+            text->SetVisible(false);
+        }
+    filledRows = 0;
+    for (OButton* button : {clearButton, sendButton})
+        if (OGraph::IsLive(button)) button->SetVisible(false);
+    Redraw(false);
+}
+
 void OWndScores::OpenClearConfirmation() {
     SetWindowCreation(kClearWidth, kClearHeight, kClearBackground);
     auto* confirmation = new OWndScoresClear(this);
@@ -152,7 +171,9 @@ void OWndScores::OpenClearConfirmation() {
 
 // ---- OWndScoresClear ---------------------------------------------------------------------
 
-OWndScoresClear::OWndScoresClear(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+OWndScoresClear::OWndScoresClear(OWindow* parentWindow) : OKillWindowButton(parentWindow) {
+    SetTitle(DialogTitle("Delete all results?"));
+}
 
 OWndScoresClear::~OWndScoresClear() = default;
 
@@ -177,6 +198,11 @@ bool OWndScoresClear::Stop() {
     return OKillWindowButton::Stop();
 }
 
+void OWndScoresClear::OnPress(int code, int x, int y) {
+    dialogparts::AnswerKey(*this, code, platform::VK_ESCAPE, noButton);
+    OKillWindowButton::OnPress(code, x, y);
+}
+
 void OWndScoresClear::OnButton(OGraph* control, int code) {
     if (static_cast<std::uint16_t>(code) != OControl::kEventClicked || !control) return;
     if (control == yesButton) {
@@ -185,12 +211,7 @@ void OWndScoresClear::OnButton(OGraph* control, int code) {
         file.RemoveCategory(category);
         file.Save(ResolveDataPath(kScoresFileName));
         auto* scores = owner && OWindow::IsLive(owner) ? dynamic_cast<OWndScores*>(owner) : nullptr;
-        if (scores) {
-            for (OText* text : scores->nameTexts)
-                if (OGraph::IsLive(text)) text->SetText("");
-            for (OText* text : scores->scoreTexts)
-                if (OGraph::IsLive(text)) text->SetText("");
-        }
+        if (scores) scores->ForgetCategory();
         RequestClose();
     } else if (control == noButton) {
         RequestClose();

@@ -36,6 +36,9 @@ public:
     void SendBestResult();
     // Opens the confirmation that erases the category's results.
     void OpenClearConfirmation();
+    // After the category's results were deleted: the rows empty, the window's own copy of
+    // the table without them, send and clear hidden (nothing is left to send or delete).
+    void ForgetCategory();
 
     using Action = void (OWndScores::*)();
     Action pendingAction = nullptr;
@@ -66,6 +69,8 @@ public:
 
     bool Start() override;
     bool Stop() override;
+    // Esc answers no.
+    void OnPress(int code, int x, int y) override;
     void OnButton(OGraph* control, int code) override;
 
     OButton* yesButton = nullptr;

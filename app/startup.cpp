@@ -1,6 +1,7 @@
 // Start-up, the screen switch and shutdown.
 #include "app/startup.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "app/prototypes.h"
@@ -18,6 +19,7 @@
 #include "persistence/settings.h"
 #include "persistence/window_prefs.h"
 #include "platform/backend.h"
+#include "platform/instance.h"
 #include "screen/game_drizzle.h"
 #include "screen/game_window.h"
 #include "screen/screen_switch.h"
@@ -33,8 +35,20 @@ constexpr int kGameWidth = 800, kGameHeight = 600;
 // The Squares and Hexagons screens leave their leftmost columns out of the window's shape.
 constexpr int kGameRegionLeft = 16;
 
+// Every failed start says what went wrong on stderr first: a message box may not be shown
+// at all (no display for it, no dialog helper), and a terminal or a log keeps the line.
+void ReportStartFailure(const std::string& line) {
+    std::fprintf(stderr, "bubble-drizzler: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
 void ShowClipError(const std::string& title, const std::string& text) {
     platform::Current().ShowMessageBox(title, text);
+}
+
+void ReportClipError(const LoadFileError& e) {
+    ReportStartFailure("could not read clip " + e.path() + ": " + e.reason());
+    ShowClipError("ERROR", ClipErrorMessage(e.fileName()));
 }
 
 void CloseAllWindows() {
@@ -104,6 +118,7 @@ int OpenScreen(const ScreenKind& kind) {
     OWindow* screen = MakeScreen(kind.code);
     if (screen->creationFailed) {
         screen->Close();
+        ReportStartFailure("could not create a window for the next screen");
         return 2;
     }
     AttachSound(screen);
@@ -125,11 +140,12 @@ int OpenScreen(const ScreenKind& kind) {
         started = screen->Start();
     } catch (const LoadFileError& e) {
         screen->Close();
-        ShowClipError("ERROR", ClipErrorMessage(e.fileName()));
+        ReportClipError(e);
         return 1;
     }
     if (!started) {
         screen->Close();
+        ReportStartFailure("could not read clip: the screen could not start");
         ShowClipError("", kClipError);
         return 1;
     }
@@ -160,6 +176,7 @@ int StartProgram(bool& clockEnded) {
     auto* intro = new OWndIntro(nullptr);
     if (intro->creationFailed) {
         intro->Close();
+        ReportStartFailure("could not create the first window");
         return EndStart(2, clockEnded);
     }
     platform::Current().SetRoundRegion(intro->osWindow, kIntroSize, kIntroSize,
@@ -174,6 +191,7 @@ int StartProgram(bool& clockEnded) {
             started = intro->Start();
         }
         if (!started) {
+            ReportStartFailure("could not read clip: the intro could not start");
             ShowClipError("", kClipError);
             return EndStart(1, clockEnded);
         }
@@ -185,7 +203,7 @@ int StartProgram(bool& clockEnded) {
         // Under EngineLock: the intro must not see the tables half filled.
         LoadPrototypeTables();
     } catch (const LoadFileError& e) {
-        ShowClipError("ERROR", ClipErrorMessage(e.fileName()));
+        ReportClipError(e);
         return EndStart(1, clockEnded);
     }
     EngineLockGuard lock;
@@ -244,4 +262,33 @@ ProgramEnd RunProgram() {
     ShutDownProgram();
     end.exitCode = 0;
     return end;
+}
+
+int ShowRunningCopy(const std::string& folder) {
+    if (platform::AskRunningCopyToShow(folder)) {
+        std::fprintf(stderr, "bubble-drizzler: already running on %s; its window is in front\n",
+                     folder.c_str());
+        return 0;
+    }
+    const std::string text = std::string(kProgramTitle) + " is already running on the data folder " +
+                             folder + ", and its window could not be brought to the front.";
+    std::fprintf(stderr, "bubble-drizzler: %s\n", text.c_str());
+    if (StartDesktop("bubble-drizzler")) {
+        platform::LeaveEndSignalsToTheSystem();
+        platform::Current().ShowMessageBox(kProgramTitle, text);
+        EndDesktop(true, kExitAnotherCopy);
+    }
+    return kExitAnotherCopy;
+}
+
+namespace {
+void KeepWithoutDisplay() {
+    EngineLockGuard lock;
+    KeepWindowsForEnd();
+    SaveSettings();
+}
+}  // namespace
+
+void KeepGamesWhenTheDisplayIsLost() {
+    WhenDisplayLost(&KeepWithoutDisplay);
 }

@@ -8,7 +8,7 @@
 inline constexpr const char* kProgramTitle = "Bubble Drizzler";
 
 // How the program ended: its exit code (0 normal, 1 a clip could not be read, 2 a window
-// could not be created), and whether the frame clock's thread ended (when it did not, the
+// could not be created; kExitAnotherCopy is a start that found the game running), and whether the frame clock's thread ended (when it did not, the
 // process must end without destroying what that thread may still use).
 struct ProgramEnd {
     int exitCode = 0;
@@ -43,3 +43,15 @@ void ShutDownProgram();
 
 // The whole program on the installed platform back end.
 ProgramEnd RunProgram();
+
+// The exit code of a start that found another copy running on the data folder `folder`.
+inline constexpr int kExitAnotherCopy = 3;
+
+// A start that found another copy of the game holding `folder`: asks that copy to bring its
+// windows to the front; when it cannot, says so on standard error and in a message box. Writes
+// nothing into the folder. Returns 0 when the running copy answered, else kExitAnotherCopy.
+int ShowRunningCopy(const std::string& folder);
+
+// When the display connection is lost, every game screen keeps its game as on the end of the
+// session and the settings are written, without the display; the process then ends with 0.
+void KeepGamesWhenTheDisplayIsLost();

@@ -49,9 +49,17 @@ inline AGameDrizzle* GameOf(OKillWindowButton* owner) {
     return owner && OWindow::IsLive(owner) ? dynamic_cast<AGameDrizzle*>(owner) : nullptr;
 }
 
-// Unpauses the owner as a dialog leaves.
+// Unpauses the owner as a dialog leaves (a pause the player chose with P stays).
 inline void Unpause(OKillWindowButton* owner) {
-    if (owner && OWindow::IsLive(owner)) owner->paused = false;
+    if (owner && OWindow::IsLive(owner)) owner->EndDialogPause();
+}
+
+// A key that answers like a click on `button`: the button's delayed action, without the burst.
+// True when the key was `key` and the button exists.
+inline bool AnswerKey(OKillWindowButton& window, int code, int key, OGraph* button) {
+    if (code != key || !OGraph::IsLive(button)) return false;
+    window.OnCommand(button, OControl::kEventClicked);
+    return true;
 }
 
 // A routine a window runs at its next key press: what it opens then comes from a fresh

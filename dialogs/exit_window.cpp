@@ -20,6 +20,8 @@ OWndExit::~OWndExit() = default;
 
 bool OWndExit::Start() {
     EngineLockGuard lock;
+    // The same window asks before quitting and before a new game.
+    SetTitle(DialogTitle(firstLine == "START NEW" ? "New game?" : "Quit?"));
     SetDragRect(0, 0, static_cast<int>(logicalWidth), 80);
     firstCaption = std::make_unique<AStringB>();
     firstCaption->ShowText(this, -1, 70, firstLine, kCaptionDrop, kCaptionDepth);
@@ -43,15 +45,19 @@ bool OWndExit::Stop() {
 void OWndExit::OnPress(int code, int x, int y) {
     deferredAction.RunPending();
     // Enter answers yes, with the same delay as a click but without the burst.
-    if (code == platform::VK_RETURN && OGraph::IsLive(yesButton))
-        OnCommand(yesButton, OControl::kEventClicked);
+    AnswerKey(*this, code, platform::VK_RETURN, yesButton);
+    AnswerKey(*this, code, platform::VK_ESCAPE, noButton);
     OKillWindowButton::OnPress(code, x, y);
 }
 
 void OWndExit::OnButton(OGraph* control, int code) {
     if (code != OControl::kEventClicked || !control) return;
     if (control == yesButton) {
-        if (AGameDrizzle* game = GameOf(owner)) game->rules.quitRequested = true;
+        if (AGameDrizzle* game = GameOf(owner)) {
+            game->rules.quitRequested = true;
+            // Leaving needs the game's tick, which a pause the player chose would hold.
+            game->keyPaused = false;
+        }
         Unpause(owner);
         RequestClose();
     } else if (control == noButton) {

@@ -2,6 +2,7 @@
 #include "dialogs/help_window.h"
 
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -18,18 +19,34 @@ const std::string_view OWndHelp::kParagraphs[3] = {
     "also blow up all its neighbours of the same color. The remaining bubbles shift upwards to "
     "fill the gap.",
     "      The more bubbles explode, the more points you get. You should try to blow at least "
-    "three at once, otherwise the number in the left will decrease, and when it goes to zero, a "
-    "new flock of bubbles will slip and, if they overflow the field, the game is over. If you "
-    "shoot out all the bubbles of some color, they won't appear anymore, and you'll get a bonus. "
-    "The fewer colors are left in play, the more lines will be added after every miss.",
-    "      The game ends when you burst all the bubbles, or when they fill the board down to "
-    "bottom edge. Remember that if you want a highest score, it's better not to rush and clear "
-    "them all too fast.",
+    "three at once, otherwise you lose one of the balls under MISSES on the right, and when "
+    "they run out, a new flock of bubbles will slip in from below. If you shoot out all the "
+    "bubbles of some color, they won't appear anymore, and you'll get a bonus. The fewer colors "
+    "are left in play, the more lines come in each time the misses run out.",
+    "      The board starts full, so running out of misses early ends the game. It also ends "
+    "when you burst all the bubbles. Remember that if you want a highest score, it's better "
+    "not to rush and clear them all too fast.",
 };
 
 const std::string_view OWndHelp::kTipLines[2] = {
     "   Game dynamics and sound quality can be adjusted in the Options ",
-    "window - try Direct Sound and Speed boost.",
+    "window - try Direct Sound and Speed.",
+};
+
+const OWndHelp::KeyRow OWndHelp::kKeyRows[13] = {
+    {"Arrow keys", "Move the cursor on the board"},
+    {"Space", "Burst the group under the cursor"},
+    {"P", "Pause the game; P again continues"},
+    {"F1", "This help"},
+    {"Enter", "Minimise the game window"},
+    {"Ctrl+N", "New game"},
+    {"Ctrl+O", "Options"},
+    {"Ctrl+T", "Top 10"},
+    {"Ctrl+M", "Menu"},
+    {"Ctrl+Q", "Quit"},
+    {"Enter", "Yes or OK in a window that asks"},
+    {"Esc", "No, Cancel or Close in a window"},
+    {"Up, Down, Enter", "Choose a game in the menu"},
 };
 
 namespace {
@@ -41,7 +58,9 @@ constexpr int kVersionHeight = 12;
 
 }  // namespace
 
-OWndHelp::OWndHelp(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+OWndHelp::OWndHelp(OWindow* parentWindow) : OKillWindowButton(parentWindow) {
+    SetTitle(DialogTitle("Help"));
+}
 
 OWndHelp::~OWndHelp() = default;
 
@@ -95,6 +114,33 @@ bool OWndHelp::Start() {
     style(*tipText, kBodyHeight, kBodyWeight, OLongText::kAlignLeft);
     paragraphs(*tipText, {{1, kTipLines[0]}, {1, kTipLines[1]}});
 
+    // The second page, hidden until the page button asks for it.
+    pageButton = new OButton("", kHelpPageButtonFile, 0, 1, 4, false);
+    pageButton->framesPerSecond = 6;
+    pageButton->SetPosition(kPageButtonX, kPageButtonY, 0);
+    pageButton->tag = kPageTag;
+    pageButton->SetVisible(true);
+    AddGraph(pageButton);
+    keysTitle = layout(75);
+    style(*keysTitle, kTitleHeight, kTitleWeight, OLongText::kAlignCentre);
+    keysTitle->AddText(kKeysTitle);
+    keyTexts.clear();
+    for (std::size_t i = 0; i < std::size(kKeyRows); ++i) {
+        const int y = kKeysTop + kKeysPitch * int(i);
+        const std::pair<std::string_view, int> cells[] = {{kKeyRows[i].keys, kKeyColumn},
+                                                          {kKeyRows[i].action, kActionColumn}};
+        for (const auto& [text, x] : cells) {
+            auto* label = new OText(std::string(text).c_str());
+            AddGraph(label);
+            label->SetFont(kTextColour, kBodyHeight, x == kKeyColumn ? kTitleWeight : kBodyWeight,
+                           "Arial");
+            label->SetPosition(x, y, -1);
+            keyTexts.push_back(label);
+        }
+    }
+    page = -1;
+    ShowPage(0);
+
     frameRate = 50;
     return OKillWindowButton::Start();
 }
@@ -103,12 +149,18 @@ bool OWndHelp::Stop() {
     EngineLockGuard lock;
     rulesText.reset();
     tipText.reset();
+    keysTitle.reset();
+    keyTexts.clear();
+    pageButton = nullptr;
     deferredAction.routine = nullptr;
     return OKillWindowButton::Stop();
 }
 
 void OWndHelp::OnPress(int code, int x, int y) {
     deferredAction.RunPending();
+    AnswerKey(*this, code, platform::VK_ESCAPE, okButton);
+    if (code == platform::VK_NEXT || code == platform::VK_RIGHT) ShowPage(1);
+    if (code == platform::VK_PRIOR || code == platform::VK_LEFT) ShowPage(0);
     OKillWindowButton::OnPress(code, x, y);
 }
 
@@ -117,8 +169,28 @@ void OWndHelp::OnButton(OGraph* control, int code) {
     if (control == okButton) {
         Unpause(owner);
         RequestClose();
+    } else if (control == pageButton) {
+        ShowPage(page == 0 ? 1 : 0);
     } else if (control == publisherButton) {
         // The browser is started from a fresh message; the window stays open.
         deferredAction.Defer(*this, &OKillWindowButton::OpenPublisherPage);
     }
+}
+
+void OWndHelp::ShowPage(int shown) {
+    EngineLockGuard lock;
+    if (shown == page) return;
+    page = shown;
+    auto show = [](OText* text, bool visible) {
+        if (OGraph::IsLive(text) && text->visible != visible) text->SetVisible(visible);
+    };
+    for (OLongText* layout : {rulesText.get(), tipText.get()})
+        if (layout)
+            for (const auto& text : layout->texts) show(text.Get(), page == 0);
+    if (keysTitle)
+        for (const auto& text : keysTitle->texts) show(text.Get(), page == 1);
+    for (OText* text : keyTexts) show(text, page == 1);
+    // The whole window at once: on a zoomed window words are drawn at the zoomed size, which
+    // can reach past the areas their own changes repaint.
+    Redraw(true);
 }

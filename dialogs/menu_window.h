@@ -9,6 +9,8 @@
 #include "engine/kill_window_button.h"
 
 class AStringBStop;
+class OButton;
+class OClip;
 struct GameDialogs;
 
 class OWndMenu : public OKillWindowButton {
@@ -30,13 +32,25 @@ public:
         {"Bubbles", 200, 1, 200, 392, 240, 2, 6},
     }};
 
+    // The close button: a small ball button over the title band's right ball.
+    static constexpr int kCloseButton = 0, kCloseTag = 21, kCloseX = 342, kCloseY = 37;
+    // The lit bar of the item under the pointer or chosen by Up and Down, over the item's well.
+    static constexpr int kLitBarClip = 1, kLitBarX = 56, kLitBarTop = 114, kLitBarDepth = 5;
+
     explicit OWndMenu(OWindow* parent);
     ~OWndMenu() override;
 
     bool Start() override;
     bool Stop() override;
+    void OnMouseMove(int x, int y) override;
     void OnPress(int code, int x, int y) override;
-    void OnButton(OGraph*, int) override {}
+    // The close button: the same as Esc.
+    void OnButton(OGraph* control, int code) override;
+
+    // The item whose click area holds (x, y) (the later one on a shared border), or -1.
+    static int ItemAt(int x, int y);
+    // Lights item `item` (-1 for none).
+    void Light(int item);
 
     // Over a game screen rather than the main menu screen.
     bool OverGame() const { return !!owner; }
@@ -47,6 +61,17 @@ public:
     // The main menu has handed itself to the screen switch: presses still queued for it (the
     // second click of a double click) must not hand it over again and open a second screen.
     bool handedOver = false;
+    // The lit item, -1 when none.
+    int litItem = -1;
+    OClip* litBar = nullptr;
+    OButton* closeButton = nullptr;
+
+private:
+    // Esc and the close button: back to the game, or as the main menu the end of the program.
+    void Leave();
+    // The choice of an item; false when the press must go on to the next item (the main menu
+    // tests every area a click lies in).
+    bool Choose(const Item& item);
 };
 
 // Sets the game screen's menu opener: the menu over the game, 400 x 271; when it cannot

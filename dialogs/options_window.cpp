@@ -51,7 +51,9 @@ void Flip(bool& setting) {
 
 }  // namespace
 
-OWndOptions::OWndOptions(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+OWndOptions::OWndOptions(OWindow* parentWindow) : OKillWindowButton(parentWindow) {
+    SetTitle(DialogTitle("Options"));
+}
 
 OCheckbox* OWndOptions::AddCheckbox(int firstState, int x, int y) {
     OControl* off = CloneControl(firstState);
@@ -138,10 +140,14 @@ void OWndOptions::SetSpeed(int n) {
 }
 
 void OWndOptions::OnPress(int code, int x, int y) {
-    // Any press counts over the bar, keys included: the pointer says where.
+    // Any press counts over the bar, keys included: the pointer says where. Elsewhere Esc
+    // cancels.
     if (kSpeedLeft < x && x < kSpeedLeft + kSpeedSteps * kSpeedStep && kSpeedTop < y &&
-        y < kSpeedBottom)
+        y < kSpeedBottom) {
         SetSpeed((x - kSpeedLeft) / kSpeedStep);
+    } else {
+        AnswerKey(*this, code, platform::VK_ESCAPE, cancelButton);
+    }
     OKillWindowButton::OnPress(code, x, y);
 }
 

@@ -13,7 +13,9 @@ constexpr int kYesButton = 8, kNoButton = 9;
 constexpr int kCaptionDrop = 165, kCaptionDepth = 11;
 }  // namespace
 
-OWndRest::OWndRest(OWindow* parentWindow) : OKillWindowButton(parentWindow) {}
+OWndRest::OWndRest(OWindow* parentWindow) : OKillWindowButton(parentWindow) {
+    SetTitle(DialogTitle("Restart?"));
+}
 
 OWndRest::~OWndRest() = default;
 
@@ -35,6 +37,11 @@ bool OWndRest::Stop() {
     firstCaption.reset();
     secondCaption.reset();
     return OKillWindowButton::Stop();
+}
+
+void OWndRest::OnPress(int code, int x, int y) {
+    AnswerKey(*this, code, platform::VK_ESCAPE, noButton);
+    OKillWindowButton::OnPress(code, x, y);
 }
 
 void OWndRest::OnButton(OGraph* control, int code) {

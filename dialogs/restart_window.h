@@ -19,6 +19,8 @@ public:
 
     bool Start() override;
     bool Stop() override;
+    // Esc answers no.
+    void OnPress(int code, int x, int y) override;
     void OnButton(OGraph* control, int code) override;
 
     OButton* yesButton = nullptr;

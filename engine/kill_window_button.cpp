@@ -26,7 +26,10 @@ namespace {
 
 constexpr std::uint32_t kOverlayColour = 0x090909;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr int kPauseX = 440, kPauseY = 230, kContinueX = 350, kContinueY = 300;
+// Both captions centred across the window, where every dialog over it is centred too: the
+// smallest dialog hides them whole, and without one they stand whole over the board, clear of
+// the panel (from the left, "P - CONTINUE" ran onto the score box).
+constexpr int kCentred = -1, kPauseY = 230, kContinueY = 300;
 
 bool Within(int v, int low, int high) {
     return low < v && v < high;
@@ -72,6 +75,7 @@ bool OKillWindowButton::Start() {
     pauseCaption = std::make_unique<AStringBStop>();
     continueCaption = std::make_unique<AStringBStop>();
     paused = false;
+    keyPaused = false;
     shownPause = false;
     pauseOverlay = new OBitmap;
     pauseOverlay->CreateBlank(logicalWidth, logicalHeight, 24, kOverlayColour);
@@ -112,9 +116,9 @@ void OKillWindowButton::Tick(std::uint32_t now) {
     if (paused != shownPause) {
         if (paused) {
             if (pauseCaption)
-                pauseCaption->ShowText(this, kPauseX, kPauseY, "PAUSE", kCaptionDepth);
+                pauseCaption->ShowText(this, kCentred, kPauseY, "PAUSE", kCaptionDepth);
             if (continueCaption)
-                continueCaption->ShowText(this, kContinueX, kContinueY, "P - CONTINUE",
+                continueCaption->ShowText(this, kCentred, kContinueY, "P - CONTINUE",
                                           kCaptionDepth);
             if (OGraph::IsLive(pauseOverlay)) pauseOverlay->SetVisible(true);
         } else {

@@ -79,6 +79,8 @@ public:
     static const std::string& PublisherUrl();
     // Opens the publisher's page in the browser.
     static void OpenPublisherPage();
+    // Lifts the pause a dialog over this window set; a pause the player chose stays.
+    void EndDialogPause() { paused = keyPaused; }
 
     std::unique_ptr<AStringBStop> pauseCaption;
     std::unique_ptr<AStringBStop> continueCaption;
@@ -92,6 +94,8 @@ public:
     bool frameDecorations = true;
     OBitmap* pauseOverlay = nullptr;
     bool paused = false;
+    // The player paused the game with P: a dialog opened from this pause leaves it paused.
+    bool keyPaused = false;
     // 0 for none, else the previous skill + 1 (the options window sets it).
     std::int32_t pendingSkillChange = 0;
     // Another screen or the system asked the game screen to close.

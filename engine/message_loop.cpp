@@ -1,6 +1,8 @@
 // The UI thread's message loop.
 #include "engine/message_loop.h"
 
+#include <vector>
+
 #include "engine/engine_lock.h"
 #include "engine/frame_clock.h"
 #include "engine/window.h"
@@ -14,6 +16,7 @@ void EndOnRequest() {
     bool quitClosed = false;
     {
         EngineLockGuard lock;
+        KeepWindowsForEnd();
         auto& live = LiveWindows();
         while (!live.empty()) {
             OWindow* w = live.back();
@@ -25,12 +28,37 @@ void EndOnRequest() {
 }
 }  // namespace
 
+void KeepWindowsForEnd() {
+    EngineLockGuard lock;
+    std::vector<WindowRef> windows;
+    for (OWindow* w : LiveWindows()) windows.push_back(WindowRef::FromLive(w));
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (OWindow* w = it->Get()) w->OnEndSession();
+    }
+}
+
+void ShowWindowsOnRequest() {
+    EngineLockGuard lock;
+    platform::Backend& backend = platform::Current();
+    OWindow* newest = nullptr;
+    for (OWindow* w : LiveWindows()) {
+        if (!w->osWindow || w->IsClosing()) continue;
+        backend.ShowWindow(w->osWindow, platform::ShowMode::Restore);
+        newest = w;
+    }
+    if (newest) backend.ActivateWindow(newest->osWindow);
+}
+
 bool RunMessageLoop(const std::function<void()>& afterEach) {
     platform::Backend& backend = platform::Current();
     platform::Message msg;
     while (backend.GetMessage(msg)) {
         if (msg.window == 0 && msg.message == platform::WM_ENDSESSION) {
             EndOnRequest();
+            continue;
+        }
+        if (msg.window == 0 && msg.message == platform::WM_ACTIVATEAPP) {
+            ShowWindowsOnRequest();
             continue;
         }
         backend.DispatchMessage(msg);

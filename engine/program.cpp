@@ -21,6 +21,10 @@ bool StartDesktop(const char* programName) {
     return true;
 }
 
+void WhenDisplayLost(void (*handler)()) {
+    platform::SetDisplayLostHandler(handler);
+}
+
 void SetWindowCreation(int clientWidth, int clientHeight, std::uint32_t backgroundColour) {
     OWindow::creation = {clientWidth, clientHeight, backgroundColour, 3};
 }

@@ -7,9 +7,20 @@
 #include "engine/engine_lock.h"
 #include "engine/frame_clock.h"
 #include "engine/frame_rate.h"
+#include "engine/key_message.h"
 #include "graphics/graph.h"
+#include "platform/key_flags.h"
 
 using namespace platform;
+
+namespace {
+// Set only around the key press being handled, on the user-interface thread.
+bool keyWithControl = false;
+}  // namespace
+
+bool KeyWentDownWithControl() {
+    return keyWithControl;
+}
 
 WindowCreation OWindow::creation;
 
@@ -47,7 +58,8 @@ OWindow::OWindow(OWindow* parentWindow) : parent(parentWindow) {
     WindowDesc desc;
     desc.clientWidth = w;
     desc.clientHeight = h;
-    desc.title = parent ? "Dialog window" : "Main window";
+    // A dialog names itself after construction; until then it carries the game's name.
+    desc.title = kGameTitle;
     OWindow* over = parent.Get();
     desc.owner = over ? over->osWindow : 0;
     desc.background = backgroundColour;
@@ -99,11 +111,31 @@ bool OWindow::IsLive(const OWindow* window) {
     return std::find(live.begin(), live.end(), window) != live.end();
 }
 
+std::string DialogTitle(const std::string& name) {
+    return name + " \u2014 " + kGameTitle;
+}
+
 bool OWindow::Open(OWindow* window) {
     if (!window->creationFailed) {
-        Current().SetRoundRegion(window->osWindow, static_cast<int>(window->logicalWidth),
-                                 static_cast<int>(window->logicalHeight), kCornerSize);
-        window->CenterOnScreen(0);
+        // Over a zoomed window a full-size dialog would stand out past its edges; every
+        // dialog follows its owner's zoom, a dialog over a dialog included.
+        const OWindow* over = window->parent.Get();
+        const double scale = over ? over->ZoomScale() : 1.0;
+        int width = static_cast<int>(window->logicalWidth);
+        int height = static_cast<int>(window->logicalHeight);
+        int corner = kCornerSize;
+        if (scale != 1.0) {
+            width = Nearest(window->logicalWidth * scale);
+            height = Nearest(window->logicalHeight * scale);
+            corner = Nearest(kCornerSize * scale);
+            if (!window->SetClientSize(width, height)) {
+                width = static_cast<int>(window->logicalWidth);
+                height = static_cast<int>(window->logicalHeight);
+                corner = kCornerSize;
+            }
+        }
+        Current().SetRoundRegion(window->osWindow, width, height, corner);
+        window->CenterOnParent(width, height);
     }
     bool started = false;
     if (!window->creationFailed) {
@@ -378,6 +410,30 @@ void OWindow::CenterOnScreen(int offset) {
     MoveTo((sw - width - offset) / 2, (sh - height) / 2);
 }
 
+void OWindow::CenterOnParent(int width, int height) {
+    Backend& backend = Current();
+    const OWindow* over = parent.Get();
+    Rect area;
+    if (over && over->osWindow) {
+        area = backend.WindowRect(over->osWindow);
+    } else {
+        int sw = 0, sh = 0;
+        backend.ScreenSize(sw, sh);
+        area = {0, 0, sw, sh};
+    }
+    MoveTo(area.left + (area.Width() - width) / 2, area.top + (area.Height() - height) / 2);
+}
+
+double OWindow::ZoomScale() const {
+    // The size the desktop window has: the owner's WM_SIZE of a zoom just asked for may still
+    // be on its way.
+    int width = clientWidth, height = clientHeight;
+    if (osWindow) Current().ClientSize(osWindow, width, height);
+    (void)height;
+    if (logicalWidth <= 0 || width <= 0) return 1.0;
+    return width / logicalWidth;
+}
+
 bool OWindow::SetClientSize(int width, int height) {
     if (!osWindow) return false;
     return Current().SetClientSize(osWindow, width, height);
@@ -457,7 +513,10 @@ LResult OWindow::HandleMessage(WindowId hwnd, std::uint32_t message, WParam wPar
             int x = 0, y = 0;
             GetMousePos(x, y);
             if (message == WM_KEYDOWN) {
+                const bool outer = keyWithControl;
+                keyWithControl = (lParam & kKeyWithControl) != 0;
                 OnPress(static_cast<int>(wParam), x, y);
+                keyWithControl = outer;
             } else {
                 OnRelease(static_cast<int>(wParam), x, y);
             }

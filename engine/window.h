@@ -18,6 +18,11 @@
 class OGraph;
 class OControl;
 
+// The name every window's title carries: a screen's whole title, a dialog's after its own.
+inline constexpr const char* kGameTitle = "Bubble Drizzler";
+// A dialog's title, "Options — Bubble Drizzler" for "Options" (UTF-8, as every title).
+std::string DialogTitle(const std::string& name);
+
 // Process-wide creation parameters: a creator sets them just before constructing a window.
 struct WindowCreation {
     int clientWidth = 800;               // 0: the screen width
@@ -43,6 +48,10 @@ public:
     virtual platform::LResult HandleMessage(platform::WindowId hwnd, std::uint32_t message,
                                             platform::WParam wParam, platform::LParam lParam);
     virtual void QueryClose(bool& allow) { (void)allow; }
+    // The program ends without asking anyone (a signal, the end of the desktop session, a lost
+    // display): keep what leaving the window the ordinary way would keep. Called under
+    // EngineLock on the UI thread, before any window closes; it must not need the display.
+    virtual void OnEndSession() {}
     // One clock pass: runs the ticks of the window's rate that are due by `time`, each one
     // whole (TickOnce), then repaints once.
     virtual void Tick(std::uint32_t time);
@@ -61,9 +70,9 @@ public:
                                 RectD rect);
     virtual void OnCommand(OGraph* control, int code);
 
-    // The creation pattern every creator follows after constructing a window: the rounded
-    // region, centred on the screen, then Start; a window that failed is closed. Returns
-    // whether the window is running.
+    // The creation pattern every creator follows after constructing a window: a dialog takes
+    // its owner's zoom; the rounded region; centred on the owner (a window without one on the
+    // screen); then Start. A window that failed is closed. Returns whether it is running.
     static bool Open(OWindow* window);
     // Whether a window lives at this address now; a stored pointer needs a WindowRef, since
     // a new window may have been built where a closed one was.
@@ -84,6 +93,11 @@ public:
     void SetDragRect(int left, int top, int right, int bottom);
     bool MoveTo(double x, double y);
     void CenterOnScreen(int offset);
+    // Centres a window of `width` x `height` on the parent's window (on the screen without a
+    // live parent): a game moved aside, or to another monitor, keeps its dialogs on it.
+    void CenterOnParent(int width, int height);
+    // How much larger than its logical size the window is shown (1 when not zoomed).
+    double ZoomScale() const;
     bool SetClientSize(int width, int height);
     void ShowRestored(bool restore);
     void GetMousePos(int& x, int& y);

@@ -217,8 +217,8 @@ bool DrizzleRules::BurstStep() {
             // announcement opens, already holds the final score.
             if (refillPending) {
                 refillPending = false;
-                score += kBoardClearBonus;
-                bonus += kBoardClearBonus;
+                score = AddScore(score, kBoardClearBonus);
+                bonus = AddScore(bonus, kBoardClearBonus);
                 UpdateScore(ScoreEvent::Refresh);
             }
             AnnounceEnd();
@@ -294,15 +294,17 @@ bool DrizzleRules::EndOfTurnTest() {
         return true;
     }
     if (empty) {
-        bonus += kBoardClearBonus;
-        score += kBoardClearBonus;
+        bonus = AddScore(bonus, kBoardClearBonus);
+        score = AddScore(score, kBoardClearBonus);
         UpdateScore(ScoreEvent::Refresh);
         ++finaleCounter;
         StartFinale();
         return true;
     }
     if (moving) return false;
-    if (quitRequested) {
+    // Only a quiet board is saved: balls still to be released up after a burst, or a batch
+    // the misses have earned, belong to the turn, which runs on until they are done.
+    if (quitRequested && RiseList.empty() && !refillPending) {
         quitRequested = false;
         saveAndLeave = true;
         host.PostKeyPress();
@@ -462,9 +464,14 @@ void DrizzleRules::Unhighlight(DrizzleBall& ball) {
 void DrizzleRules::PointerMoved(int x, int y) {
     if (!inputEnabled) return;
     const int i = packing.CellAt(x, y);
-    if (packing.BoardLeft() < x && x < packing.BoardRight() && packing.BoardTop() < y &&
-        y < packing.BoardBottom() && i >= 0 && i < kCellCount &&
-        cells[static_cast<std::size_t>(i)]) {
+    const bool overBoard = packing.BoardLeft() < x && x < packing.BoardRight() &&
+                           packing.BoardTop() < y && y < packing.BoardBottom();
+    HoverCell(overBoard ? i : -1);
+}
+
+void DrizzleRules::HoverCell(int i) {
+    if (!inputEnabled) return;
+    if (i >= 0 && i < kCellCount && cells[static_cast<std::size_t>(i)]) {
         if (i == hoveredCell && !HoverGroup.empty()) return;
         search_.clear();
         packing.FloodMark(cells, i % kBoardWidth, i / kBoardWidth,
@@ -501,10 +508,15 @@ void DrizzleRules::Click() {
 
 void DrizzleRules::EnableInput() {
     inputEnabled = true;
-    int x = -1, y = -1;
-    host.PointerPosition(x, y);
     hoveredCell = -1;
-    PointerMoved(x, y);
+    // The highlight follows whichever of pointer and keyboard cursor was used last.
+    if (const int cursor = host.CursorCell(); cursor >= 0) {
+        HoverCell(cursor);
+    } else {
+        int x = -1, y = -1;
+        host.PointerPosition(x, y);
+        PointerMoved(x, y);
+    }
     host.ShowMisses();
 }
 
@@ -538,8 +550,8 @@ void DrizzleRules::DropClearedColours() {
         --coloursInPlay;
         if (finaleCounter == 0) {
             const int award = (packing.ColourCount() - coloursInPlay) * kColourBonus;
-            score += award;
-            bonus += award;
+            score = AddScore(score, award);
+            bonus = AddScore(bonus, award);
             UpdateScore(ScoreEvent::Refresh);
         }
         inPlayColours[static_cast<std::size_t>(s)] =
@@ -553,7 +565,7 @@ void DrizzleRules::UpdateScore(ScoreEvent event) {
             burstMultiplier = 1;
             return;
         case ScoreEvent::Burst:
-            score += 10 * burstMultiplier;
+            score = AddScore(score, std::int64_t{10} * burstMultiplier);
             ++burstMultiplier;
             break;
         case ScoreEvent::Refresh:

@@ -9,6 +9,7 @@
 
 #include "base/random.h"
 #include "game/board.h"
+#include "persistence/score_limit.h"
 
 // What the rules ask of whoever shows them: a game window, or nothing at all when headless.
 class DrizzleHost {
@@ -34,9 +35,17 @@ public:
     // saved and left.
     virtual void PostKeyPress() {}
     virtual void PointerPosition(int& x, int& y) { x = y = -1; }
+    // The cell the keyboard points at when it, not the pointer, was used last; -1 otherwise.
+    virtual int CursorCell() const { return -1; }
 };
 
 enum Skill { Novice = 0, Expert = 1, Master = 2 };
+
+// `total` + `points`, held between 0 and kMaxScore.
+constexpr std::int32_t AddScore(std::int32_t total, std::int64_t points) {
+    const std::int64_t sum = std::int64_t{total} + points;
+    return static_cast<std::int32_t>(sum < 0 ? 0 : sum > kMaxScore ? kMaxScore : sum);
+}
 
 enum class ScoreEvent { Click, Burst, Refresh };
 
@@ -77,6 +86,9 @@ public:
     void NewGame();
     void EnableInput();
     void PointerMoved(int x, int y);
+    // The hover update for a cell index, as the pointer over that cell gives it: the group of
+    // its ball lights up, an empty or unknown cell clears the highlight.
+    void HoverCell(int cell);
     void Click();
 
     void Shuffle(std::vector<int>& list);
@@ -101,6 +113,9 @@ public:
     // and no end-of-turn step waiting. Only input (a click, a quit) sets the rules going.
     bool AtRest() const;
     bool BoardEmpty() const;
+    // The end was announced with the board emptied by the player, not by an overflow: the
+    // result shows a cleared board rather than a game over.
+    bool EndedWithBoardClear() const { return endPosted && !overflow && BoardEmpty(); }
 
     const DrizzlePacking& packing;
     DrizzleHost& host;

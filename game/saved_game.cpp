@@ -1,6 +1,7 @@
 // The saved game's text: writing it from the rules and reading it back within range.
 #include "game/saved_game.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "game/rules.h"
@@ -92,10 +93,10 @@ bool ParseSavedGame(std::string_view text, int colourCount, SavedGame& game) {
                 game.skill = (v < 0 || v > 2) ? 0 : v;
                 break;
             case 3:
-                game.score = v < 0 ? 0 : v;
+                game.score = std::clamp(v, 0, kMaxScore);
                 break;
             case 4:
-                game.bonus = v < 0 ? 0 : v;
+                game.bonus = std::clamp(v, 0, kMaxScore);
                 break;
             case 5:
                 game.colours = (v < 0 || v >= colourCount) ? colourCount : v;
@@ -172,10 +173,20 @@ bool RestoreGame(DrizzleRules& rules, int gameKind) {
     file.ReadText(ResolveDataPathForReading(SaveFileName(gameKind)), text);
     if (text.empty()) return false;
     if (!autoSave) return true;
+    return ApplySavedText(rules, text);
+}
+
+bool ApplySavedText(DrizzleRules& rules, std::string_view text) {
     SavedGame saved = SavedGameOf(rules);
-    const bool whole = ParseSavedGame(text, rules.packing.ColourCount(), saved);
+    if (!ParseSavedGame(text, rules.packing.ColourCount(), saved)) {
+        // A refused save starts the new game as any new game starts: a damaged header's score,
+        // bonus or miss counters would carry into it and be saved on. Skill and speed, which
+        // are stored nowhere else, are kept, already held in range by the read-back rules.
+        rules.speed = saved.speed;
+        rules.skill = saved.skill;
+        return false;
+    }
     ApplySavedHeader(saved, rules);
-    if (!whole) return false;
     const int placed = PlaceSavedBoard(saved, rules);
     if (saved.inProgress) {
         if (placed == 0) {

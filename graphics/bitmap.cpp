@@ -176,7 +176,9 @@ bool OBitmap::LoadFile(const std::string& fileName) {
     Clear();
     const std::string path = ResolveDataPathForReading(fileName);
     std::vector<std::uint8_t> bytes;
-    if (path.empty() || !platform::ReadWholeFile(path, bytes)) return false;
+    // A 2048 x 2048 true-colour picture is 12 MiB; nothing the game shows comes near it.
+    constexpr std::size_t kMaxPictureFileBytes = std::size_t{16} << 20;
+    if (path.empty() || !platform::ReadWholeFile(path, bytes, kMaxPictureFileBytes)) return false;
     Picture pic;
     std::string error;
     if (!ReadBmp(bytes, pic, error)) return false;

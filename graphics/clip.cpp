@@ -11,6 +11,7 @@
 #include "graphics/graph_helpers.h"
 #include "persistence/data_path.h"
 #include "platform/backend.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -317,12 +318,18 @@ bool OClip::LoadParsed(ClipFile&& file) {
 
 bool OClip::Load(std::istream& in, std::uint32_t) {
     if (shareCount > 0) return true;
-    Clear();
     std::vector<std::uint8_t> bytes;
     if (!ReadRest(in, bytes)) {
+        Clear();
         loadError = "cannot be read";
         return false;
     }
+    return LoadBytes(bytes);
+}
+
+bool OClip::LoadBytes(std::span<const std::uint8_t> bytes) {
+    if (shareCount > 0) return true;
+    Clear();
     ClipFile file;
     if (!ParseClipFile(bytes, file, loadError)) return false;
     loadError.clear();
@@ -348,20 +355,25 @@ bool OClip::ReadClipFile(const std::string& fileName, ClipFile& out, std::string
 }
 
 bool OClip::LoadFile(const std::string& fileName) {
-    const std::string path = ResolveDataPathForReading(fileName);
-    std::ifstream in;
-    if (!path.empty()) in.open(path, std::ios::binary);
-    if (!in) {
-        loadError = "cannot be opened";
+    loadPath = ResolveDataPathForReading(fileName);
+    std::vector<std::uint8_t> bytes;
+    // The safe reader: a pipe or a device in place of a clip is refused at once rather than
+    // waited on or read without end.
+    platform::ReadFailure failure = platform::ReadFailure::kMissing;
+    if (loadPath.empty() ||
+        !platform::ReadWholeFile(loadPath, bytes, kMaxClipFileBytes, &failure)) {
+        loadError = platform::DescribeReadFailure(failure);
         return false;
     }
-    return Load(in, 0xFFFFFFFFu);
+    return LoadBytes(bytes);
 }
 
 void OClip::LoadOrThrow(OClip* clip, const std::string& fileName) {
     if (!clip->LoadFile(fileName)) {
+        const std::string path = clip->loadPath.empty() ? fileName : clip->loadPath;
+        const std::string why = clip->loadError;
         Release(clip);
-        throw LoadFileError(fileName);
+        throw LoadFileError(fileName, path, why);
     }
 }
 

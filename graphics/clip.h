@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     // Loads a clip file from the stream's position to its end; positions inside the file
     // count from that position.
     bool Load(std::istream& in, std::uint32_t byteSize) override;
+    // Load on the bytes of a whole clip file.
+    bool LoadBytes(std::span<const std::uint8_t> bytes);
     void Tick(std::uint32_t now) override;
     std::uint32_t NextChange(std::uint32_t now) const override;
     void Draw(RectD& rect) override;
@@ -69,6 +72,8 @@ public:
     std::int32_t framesPerSecond = 0;
     // Why the last load failed, for tools and messages.
     std::string loadError;
+    // The file the last LoadFile read, or tried to.
+    std::string loadPath;
 
 protected:
     // The content part of Clone, for clip classes whose Clone makes their own type: `copy`

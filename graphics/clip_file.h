@@ -16,8 +16,9 @@ inline constexpr std::size_t kClipFrameRecordSize = 32;
 // All pictures of one file together may not decode to more than this: records can point many
 // times at one large block, which would otherwise multiply a small file into gigabytes.
 inline constexpr std::size_t kMaxClipPixelBytes = std::size_t(256) << 20;
-// Clip files are small; anything larger than this is not one (or a device that never ends).
-inline constexpr std::size_t kMaxClipFileBytes = std::size_t(512) << 20;
+// Clip files are small (the largest the game ships is under half a MiB); anything larger than
+// this is not one.
+inline constexpr std::size_t kMaxClipFileBytes = std::size_t(4) << 20;
 
 struct ClipFrameRecord {
     double x = 0, y = 0, z = 0;
@@ -39,10 +40,21 @@ bool ParseClipFile(std::span<const std::uint8_t> bytes, ClipFile& out, std::stri
 // Thrown when a clip file cannot be loaded; carries the file name.
 class LoadFileError : public std::runtime_error {
 public:
-    explicit LoadFileError(const std::string& fileName)
-        : std::runtime_error("cannot load the clip file " + fileName), fileName_(fileName) {}
+    explicit LoadFileError(const std::string& fileName, const std::string& path = {},
+                           const std::string& reason = {})
+        : std::runtime_error("cannot load the clip file " + fileName),
+          fileName_(fileName),
+          path_(path.empty() ? fileName : path),
+          reason_(reason.empty() ? "cannot be read" : reason) {}
+    // The name as the program asks for it ("clp\\AllWnd\\3.clp").
     const std::string& fileName() const { return fileName_; }
+    // The file on disk that was read, or tried.
+    const std::string& path() const { return path_; }
+    // What is wrong with it, in words: "is not a regular file (a pipe or a device, say)".
+    const std::string& reason() const { return reason_; }
 
 private:
     std::string fileName_;
+    std::string path_;
+    std::string reason_;
 };

@@ -10,3 +10,4 @@ std::array<OButton*, 10> ControlPrototypes{};
 std::array<OButton*, 20> ButtonPrototypes{};
 std::array<OClip*, 7> BallPrototypes{};
 std::array<OKillBall*, 6> FragmentPrototypes{};
+std::array<OClip*, 2> KeyboardClips{};

@@ -28,3 +28,8 @@ extern std::array<OButton*, 20> ButtonPrototypes;
 extern std::array<OClip*, 7> BallPrototypes;
 // The first six ball files again, as explosion fragments, one per colour.
 extern std::array<OKillBall*, 6> FragmentPrototypes;
+// "clp\Keys\%d.clp": what the keyboard shows: 0 the board cursor's ring, 1 the menu's lit
+// bar.
+extern std::array<OClip*, 2> KeyboardClips;
+// The help window's page button, a ball button like those of ButtonPrototypes.
+inline constexpr const char* kHelpPageButtonFile = "clp\\Keys\\page.clp";

@@ -43,13 +43,18 @@ void PaintText(OWindow* window, const OText* object, std::string_view text,
     scaled.height = Trunc(font.height * sy);
     scaled.width = Trunc(font.width * sx);
     if (zoomed && object) {
-        // The scaled font rarely fills the scaled box exactly: centre the glyphs in it.
+        // The scaled font rarely fills the scaled box exactly: centre the glyphs in it. The
+        // glyphs start where the clip does, both rounded alike: a truncated start left of a
+        // rounded clip cut the first column off every word at 512 ("clearing" read "dearing").
         const platform::TextExtent ext = platform::MeasureText(scaled, object->text);
         const double ox = (object->measuredWidth * sx - ext.width) * 0.5;
         const double oy = (object->measuredHeight * sy - ext.height) * 0.5;
-        px += Nearest(ox);
-        py += Nearest(oy);
+        px = Nearest(x * sx + ox);
+        py = Nearest(y * sy + oy);
         box = {box.left + ox, box.top + oy, box.right + ox, box.bottom + oy};
+        // A clip that starts at the word keeps the pixel a first glyph may reach left of its
+        // origin; the word before ends in a blank there.
+        if (box.left <= x * sx + ox + 0.5) box.left -= 1;
     }
     platform::ClipRect pixels;
     pixels.left = Nearest(box.left);

@@ -2,8 +2,10 @@
 #include "persistence/record_file.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <random>
 
 #ifndef BDZ_RECORD_KEY_BYTES
@@ -174,6 +176,19 @@ private:
     std::uint64_t subkeys_[16] = {};
 };
 
+// The key schedule is a few thousand single-bit moves, more than enciphering a whole record
+// file costs. Every file of the game uses the same key, so each thread keeps the schedule of
+// the last key it used.
+const BlockCipher& CipherFor(const std::uint8_t* key) {
+    thread_local std::array<std::uint8_t, 8> lastKey{};
+    thread_local std::optional<BlockCipher> cipher;
+    if (!cipher || !std::equal(lastKey.begin(), lastKey.end(), key)) {
+        cipher.emplace(key);
+        std::copy(key, key + 8, lastKey.begin());
+    }
+    return *cipher;
+}
+
 // The filler of a final block whose text fills whole blocks; the reader ignores it.
 std::uint8_t PaddingByte() {
     thread_local std::minstd_rand generator{std::random_device{}()};
@@ -193,7 +208,7 @@ std::int32_t EncryptBuffer(const std::uint8_t* input, std::int32_t length, std::
     if (size > std::numeric_limits<std::int32_t>::max()) return 0;
     if (capacity < size) return static_cast<std::int32_t>(size);
 
-    const BlockCipher cipher(key);
+    const BlockCipher& cipher = CipherFor(key);
     std::uint8_t chain[8] = {};
     std::uint8_t block[8];
     std::int32_t done = 0;
@@ -222,7 +237,7 @@ std::int32_t DecryptBuffer(const std::uint8_t* input, std::int32_t length, std::
     if (whole < 8) return 0;
     if (capacity <= 0 || capacity < whole) return whole;
 
-    const BlockCipher cipher(key);
+    const BlockCipher& cipher = CipherFor(key);
     const std::uint8_t* chain = nullptr;
     for (std::int32_t done = 0; done < whole; done += 8) {
         cipher.Decipher(input + done, output + done);

@@ -1,15 +1,34 @@
 // The record-file operations and the Top10 table of results.
 #include "persistence/scores_table.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "persistence/data_path.h"
 #include "persistence/decimal.h"
+#include "persistence/score_limit.h"
 #include "platform/files.h"
 
 namespace {
+
+// A score above the game's highest (a hand-edited or damaged line) is held there, so that no
+// reader of the table has to expect more digits than the game can earn.
+// Today as year-month-day with two-digit month and day, so kept files sort by date.
+std::string FileDate() {
+    const std::time_t now = std::time(nullptr);
+    char text[16] = "undated";
+    if (const std::tm* local = std::localtime(&now)) {
+        std::strftime(text, sizeof text, "%Y-%m-%d", local);
+    }
+    return text;
+}
+
+std::int32_t TableScore(std::string_view text) {
+    return std::min(AtolValue(text), kMaxScore);
+}
 
 // Tab, line feed and carriage return would break the line format, so a field never carries
 // them into the file.
@@ -35,7 +54,11 @@ bool TScoresTable::WriteText(const std::string& path, std::string_view text) con
 
 bool TScoresTable::ReadText(const std::string& path, std::string& text) const {
     std::vector<std::uint8_t> file;
-    if (path.empty() || !platform::ReadWholeFile(path, file)) return false;
+    if (path.empty() || !platform::ReadWholeFile(path, file, kRecordFileMaxBytes)) return false;
+    return TextOfFile(file, text);
+}
+
+bool TScoresTable::TextOfFile(std::span<const std::uint8_t> file, std::string& text) const {
     text.append(file.begin(), file.end());
     RecordDecoding decoding = DecodeRecordFile(file, key_);
     switch (decoding.status) {
@@ -82,7 +105,7 @@ void TScoresTable::LoadText(std::string_view text) {
         // last record with every digit of its score.
         if (c == '\n' || k + 1 == text.size()) {
             if (tabs == 3) {
-                records.emplace(AtolValue(buffer),
+                records.emplace(TableScore(buffer),
                                 TScoresTableRec{std::move(fields[0]), std::move(fields[1]),
                                                 std::move(fields[2])});
             }
@@ -108,7 +131,7 @@ void TScoresTable::AddLine(std::string_view line) {
         }
     }
     // multimap::emplace places an equal key after the existing ones, as the table requires.
-    records.emplace(AtolValue(buffer), TScoresTableRec{std::move(fields[0]), std::move(fields[1]),
+    records.emplace(TableScore(buffer), TScoresTableRec{std::move(fields[0]), std::move(fields[1]),
                                                        std::move(fields[2])});
 }
 
@@ -134,7 +157,40 @@ std::string TScoresTable::SaveText() {
 }
 
 bool TScoresTable::Save(const std::string& path) {
+    if (!KeepUnreadableTableAside(path)) return false;
     return WriteText(path, SaveText());
+}
+
+bool TScoresTable::KeepUnreadableTableAside(const std::string& path) const {
+    if (path.empty() || !platform::PathExists(path)) return true;
+    std::string ignored;
+    if (ReadText(path, ignored)) return true;
+    // A table written with another key, damaged, or grown past the read cap would be replaced
+    // by a table of one line: the player's results are moved aside instead, under a name that
+    // no earlier one holds.
+    const std::string date = FileDate();
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside =
+            path + "." + date + (n == 1 ? "" : "-" + std::to_string(n)) + ".unreadable";
+        switch (platform::RenameWithoutReplacing(path, aside)) {
+            case platform::RenameResult::kDone:
+                std::fprintf(stderr,
+                             "bubble-drizzler: %s could not be read; it was kept as %s and a "
+                             "new table was started\n",
+                             path.c_str(), aside.c_str());
+                return true;
+            case platform::RenameResult::kTargetExists:
+                continue;
+            case platform::RenameResult::kFailed:
+                break;
+        }
+        break;
+    }
+    std::fprintf(stderr,
+                 "bubble-drizzler: %s could not be read and could not be kept aside; the new "
+                 "result was not saved so that it is not lost\n",
+                 path.c_str());
+    return false;
 }
 
 void TScoresTable::RemoveCategory(std::string_view category) {

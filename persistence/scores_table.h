@@ -2,11 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "persistence/record_file.h"
+
+// The most a record file may hold: the settings and a saved game are a few hundred bytes, and
+// a Top10 table of thousands of players stays far below it.
+inline constexpr std::size_t kRecordFileMaxBytes = std::size_t{1} << 20;
 
 // The record file name of the Top10 table, before ResolveDataPath.
 inline constexpr const char* kScoresFileName = "table.dat";
@@ -28,6 +34,8 @@ public:
     // Adds one record given as one line without its line end.
     void AddLine(std::string_view line);
     // Writes at most ten records per name and category, highest first; true when written.
+    // An unreadable file at `path` is first renamed to "PATH.YYYY-MM-DD.unreadable" (with
+    // "-2", "-3"... before ".unreadable" when that name is taken), with one line on stderr.
     bool Save(const std::string& path);
     // The text Save writes.
     std::string SaveText();
@@ -39,6 +47,11 @@ public:
     // Appends the file to `text` and replaces it by the deciphered text; true when the
     // checksum matches. A mismatch prints one "CRC error! " line on standard output.
     bool ReadText(const std::string& path, std::string& text) const;
+    // Moves an existing file at `path` that ReadText refuses out of the way; false when it is
+    // there and could not be moved.
+    bool KeepUnreadableTableAside(const std::string& path) const;
+    // ReadText on the bytes of a file already in memory.
+    bool TextOfFile(std::span<const std::uint8_t> file, std::string& text) const;
 
     // Ascending by score; an equal score goes after the existing ones. Highest first is a
     // walk from the end.

@@ -45,7 +45,7 @@ using WindowProc = LResult (*)(WindowId window, std::uint32_t message, WParam wP
 struct WindowDesc {
     int clientWidth = 800;
     int clientHeight = 600;
-    std::string title;
+    std::string title;             // UTF-8
     WindowId owner = 0;            // the parent a dialog is modal to
     std::uint32_t background = 0;  // 0x00BBGGRR, shown until the first present
 };
@@ -103,7 +103,9 @@ public:
     virtual void ClientSize(WindowId window, int& width, int& height) = 0;
     virtual void EnableWindow(WindowId window, bool enabled) = 0;
     // Any thread; elsewhere forwarded to the UI thread, and the caller does not wait.
+    // Raises the window and gives it the keyboard.
     virtual void ActivateWindow(WindowId window) = 0;
+    // Titles are UTF-8.
     virtual void SetTitle(WindowId window, const std::string& text) = 0;
     // Puts what was presented so far on the screen at once (UI thread); the message loop does
     // it by itself, this is for a picture wanted before the loop runs.
@@ -122,8 +124,8 @@ public:
     // Asks the message loop to end: GetMessage then returns false. Any thread.
     virtual void PostQuit() = 0;
     // Waits for the next message; false once the quit message arrives. UI thread only. A
-    // request of the desktop to end the program (SIGINT, SIGTERM) arrives as WM_ENDSESSION
-    // for window 0.
+    // request of the desktop to end the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SDL's quit
+    // event) arrives as WM_ENDSESSION for window 0.
     virtual bool GetMessage(Message& msg) = 0;
     // UI thread only.
     virtual void DispatchMessage(const Message& msg) = 0;

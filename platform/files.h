@@ -61,6 +61,27 @@ std::string UserDataDirectory();
 
 bool FileExists(const std::string& path);
 
+// True when anything at all (a file, a folder, a link, a pipe) has the name `path`.
+bool PathExists(const std::string& path);
+
+// Renames `from` to `to` unless something already has the name `to`, which is never replaced.
+enum class RenameResult { kDone, kTargetExists, kFailed };
+RenameResult RenameWithoutReplacing(const std::string& from, const std::string& to);
+
+// What MoveFileUnlessNewer did.
+enum class MoveOutcome {
+    kNothing,    // there is no file to move
+    kMoved,      // the file is at its new place and gone from the old one
+    kCopied,     // the file is at its new place; the old one could not be removed
+    kKeptNewer,  // the new place holds a file at least as new; both are left alone
+    kFailed,     // the file could not be written to its new place
+};
+
+// Moves the regular file `from` to `to` (a folder that exists), unless `to` holds a file
+// modified at the same time or later. The bytes are written as WriteFileAtomic writes them and
+// keep their modification time, so a later comparison still tells the newer file.
+MoveOutcome MoveFileUnlessNewer(const std::string& from, const std::string& to);
+
 // Makes WriteFileAtomic fail, as a full disk would, once it has written this many bytes of a
 // file; a negative count turns the fault off. For tests of what a failed write leaves behind.
 void SetWriteFaultForTesting(long long bytesBeforeFailure);

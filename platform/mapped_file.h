@@ -1,9 +1,12 @@
-// A whole file mapped read-only into memory.
+// A whole file held read-only in memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/files.h"
 
 namespace platform {
 
@@ -11,24 +14,23 @@ class MappedFile {
 public:
     MappedFile() = default;
     ~MappedFile() { Close(); }
-    MappedFile(MappedFile&& other) noexcept;
-    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(MappedFile&& other) noexcept = default;
+    MappedFile& operator=(MappedFile&& other) noexcept = default;
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    // Maps the whole file at `path` (closing any previous one); false when it cannot be
-    // opened or mapped. An empty file cannot be mapped. The file itself is closed again at
-    // once; the mapping keeps the data.
-    bool Open(const std::string& path);
+    // Reads the whole file at `path` (closing any previous one) with ReadWholeFile, so a pipe
+    // or a device is refused and nothing larger than `maxBytes` is taken; false then, and
+    // for an empty file.
+    bool Open(const std::string& path, std::size_t maxBytes = kMaxWholeFileBytes);
     void Close();
 
-    bool IsOpen() const { return data_ != nullptr; }
-    const std::uint8_t* Data() const { return data_; }
-    std::size_t Size() const { return size_; }
+    bool IsOpen() const { return !bytes_.empty(); }
+    const std::uint8_t* Data() const { return IsOpen() ? bytes_.data() : nullptr; }
+    std::size_t Size() const { return bytes_.size(); }
 
 private:
-    const std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
+    std::vector<std::uint8_t> bytes_;
 };
 
 }  // namespace platform

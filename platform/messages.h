@@ -24,6 +24,9 @@ enum : std::uint32_t {
     // as a terminal's Ctrl+C or a service manager's stop does: nobody is asked, nothing waits.
     WM_ENDSESSION = 0x0016,
     WM_GETMINMAXINFO = 0x0024,
+    // Posted to the UI thread (window 0) when another start of the program on the same data
+    // folder asks this one to show itself.
+    WM_ACTIVATEAPP = 0x001C,
     WM_NCHITTEST = 0x0084,
     WM_NCLBUTTONDBLCLK = 0x00A3,
     WM_KEYDOWN = 0x0100,

@@ -2,14 +2,18 @@
 #include "screen/game_drizzle.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "controls/button.h"
+#include "engine/engine_lock.h"
 #include "engine/frame_rate.h"
+#include "engine/key_message.h"
 #include "screen/drizzle_ball.h"
 #include "game/saved_game.h"
 #include "graphics/kill_ball.h"
 #include "graphics/prototype_tables.h"
 #include "persistence/settings.h"
+#include "platform/backend.h"
 #include "platform/messages.h"
 #include "screen/screen_switch.h"
 #include "sound/sound.h"
@@ -21,6 +25,9 @@ constexpr int kFragmentStartFrame = 6;
 constexpr int kBackgroundX = 595, kBackgroundY = 435;
 constexpr int kMissBackClip = 4;
 constexpr std::size_t kMissBallColour = 6;
+constexpr std::size_t kCursorRingClip = 0;
+// The ring is wider than a cell and centred on it.
+constexpr int kCursorRingInset = 4;
 
 // A clone of a loaded clip, or an empty clip where the clip could not be loaded, so that the
 // screen's sprites always exist.
@@ -56,6 +63,11 @@ bool AGameDrizzle::Start() {
             AddGraph(sprite);
         }
     }
+    cursorRing = CloneOrBlank(KeyboardClips[kCursorRingClip]);
+    cursorRing->framesPerSecond = 0;
+    cursorRing->SetVisible(false);
+    PlaceCursorRing();
+    AddGraph(cursorRing);
     if (!AGameWindow::Start()) return false;
     rules.ResetState();
     const bool restored = RestoreGame(rules, GameKind());
@@ -70,6 +82,8 @@ bool AGameDrizzle::Stop() {
     const bool stopped = AGameWindow::Stop();
     missBacks.fill(nullptr);
     missBalls.fill(nullptr);
+    cursorRing = nullptr;
+    cursor.shown = false;
     rules.ResetState();
     return stopped;
 }
@@ -86,10 +100,12 @@ void AGameDrizzle::ShowScoreAndSkill() {
 }
 
 void AGameDrizzle::ShowScore() {
+    if (endingSession) return;
     ShowDigits(rules.score);
 }
 
 void AGameDrizzle::ShowMisses() {
+    if (endingSession) return;
     auto shown = [](OClip* sprite, bool show) {
         if (OGraph::IsLive(sprite) && sprite->visible != show) sprite->SetVisible(show);
     };
@@ -142,9 +158,127 @@ void AGameDrizzle::TickOnce(std::uint32_t time) {
     if (!paused) frameRate = DrizzleRules::kSpeedRates[std::size_t(rules.speed)];
 }
 
+void AGameDrizzle::OnEndSession() {
+    EngineLockGuard lock;
+    // A screen that has saved and handed itself over already keeps nothing more.
+    if (keptForEnd || IsClosing() || suspended) return;
+    keptForEnd = true;
+    // The finale: the game is over and its result on the way, which a save must not undo.
+    if (rules.endPosted || rules.finaleCounter != 0) return;
+    if (rules.instantFill) {
+        // As the menu leaves it: the next visit starts a new game.
+        inProgress = false;
+        SaveGame(rules, GameKind(), false);
+        return;
+    }
+    // Without autosave the menu would ask before it let a scored game go; nobody answers now.
+    if (!autoSave) return;
+    // The rules only save a quiet board: the turn under way is played on, as the window's
+    // clock passes would play it (the game logic, then each ball in the window's order), with
+    // nothing shown. Balls made or destroyed on the way are picked up at the next pass.
+    endingSession = true;
+    rules.quitRequested = true;
+    for (int tick = 0; tick < kMostSettlingTicks && !rules.saveAndLeave; ++tick) {
+        rules.speed = std::clamp(rules.speed, 0, int(DrizzleRules::kSpeedRates.size()) - 1);
+        if (!rules.GameTick()) break;
+        if (rules.endPosted || rules.finaleCounter != 0) break;
+        const std::vector<GraphRef> snapshot(graphList);
+        for (const GraphRef& ref : snapshot) {
+            auto* ball = dynamic_cast<ADrizzleBall*>(ref.Get());
+            if (ball && ball->owner == this && ball->window.Is(this)) rules.UpdateBall(*ball);
+        }
+    }
+    endingSession = false;
+    // A turn that ended the game (the last balls burst, the board overflowed) is in its
+    // finale now, and a board that did not come to rest is not saved.
+    if (!rules.saveAndLeave) return;
+    rules.saveAndLeave = false;
+    SaveGame(rules, GameKind(), inProgress);
+    if (rules.score == 0) gameKind = -1;
+}
+
 void AGameDrizzle::OnMouseMove(int x, int y) {
-    rules.PointerMoved(x, y);
+    if (!keyPaused) {
+        // The pointer over the board takes the highlight back from the keyboard; elsewhere a
+        // shown cursor keeps it.
+        if (cursor.shown && OverBoard(x, y)) HideCursor();
+        if (!cursor.shown) rules.PointerMoved(x, y);
+    }
     AGameWindow::OnMouseMove(x, y);
+}
+
+bool AGameDrizzle::OverBoard(int x, int y) const {
+    return BoardLeft() < x && x < BoardRight() && BoardTop() < y && y < BoardBottom();
+}
+
+void AGameDrizzle::HideCursor() {
+    cursor.shown = false;
+    if (OGraph::IsLive(cursorRing) && cursorRing->visible) cursorRing->SetVisible(false);
+}
+
+void AGameDrizzle::PlaceCursorRing() {
+    if (!OGraph::IsLive(cursorRing)) return;
+    const BoardPoint p = CellPosition(cursor.cell);
+    cursorRing->SetPosition(p.x - kCursorRingInset, p.y - kCursorRingInset, kCursorRingDepth);
+    if (cursorRing->visible != cursor.shown) cursorRing->SetVisible(cursor.shown);
+}
+
+void AGameDrizzle::ShowCursorAt(int cell) {
+    if (cell < 0 || cell >= kCellCount) return;
+    cursor.cell = cell;
+    cursor.shown = true;
+    PlaceCursorRing();
+    rules.HoverCell(cell);
+}
+
+void AGameDrizzle::TogglePause() {
+    if (keyPaused) {
+        keyPaused = false;
+        paused = false;
+    } else if (!paused) {
+        // Not while a dialog is open or on its way: its pause is its own.
+        keyPaused = true;
+        paused = true;
+    }
+}
+
+bool AGameDrizzle::OnGameKey(int code) {
+    // As the key message says, or as the keyboard is now for a press that carries no word.
+    const bool control =
+        KeyWentDownWithControl() || platform::Current().IsKeyDown(platform::VK_CONTROL);
+    if (control) {
+        // The panel's buttons by their shortcuts; like the buttons, not while paused.
+        static constexpr std::pair<int, PanelCommand> kShortcuts[] = {
+            {'N', PanelCommand::NewGame}, {'Q', PanelCommand::Quit}, {'O', PanelCommand::Options},
+            {'T', PanelCommand::Top10},   {'M', PanelCommand::Menu},
+        };
+        for (const auto& [key, command] : kShortcuts) {
+            if (code != key) continue;
+            if (!paused) RunPanelCommand(command);
+            return true;
+        }
+        return false;
+    }
+    if (code == 'P') {
+        TogglePause();
+        return true;
+    }
+    if (BoardCursor::IsArrow(code)) {
+        if (cursor.Arrow(code)) ShowCursorAt(cursor.cell);
+        return true;
+    }
+    if (code == platform::VK_SPACE) {
+        if (!cursor.shown) {
+            // Space before any arrow shows where it would act, and bursts nothing yet.
+            ShowCursorAt(cursor.cell);
+            return true;
+        }
+        // The click's own path: the cursor's group is the highlighted one.
+        rules.HoverCell(cursor.cell);
+        rules.Click();
+        return true;
+    }
+    return false;
 }
 
 void AGameDrizzle::QueryClose(bool& allow) {
@@ -184,11 +318,20 @@ void AGameDrizzle::OnPress(int code, int x, int y) {
             stateFlags |= kClosing;
             return;
         }
+        // Paused by P, only P, F1 and the messages the game posts to itself act.
+        if (keyPaused && code != 0 && code != 'P' && code != platform::VK_F1) return;
         if (code == platform::VK_F1) OpenHelp();
         if (code == OControl::kLeftButton) {
+            // A click after keyboard play bursts what is under the pointer, not the cursor.
+            if (cursor.shown && OverBoard(x, y)) {
+                HideCursor();
+                rules.PointerMoved(x, y);
+            }
             rules.Click();
         } else if (code == platform::VK_RETURN) {
             ShowRestored(false);
+        } else if (OnGameKey(code)) {
+            return;
         }
     }
     AGameWindow::OnPress(code, x, y);
@@ -196,35 +339,56 @@ void AGameDrizzle::OnPress(int code, int x, int y) {
 
 void AGameDrizzle::OnButton(OGraph* control, int code) {
     if (code != OControl::kEventClicked || !control) return;
-    auto is = [control](OButton* button) { return button && control == button; };
-    if (is(optionsButton)) {
-        paused = true;
-        deferredAction = &AGameWindow::OpenOptions;
-    } else if (is(webButton)) {
-        deferredAction = &AGameWindow::OpenWebPage;
-    } else if (is(helpButton)) {
-        paused = true;
-        deferredAction = &AGameWindow::OpenHelp;
-    } else if (is(quitButton)) {
-        paused = true;
-        closeRequest = true;
-        screenRequest.nextScreen = kScreenEnd;
-    } else if (is(minimiseButton)) {
-        minimiseRequest = true;
-    } else if (is(top10Button)) {
-        paused = true;
-        deferredAction = &AGameWindow::OpenTop10;
-    } else if (is(newGameButton)) {
-        if (rules.score == 0) {
-            NewGame();
+    const std::pair<OButton*, PanelCommand> buttons[] = {
+        {optionsButton, PanelCommand::Options}, {webButton, PanelCommand::Web},
+        {helpButton, PanelCommand::Help},       {quitButton, PanelCommand::Quit},
+        {minimiseButton, PanelCommand::Minimise}, {top10Button, PanelCommand::Top10},
+        {newGameButton, PanelCommand::NewGame}, {menuButton, PanelCommand::Menu},
+    };
+    for (const auto& [button, command] : buttons) {
+        if (button && control == button) {
+            RunPanelCommand(command);
             return;
         }
-        paused = true;
-        deferredAction = &AGameWindow::OpenRestartConfirmation;
-    } else if (is(menuButton)) {
-        deferredAction = &AGameWindow::OpenMenu;
-    } else {
-        return;
+    }
+}
+
+void AGameDrizzle::RunPanelCommand(PanelCommand command) {
+    switch (command) {
+        case PanelCommand::Options:
+            paused = true;
+            deferredAction = &AGameWindow::OpenOptions;
+            break;
+        case PanelCommand::Web:
+            deferredAction = &AGameWindow::OpenWebPage;
+            break;
+        case PanelCommand::Help:
+            paused = true;
+            deferredAction = &AGameWindow::OpenHelp;
+            break;
+        case PanelCommand::Quit:
+            paused = true;
+            closeRequest = true;
+            screenRequest.nextScreen = kScreenEnd;
+            break;
+        case PanelCommand::Minimise:
+            minimiseRequest = true;
+            break;
+        case PanelCommand::Top10:
+            paused = true;
+            deferredAction = &AGameWindow::OpenTop10;
+            break;
+        case PanelCommand::NewGame:
+            if (rules.score == 0) {
+                NewGame();
+                return;
+            }
+            paused = true;
+            deferredAction = &AGameWindow::OpenRestartConfirmation;
+            break;
+        case PanelCommand::Menu:
+            deferredAction = &AGameWindow::OpenMenu;
+            break;
     }
     PostSelfKeyPress();
 }
@@ -256,10 +420,13 @@ void AGameDrizzle::DestroyBall(DrizzleBall* ball) {
 }
 
 void AGameDrizzle::BallBursting(const DrizzleBall& ball) {
+    // Made while the session ends too, never drawn: the explosion draws from the generator the
+    // rules draw from, and the turn must go on as it would have on screen.
     SpawnBurst(this, Trunc(ball.x), Trunc(ball.y), kFragmentStartFrame, ball.colour, 0);
 }
 
 void AGameDrizzle::PlaySound(int effect, bool interrupt) {
+    if (endingSession) return;
     if (interrupt) {
         PlayEffectNow(effect);
     } else {
@@ -268,10 +435,12 @@ void AGameDrizzle::PlaySound(int effect, bool interrupt) {
 }
 
 void AGameDrizzle::BallLookChanged(DrizzleBall& ball) {
+    if (endingSession) return;
     static_cast<ADrizzleBall&>(ball).ShowRules();
 }
 
 void AGameDrizzle::PostKeyPress() {
+    if (endingSession) return;
     PostSelfKeyPress();
 }
 
@@ -305,12 +474,14 @@ void AGameDrizzle::DrawBoardFrame() {
 // ---- Hexagons ----------------------------------------------------------------------------
 
 void AGameDrizzleHexagons::DrawBoardFrame() {
-    PlaceFrame({{MenuClips.data(), 0, 580, 0, 0},
-                {MenuClips.data(), 1, 16, 0, 0},
-                {MenuClips.data(), 2, 23, 0, 1},
-                {MenuClips.data(), 3, 562, 0, 0},
-                {GameScreenClips.data(), 0, 576, 24, 1},
-                {GameScreenClips.data(), 4, 17, 24, 1},
+    // The depths of the other packings: one step shallower, the opaque panel stood in front
+    // of the dialog frame's top and right edges and cut the panel's captions and buttons.
+    PlaceFrame({{MenuClips.data(), 0, 580, 0, 1},
+                {MenuClips.data(), 1, 16, 0, 1},
+                {MenuClips.data(), 2, 23, 0, 2},
+                {MenuClips.data(), 3, 562, 0, 1},
+                {GameScreenClips.data(), 0, 576, 24, 2},
+                {GameScreenClips.data(), 4, 17, 24, 2},
                 {CommonClips.data(), 17, 16, 564, 0}});
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/board.h"
 #include "game/rules.h"
+#include "screen/board_cursor.h"
 #include "screen/game_window.h"
 
 class OClip;
@@ -24,6 +25,11 @@ public:
     bool Start() override;
     bool Stop() override;
     void QueryClose(bool& allow) override;
+    // The program ends without asking: the game is saved as leaving it through the menu saves
+    // it (with autosave on); a turn under way is first played on, unseen and unheard, until
+    // the board is quiet. A game in its first fill is left as the menu leaves it; a game in
+    // its finale is not saved.
+    void OnEndSession() override;
     void Tick(std::uint32_t time) override;
     std::uint32_t NextChange(std::uint32_t now) override;
     void OnMouseMove(int x, int y) override;
@@ -45,18 +51,45 @@ public:
     void BallLookChanged(DrizzleBall& ball) override;
     void PostKeyPress() override;
     void PointerPosition(int& x, int& y) override;
+    int CursorCell() const override { return cursor.shown ? cursor.cell : -1; }
     void ShowScore() override;
     void ShowMisses() override;
+
+    // What the panel's buttons do, also reached by their keyboard shortcuts.
+    enum class PanelCommand { Options, Web, Help, Quit, Minimise, Top10, NewGame, Menu };
+    void RunPanelCommand(PanelCommand command);
+
+    // P: pauses the game with the pause display, or continues it.
+    void TogglePause();
+    // The cursor's ring on `cell` and its group highlighted, as the keyboard leaves them.
+    void ShowCursorAt(int cell);
 
     DrizzleRules rules;
     // A game is under way; false only when the player left during the initial fill.
     bool inProgress = false;
+    // The most clock passes OnEndSession plays to reach a quiet board: a turn takes a few
+    // thousand at most.
+    static constexpr int kMostSettlingTicks = 200000;
+    // True while OnEndSession plays a turn on: the rules' calls show and sound nothing.
+    bool endingSession = false;
+    // OnEndSession has kept the game; the screen keeps nothing more.
+    bool keptForEnd = false;
+    // The keyboard's cell on the board and the ring that shows it.
+    BoardCursor cursor;
+    OClip* cursorRing = nullptr;
+    static constexpr int kCursorRingDepth = -3;
     std::array<OClip*, kMissPairs> missBacks{};
     std::array<OClip*, kMissPairs> missBalls{};
 
 protected:
+    // Keys of the board and the shortcuts; true when the key was one of them.
+    bool OnGameKey(int code);
+    void HideCursor();
+    void PlaceCursorRing();
+    bool OverBoard(int x, int y) const;
     // One tick: the game logic, then the sprites it moves.
     void TickOnce(std::uint32_t time) override;
+
     struct FramePiece {
         OClip* const* table;
         int index;

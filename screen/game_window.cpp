@@ -32,7 +32,8 @@ struct Logo {
     const char* file;
     int x, y, depth;
 };
-constexpr Logo kLogos[2] = {{"clp\\7.clp", 600, 550, 0}, {"clp\\8.clp", 612, 107, 5}};
+// The small logo stands in front of the panel (depth 1), on the publisher spot it marks.
+constexpr Logo kLogos[2] = {{"clp\\7.clp", 600, 550, 0}, {"clp\\8.clp", 612, 107, 0}};
 
 }  // namespace
 
@@ -104,9 +105,9 @@ void AGameWindow::OnPress(int code, int x, int y) {
 }
 
 void AGameWindow::OnCommand(OGraph* sender, int code) {
-    if (code == OControl::kEventClicked && sender &&
-        (sender == logoButtons[0] || sender == logoButtons[1]))
-        OpenPublisherPage();
+    // The small logo stands inside the frame's publisher spot, which opens the page for a
+    // press there already: one click, one page.
+    if (code == OControl::kEventClicked && sender && sender == logoButtons[0]) OpenPublisherPage();
     OKillWindowButton::OnCommand(sender, code);
 }
 

@@ -49,6 +49,7 @@ estimate=$(cd "$root" && find . -mindepth 1 -printf '%y %s\n' |
 
 expected=(
   usr/lib/bubble-drizzler/bubble-drizzler usr/lib/bubble-drizzler/icon.bmp
+  usr/lib/bubble-drizzler/installed
   usr/lib/bubble-drizzler/clp/Intro_dz.clp usr/lib/bubble-drizzler/clp/Balls/ball6.clp
   usr/lib/bubble-drizzler/wav/0.wav usr/lib/bubble-drizzler/wav/9.wav
   "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml"
@@ -63,7 +64,7 @@ for f in "${expected[@]}"; do [ -f "$root/$f" ] || bad "missing $f"; done
 extra=$(cd "$root" && find . -path ./usr/lib/bubble-drizzler -prune -o -type f -print |
   grep -vE '^\./usr/share/(applications|metainfo|icons|man|doc)/' || true)
 extra+=$(cd "$root/usr/lib/bubble-drizzler" && find . -type f |
-  grep -vE '^\./(bubble-drizzler|icon\.bmp|clp/.*\.clp|wav/[0-9]\.wav)$' || true)
+  grep -vE '^\./(bubble-drizzler|icon\.bmp|installed|clp/.*\.clp|wav/[0-9]\.wav)$' || true)
 [ -z "$extra" ] && ok "only the game's own files" || bad "unexpected files: $extra"
 for size in 16 22 24 32 48 64 128 256; do
   icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
@@ -91,6 +92,9 @@ grep -qx "Exec=$prefix/games/bubble-drizzler" "$entry" &&
   [ "$(readlink -f "$prefix/games/bubble-drizzler")" = "$(readlink -f "$prefix"/lib*/bubble-drizzler/bubble-drizzler)" ] &&
   ok "cmake --install --prefix: the desktop entry starts the installed game" ||
   bad "cmake --install --prefix: $(grep '^Exec=' "$entry" || echo "no $entry")"
+ls "$prefix"/lib*/bubble-drizzler/installed >/dev/null 2>&1 &&
+  ok "cmake --install --prefix: marked installed, so the game keeps its files in the XDG data folder" ||
+  bad "cmake --install --prefix: no installed mark beside the program"
 [ ! -e "$prefix/share/doc/bubble-drizzler" ] && ok "cmake --install leaves the package's documents out" ||
   bad "cmake --install installed $(ls "$prefix/share/doc/bubble-drizzler")"
 

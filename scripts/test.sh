@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit tests on the headless back end, then the
 # real-window tests under Xvfb, then the check of the Debian package and of the game as it
-# installs. Then a thread sanitizer build (build-tsan/) runs the tests with real threads: the
-# frame clock as a thread beside the UI thread, and the real-window programs. Exits non-zero
-# when anything fails, a thread sanitizer report included.
+# installs, then short runs of the fuzz targets (built with clang in build-fuzz/). Then a
+# thread sanitizer build (build-tsan/) runs the tests with real threads: the frame clock as a
+# thread beside the UI thread, and the real-window programs. Exits non-zero when anything
+# fails, a thread sanitizer report included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
@@ -12,6 +13,8 @@ status=0
 (cd build && ctest --output-on-failure --timeout 300 -j2) || status=$?
 # The Debian package, and the game as it installs.
 scripts/package_check.sh build || status=$?
+# The fuzz targets, built with clang and run briefly over their seeds (a few seconds).
+scripts/fuzz_smoke.sh || status=$?
 
 # Only the targets those tests need. Any report ends the program with status 66
 # (TSAN_OPTIONS in tests/CMakeLists.txt), which fails its test.

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sound/sound.h"
+
 bool CMappedWave::Open(const std::string& path) {
     Close();
-    if (!view.Open(path)) return false;
+    if (!view.Open(path, kMaxWaveFileBytes)) return false;
     // The header fields are read only from a file long enough to hold them.
     if (view.Size() < kHeaderSize) {
         Close();

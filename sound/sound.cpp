@@ -2,10 +2,10 @@
 #include "sound/sound.h"
 
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "persistence/data_path.h"
 #include "persistence/settings.h"
 #include "platform/audio.h"
 #include "platform/files.h"
@@ -32,14 +32,6 @@ void Play(int n, bool interrupt) {
         return;
     }
     if (images[n]) platform::SimplePlay(images[n], interrupt);
-}
-
-std::string WorkingDirectory() {
-    std::error_code ec;
-    std::string dir = std::filesystem::current_path(ec).string();
-    if (ec || dir.empty()) return "./";
-    if (dir.back() != '/') dir += '/';
-    return dir;
 }
 
 }  // namespace
@@ -93,15 +85,19 @@ std::string WaveFileName(int n) {
     return "wav\\" + std::to_string(n) + ".wav";
 }
 
-std::string LocateWaveFile(std::string_view name, std::string_view workDir,
-                           std::string_view programDir) {
-    std::string here = platform::ResolveFileName(workDir, name);
-    if (platform::FileExists(here)) return here;
-    return platform::ResolveFileName(programDir, name);
+std::string LocateWaveFile(std::string_view name, std::string_view programDir,
+                           std::string_view dataDir) {
+    std::string beside = platform::ResolveFileName(programDir, name);
+    if (platform::FileExists(beside) || dataDir.empty()) return beside;
+    std::string data = platform::ResolveFileName(dataDir, name);
+    return platform::FileExists(data) ? data : beside;
 }
 
 std::string FindWaveFile(int n) {
-    return LocateWaveFile(WaveFileName(n), WorkingDirectory(), platform::ProgramDirectory());
+    // Never the working directory: a game started in a folder of someone else's files would
+    // play their sounds and hand their bytes to the wave parser.
+    const DataDirectories dirs = CurrentDataDirectories();
+    return LocateWaveFile(WaveFileName(n), dirs.program, dirs.user);
 }
 
 void LoadWaveImages() {
@@ -109,7 +105,7 @@ void LoadWaveImages() {
     for (int n = 0; n < kEffectCount; ++n) {
         images[n].reset();
         std::vector<std::uint8_t> bytes;
-        if (!platform::ReadWholeFile(FindWaveFile(n), bytes)) continue;
+        if (!platform::ReadWholeFile(FindWaveFile(n), bytes, kMaxWaveFileBytes)) continue;
         platform::WaveFormat format;
         std::span<const std::uint8_t> data;
         if (!platform::ParseWaveImage(bytes, format, data)) continue;

@@ -2,6 +2,7 @@
 // fed from in-memory wave images, and the mixing path with one sound buffer per effect.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,12 +34,15 @@ void PlayEffectNow(int n);
 
 // The file name pattern of effect n as the system writes it: "wav\n.wav".
 std::string WaveFileName(int n);
-// Where a wave file named `name` is read from: below `workDir` when it exists there,
-// otherwise below `programDir` (both folders end in '/').
-std::string LocateWaveFile(std::string_view name, std::string_view workDir,
-                           std::string_view programDir);
-// LocateWaveFile for effect n with the working directory and the program directory.
+// Where a wave file named `name` is read from: below `programDir` when it exists there,
+// otherwise below `dataDir` when it exists there (both folders end in '/'); never from the
+// working directory.
+std::string LocateWaveFile(std::string_view name, std::string_view programDir,
+                           std::string_view dataDir);
+// LocateWaveFile for effect n with the program folder and the user data folder.
 std::string FindWaveFile(int n);
+// The effects are short: a minute of CD-quality stereo is 10 MiB.
+inline constexpr std::size_t kMaxWaveFileBytes = std::size_t{16} << 20;
 
 // The simple player's images: each whole wave file read into memory and made ready to play.
 // A file that is missing or cannot be read completely leaves its effect silent.

@@ -2,6 +2,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -353,6 +354,25 @@ std::string UserDataDirectory() {
 bool FileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+RenameResult RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return RenameResult::kDone;
+    }
+    if (errno == EEXIST) return RenameResult::kTargetExists;
+    if (errno != EINVAL && errno != ENOSYS) return RenameResult::kFailed;
+    // A file system without the no-replace rename: a hard link cannot replace either.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return errno == EEXIST ? RenameResult::kTargetExists : RenameResult::kFailed;
+    }
+    ::unlink(from.c_str());
+    return RenameResult::kDone;
 }
 
 void SetWriteFaultForTesting(long long bytesBeforeFailure) {

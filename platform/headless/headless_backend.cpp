@@ -56,7 +56,7 @@ void HeadlessBackend::DestroyWindow(WindowId window) {
     Window* w = Find(window);
     if (!w || w->destroying) return;
     w->destroying = true;
-    if (w->userData && proc_) proc_(window, WM_DESTROY, 0, 0);
+    if (WindowProc proc = proc_.load(); w->userData && proc) proc(window, WM_DESTROY, 0, 0);
     {
         std::lock_guard<std::mutex> lock(windowsMutex_);
         windows_.erase(window);
@@ -119,8 +119,8 @@ void HeadlessBackend::ResizeClient(WindowId window, int width, int height) {
     w->screen.assign(static_cast<std::size_t>(width) * height * 3, 0);
     if (postSizeMessages) {
         PostMessage(window, WM_SIZE, SIZE_RESTORED, MakeSizeParam(width, height));
-    } else if (proc_) {
-        proc_(window, WM_SIZE, SIZE_RESTORED, MakeSizeParam(width, height));
+    } else if (WindowProc proc = proc_.load()) {
+        proc(window, WM_SIZE, SIZE_RESTORED, MakeSizeParam(width, height));
     }
 }
 
@@ -202,7 +202,7 @@ void HeadlessBackend::DispatchMessage(const Message& msg) {
     bool input = (msg.message >= WM_KEYDOWN && msg.message <= WM_CHAR) ||
                  (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MBUTTONUP);
     if (input && !enabled) return;
-    if (proc_) proc_(msg.window, msg.message, msg.wParam, msg.lParam);
+    if (WindowProc proc = proc_.load()) proc(msg.window, msg.message, msg.wParam, msg.lParam);
 }
 
 int HeadlessBackend::PumpMessages() {
@@ -217,7 +217,8 @@ int HeadlessBackend::PumpMessages() {
 
 LResult HeadlessBackend::Send(WindowId window, std::uint32_t message, WParam wParam,
                               LParam lParam) {
-    return proc_ ? proc_(window, message, wParam, lParam) : 0;
+    WindowProc proc = proc_.load();
+    return proc ? proc(window, message, wParam, lParam) : 0;
 }
 
 void HeadlessBackend::ShowMessageBox(const std::string& title, const std::string& text) {

@@ -101,7 +101,7 @@ public:
     void ActivateWindow(WindowId window) override { active_ = window; }
     void SetTitle(WindowId window, const std::string& text) override;
     void Present(WindowId window, const SurfaceView& surface, const Rect& rect) override;
-    void SetWindowProc(WindowProc proc) override { proc_ = proc; }
+    void SetWindowProc(WindowProc proc) override { proc_.store(proc); }
     void PostMessage(WindowId window, std::uint32_t message, WParam wParam, LParam lParam) override;
     void PostQuit() override;
     bool GetMessage(Message& msg) override;

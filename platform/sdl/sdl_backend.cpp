@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/key_flags.h"
 #include "platform/sdl/keymap.h"
 #include "platform/text_encoding.h"
 
@@ -41,15 +42,41 @@ namespace {
 // is stuck lets this run out.
 constexpr auto kUiCallTimeout = std::chrono::milliseconds(1000);
 
-// Ending signals (SIGINT, SIGTERM) reach the loop through a pipe: the handler only writes one
-// byte, which is async-signal-safe, and a watcher thread turns it into a message.
+// Ending signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) reach the loop through a pipe: the handler
+// only writes one byte, which is async-signal-safe, and a watcher thread turns it into a
+// message.
 int signalPipe[2] = {-1, -1};
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// What the program does when the display connection is gone; set by SetDisplayLostHandler.
+std::atomic<void (*)()> displayLostHandler{nullptr};
+// Set once the display connection is gone: nothing may talk to the display any more.
+std::atomic<bool> displayLost{false};
 
 extern "C" void OnEndSignal(int) {
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
     errno = saved;
+}
+
+// SDL hands an X window's title to the desktop (_NET_WM_NAME) through Xlib's conversion for
+// the C locale, which refuses anything beyond ASCII and leaves the old name in place: a dialog
+// would keep the name it was created with instead of "Options — Bubble Drizzler". The UTF-8
+// name is set here directly; other video drivers take SDL's way.
+void SetDesktopTitle(SDL_Window* sdl, const std::string& utf8) {
+    SDL_SetWindowTitle(sdl, utf8.c_str());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    const Window xwindow = info.info.x11.window;
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom type = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, xwindow, name, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()),
+                    static_cast<int>(utf8.size()));
+    XFlush(display);
 }
 
 class SdlBackend final : public Backend {
@@ -120,7 +147,12 @@ public:
             if (!sdl) return;
             switch (mode) {
                 case ShowMode::Show:
+                    // A new window, a dialog over a game included, takes the keyboard as it
+                    // would under a desktop that activates new windows; without a window
+                    // manager nobody else would give it.
                     SDL_ShowWindow(sdl);
+                    SDL_RaiseWindow(sdl);
+                    SDL_SetWindowInputFocus(sdl);
                     break;
                 case ShowMode::Minimize:
                     SDL_MinimizeWindow(sdl);
@@ -128,6 +160,7 @@ public:
                 case ShowMode::Restore:
                     SDL_RestoreWindow(sdl);
                     SDL_RaiseWindow(sdl);
+                    SDL_SetWindowInputFocus(sdl);
                     break;
             }
         });
@@ -189,14 +222,18 @@ public:
 
     void ActivateWindow(WindowId window) override {
         OnMain([this, window] {
-            if (SDL_Window* sdl = Sdl(window)) SDL_RaiseWindow(sdl);
+            SDL_Window* sdl = Sdl(window);
+            if (!sdl) return;
+            // Raising alone leaves the keyboard nowhere once the dialog that had it is gone:
+            // the owner gets it back, as an owned window's end gives it on other desktops.
+            SDL_RaiseWindow(sdl);
+            SDL_SetWindowInputFocus(sdl);
         });
     }
 
     void SetTitle(WindowId window, const std::string& text) override {
-        std::string utf8 = Latin1ToUtf8(text);
-        OnMain([this, window, utf8] {
-            if (SDL_Window* sdl = Sdl(window)) SDL_SetWindowTitle(sdl, utf8.c_str());
+        OnMain([this, window, utf8 = text] {
+            if (SDL_Window* sdl = Sdl(window)) SetDesktopTitle(sdl, utf8);
         });
     }
 
@@ -433,6 +470,7 @@ private:
     // SDL's video calls belong to the UI thread; calls from the clock thread are queued for it
     // and never waited for.
     void OnMain(std::function<void()> fn) {
+        if (displayLost) return;
         if (OnMainThread()) {
             fn();
             return;
@@ -534,7 +572,7 @@ WindowId SdlBackend::CreateWindow(const WindowDesc& desc) {
 
 WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
     AssertUiThread("CreateWindow");
-    std::string title = Latin1ToUtf8(desc.title);
+    const std::string& title = desc.title;  // UTF-8, as every title
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     bool shaped = true;
     SDL_Window* sdl =
@@ -544,6 +582,7 @@ WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
         sdl = SDL_CreateWindow(title.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
     }
     if (!sdl) return 0;
+    if (!title.empty()) SetDesktopTitle(sdl, title);
     if (!iconTried_) {
         iconTried_ = true;
         std::string path = ResolveFileName(ProgramDirectory(), "icon.bmp");
@@ -744,6 +783,13 @@ void SdlBackend::Flush() {
 
 void SdlBackend::RunMainCalls() {
     for (;;) {
+        // Without a display the forwarded calls cannot be made; their callers stop waiting on
+        // their own.
+        if (displayLost) {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            mainCalls_.clear();
+            return;
+        }
         std::function<void()> fn;
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
@@ -901,7 +947,8 @@ void SdlBackend::Translate(const SDL_Event& e) {
                 keyState_[static_cast<std::size_t>(vk)] = down;
             RecordKeys();  // Shift and Control stay down while the other one of the pair is
             if (!vk) return;
-            Post(e.key.windowID, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(vk), 1);
+            const LParam control = (e.key.keysym.mod & KMOD_CTRL) != 0 ? kKeyWithControl : 0;
+            Post(e.key.windowID, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(vk), 1 | control);
             // Keys that type a control character, as the desktop's translation of keys does.
             if (down && (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)) {
                 Post(e.key.windowID, WM_CHAR, static_cast<WParam>(vk), 1);
@@ -952,6 +999,11 @@ void SdlBackend::Translate(const SDL_Event& e) {
         case SDL_DISPLAYEVENT:
             RefreshScreenSize();
             return;
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            // The desktop asks the program to end: as an ending signal does.
+            Post(0, WM_ENDSESSION, 0, 0);
+            return;
         default:
             return;  // the wake-up event only ends the wait
     }
@@ -974,14 +1026,12 @@ void SdlBackend::WatchEndSignals() {
     // A second signal while the first is handled ends the program the hard way, as a user who
     // presses Ctrl+C twice expects.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int sig : kEndSignals) sigaction(sig, &action, nullptr);
 }
 
 void SdlBackend::StopWatchingEndSignals() {
     if (!signalWatcher_.joinable()) return;
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int sig : kEndSignals) std::signal(sig, SIG_DFL);
     const char byte = 0;
     [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
     signalWatcher_.join();
@@ -999,7 +1049,25 @@ int ReportXError(Display*, XErrorEvent* e) {
     return 0;
 }
 
+// The connection to the X server is gone (the server ended, or the session with it). Xlib calls
+// this from whichever call found out, on the UI thread, and ends the process with exit() if it
+// returns: static objects would then be destroyed under the frame clock's thread, which kept
+// the process alive, spinning, instead. The program's handler keeps what it must keep without
+// the display; the process then ends here.
+int OnXConnectionLost(Display*) {
+    if (displayLost.exchange(true)) std::_Exit(0);  // lost again while handling the first
+    static const char kLine[] = "bubble-drizzler: the display connection was lost\n";
+    [[maybe_unused]] ssize_t n = write(2, kLine, sizeof kLine - 1);
+    if (void (*handler)() = displayLostHandler.load()) handler();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 }  // namespace
+
+void SetDisplayLostHandler(void (*handler)()) {
+    displayLostHandler = handler;
+}
 
 std::unique_ptr<Backend> CreateSdlBackend(std::string* whyNot) {
     auto refuse = [whyNot](std::string why) -> std::unique_ptr<Backend> {
@@ -1008,14 +1076,18 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* whyNot) {
     };
     // Installed before SDL's video starts, so SDL's own handler passes errors on to it.
     XSetErrorHandler(&ReportXError);
+    XSetIOErrorHandler(&OnXConnectionLost);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The window surface must be the plain X framebuffer: an accelerated one makes SDL recreate
     // the OS window on first use, which drops its rounded shape. Dirty rectangles are small,
     // so the unaccelerated path is also the cheaper one.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // The back end handles SIGINT and SIGTERM itself: SDL's own handlers only make an SDL_QUIT.
+    // The back end handles the ending signals itself: SDL's own handlers only make an SDL_QUIT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Closing a window is the game's to answer (a game asks before it quits); SDL's quit event
+    // is kept for the desktop asking the program to end.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Desktops group a window with its launcher by the window's class (X11 WM_CLASS, Wayland
     // app id), which must be the desktop entry's name. SDL 2 takes it from the environment
     // only, when video starts; a class the user set there is kept.

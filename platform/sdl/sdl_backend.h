@@ -14,4 +14,9 @@ namespace platform {
 // clients yet.
 std::unique_ptr<Backend> CreateSdlBackend(std::string* whyNot = nullptr);
 
+// What to do when the display connection is lost (the display server or the session ended):
+// `handler` runs once on the UI thread, with no display to talk to, and the process then ends
+// with code 0. Without a handler the process just ends.
+void SetDisplayLostHandler(void (*handler)());
+
 }  // namespace platform

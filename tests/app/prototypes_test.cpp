@@ -110,6 +110,7 @@ TEST_F(PrototypesTest, EveryTableLoadsFromTheGeneratedAssetsAndIsReleased) {
     ExpectKeptClips(CommonClips, "CommonClips", 0, true);
     ExpectKeptClips(BallPrototypes, "BallPrototypes", 0, false);
     ExpectKeptClips(FragmentPrototypes, "FragmentPrototypes", 0, false);
+    ExpectKeptClips(KeyboardClips, "KeyboardClips", 0, true);
     // The letters are bouncing sprites: 38 caption glyphs, 10 score digits.
     EXPECT_NE(dynamic_cast<ABallStr*>(static_cast<OGraph*>(AlphabetClips[0])), nullptr);
     EXPECT_EQ(AlphabetClips[0]->frameCount, 38);

@@ -19,6 +19,10 @@
 #include "controls/button.h"
 #include "controls/edit.h"
 #include "engine/frame_clock.h"
+#include "engine/geometry.h"
+#include "graphics/bitmap.h"
+#include "graphics/clip.h"
+#include "graphics/prototype_tables.h"
 #include "graphics/string_b.h"
 #include "graphics/text.h"
 #include "persistence/data_path.h"
@@ -437,6 +441,13 @@ TEST_F(ScoreWindowsTest, ClearWithYesEmptiesTheCategoryAndNoKeepsIt) {
             left.push_back(it->second.name);
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(Rows(scores), c.yes ? std::vector<Row>(OWndScores::kRows) : shown);
+        // After yes nothing of the category is left to send or delete: both buttons go, and
+        // the window's own copy of the table no longer holds the deleted results.
+        EXPECT_EQ(scores->sendButton->visible, !c.yes);
+        EXPECT_EQ(scores->clearButton->visible, !c.yes);
+        backend->openedUrls.clear();
+        scores->SendBestResult();
+        EXPECT_EQ(backend->openedUrls.size(), c.yes ? 0u : 1u);
         scores->Close();
         fs::remove(TablePath());
     }
@@ -482,6 +493,110 @@ TEST_F(ScoreWindowsTest, CloseButtonUnpausesTheGameAndCloses) {
     Click(scores, scores->closeButton);
     EXPECT_FALSE(OWindow::IsLive(scores));
     EXPECT_FALSE(owner->paused);
+    EXPECT_EQ(owner->newGames, 0);
+}
+
+// Over a zoomed game the result, the Top10 and its clear confirmation open at the game's
+// zoom, each named for the desktop.
+TEST_F(ScoreWindowsTest, ResultTop10AndClearFollowTheOwnersZoomWithTheirTitles) {
+    WriteTable({"2024-1-1\tAnn\t12\t500"});
+    ASSERT_TRUE(owner->SetClientSize(640, 480));
+    backend->PumpMessages();
+    OWndResult* result = OpenResult(100, 0, 1);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->clientWidth, Nearest(336 * 0.8));
+    EXPECT_EQ(result->clientHeight, Nearest(510 * 0.8));
+    EXPECT_EQ(backend->FindWindow(result->osWindow)->title, "Game over \u2014 Bubble Drizzler");
+    result->Close();
+    OWndScores* scores = OpenScores("12");
+    ASSERT_NE(scores, nullptr);
+    EXPECT_EQ(scores->clientWidth, Nearest(336 * 0.8));
+    EXPECT_EQ(scores->clientHeight, Nearest(540 * 0.8));
+    EXPECT_EQ(backend->FindWindow(scores->osWindow)->title, "Top 10 \u2014 Bubble Drizzler");
+    scores->OnButton(scores->clearButton, OControl::kEventClicked);
+    backend->PumpMessages();
+    auto* confirm = dynamic_cast<OWndScoresClear*>(LiveWindows().back());
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->clientWidth, Nearest(340 * 0.8));
+    EXPECT_EQ(confirm->clientHeight, Nearest(300 * 0.8));
+    const auto s = backend->WindowRect(scores->osWindow);
+    const auto c = backend->WindowRect(confirm->osWindow);
+    EXPECT_EQ(c.left, s.left + (s.Width() - c.Width()) / 2) << "centred on its owner";
+}
+
+// A game that ended with its board cleared opens the result with a picture and title of its
+// own; a game over keeps the game-over picture.
+TEST_F(ScoreWindowsTest, ResultOfAClearedBoardShowsItsOwnPicture) {
+    GameDialogs dialogs;
+    InstallScoreWindows(dialogs);
+    OWindow::creation = {800, 600, 0xFFCCCC, 3};
+    auto* game = new AGameDrizzle(nullptr);
+    ASSERT_TRUE(OWindow::Open(game));
+    for (bool cleared : {true, false}) {
+        SCOPED_TRACE(cleared ? "cleared" : "overflow");
+        // The end as the rules leave it: announced, the board empty, overflowed or not.
+        for (DrizzleBall*& cell : game->rules.cells)
+            if (cell) game->DestroyBall(cell), cell = nullptr;
+        game->rules.endPosted = true;
+        game->rules.overflow = !cleared;
+        game->rules.score = 90000;
+        dialogs.result(*game);
+        auto* result = dynamic_cast<OWndResult*>(LiveWindows().back());
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->boardCleared, cleared);
+        EXPECT_EQ(backend->FindWindow(result->osWindow)->title,
+                  cleared ? "Board clear \u2014 Bubble Drizzler" : "Game over \u2014 Bubble Drizzler");
+        // The picture at (10, 10) is the one of that end.
+        // A clone draws from its template's pixels.
+        auto pixelsOf = [](const OClip* c) -> const void* {
+            if (!c || c->frames.empty()) return nullptr;
+            const auto* b = dynamic_cast<const OBitmap*>(c->frames[0].Get());
+            return b ? b->store.get() : nullptr;
+        };
+        const void* expected = pixelsOf(CommonClips[cleared ? 11 : 5]);
+        ASSERT_NE(expected, nullptr);
+        int found = 0;
+        for (const GraphRef& ref : result->graphList) {
+            const auto* clip = dynamic_cast<const OClip*>(ref.Get());
+            if (clip && clip->windowPos.x == 10 && clip->windowPos.y == 10 &&
+                pixelsOf(clip) == expected)
+                ++found;
+        }
+        EXPECT_EQ(found, 1);
+        result->Close();
+    }
+}
+
+// Esc closes the Top10 window and answers no in its clear confirmation, after the button
+// delay like a click; in the result window it does nothing, so that no entry is lost by it.
+TEST_F(ScoreWindowsTest, EscClosesTop10AndItsConfirmationButNotTheResult) {
+    WriteTable({"2024-1-1\tAnn\t12\t500"});
+    owner->paused = true;
+    OWndScores* scores = OpenScores("12");
+    scores->OnButton(scores->clearButton, OControl::kEventClicked);
+    backend->PumpMessages();
+    auto* confirm = dynamic_cast<OWndScoresClear*>(LiveWindows().back());
+    ASSERT_NE(confirm, nullptr);
+    confirm->OnPress(platform::VK_ESCAPE, 0, 0);
+    Tick(confirm, 20);
+    Tick(confirm, OKillWindowButton::kButtonDelayMs + 1);
+    backend->PumpMessages();
+    EXPECT_FALSE(OWindow::IsLive(confirm));
+    EXPECT_EQ(ReadTable().records.size(), 1u) << "Esc is no: nothing deleted";
+    ASSERT_TRUE(OWindow::IsLive(scores));
+    scores->OnPress(platform::VK_ESCAPE, 0, 0);
+    Tick(scores, 20);
+    Tick(scores, OKillWindowButton::kButtonDelayMs + 1);
+    backend->PumpMessages();
+    EXPECT_FALSE(OWindow::IsLive(scores));
+    EXPECT_FALSE(owner->paused);
+
+    OWndResult* result = OpenResult(90, 0, 0);
+    result->OnPress(platform::VK_ESCAPE, 0, 0);
+    Tick(result, 20);
+    Tick(result, OKillWindowButton::kButtonDelayMs + 1);
+    backend->PumpMessages();
+    EXPECT_TRUE(OWindow::IsLive(result));
     EXPECT_EQ(owner->newGames, 0);
 }
 

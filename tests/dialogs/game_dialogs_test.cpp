@@ -49,9 +49,11 @@ TEST_F(GameDialogsTest, OpenersSizeTheirDialogsAndFollowTheGamesZoom) {
             EXPECT_EQ(dialog->clientWidth, Nearest(c.width * zoom / 800.0));
             EXPECT_EQ(dialog->clientHeight, Nearest(c.height * zoom / 800.0));
             EXPECT_EQ(dialog->backgroundColour, c.colour ? c.colour : 0x123456u);
+            // Centred on the game, which a zoom re-centres with its region's offset.
+            const auto g = backend->WindowRect(game->osWindow);
             const auto r = backend->WindowRect(dialog->osWindow);
-            EXPECT_EQ(r.left, (1280 - dialog->clientWidth) / 2);
-            EXPECT_EQ(r.top, (1024 - dialog->clientHeight) / 2);
+            EXPECT_EQ(r.left, g.left + (g.Width() - dialog->clientWidth) / 2);
+            EXPECT_EQ(r.top, g.top + (g.Height() - dialog->clientHeight) / 2);
             EXPECT_TRUE(game->disabled);
             dialog->Close();
             EXPECT_FALSE(game->disabled);
@@ -78,6 +80,64 @@ TEST_F(GameDialogsTest, DialogOpenedByAGameButtonGetsTheMouse) {
     // The pointer moves on to the dialog and its controls answer.
     Click(options, options->effectsBox);
     EXPECT_FALSE(effectsOn);
+}
+
+}  // namespace
+
+namespace {
+
+// A game moved aside (or to another monitor) keeps its dialogs on it, each at the game's zoom
+// and named for the desktop; the title says which question the quit window asks.
+TEST_F(GameDialogsTest, DialogsOpenCentredOnAMovedGameAtItsZoomWithTheirOwnTitles) {
+    struct Case {
+        const char* title;
+        void (*open)(AGameDrizzle&);
+        int width, height;
+    };
+    const Case cases[] = {
+        {"Options \u2014 Bubble Drizzler", [](AGameDrizzle& g) { g.OpenOptions(); }, 351, 530},
+        {"Help \u2014 Bubble Drizzler", [](AGameDrizzle& g) { g.OpenHelp(); }, 600, 520},
+        {"Restart? \u2014 Bubble Drizzler", [](AGameDrizzle& g) { g.OpenRestartConfirmation(); },
+         340, 300},
+        {"Quit? \u2014 Bubble Drizzler",
+         [](AGameDrizzle& g) { g.OpenQuitConfirmation("QUIT THE", "GAME ?"); }, 340, 300},
+        {"New game? \u2014 Bubble Drizzler",
+         [](AGameDrizzle& g) { g.OpenQuitConfirmation("START NEW", "GAME ?"); }, 340, 300},
+    };
+    OpenGame();
+    EXPECT_EQ(backend->FindWindow(game->osWindow)->title, "Bubble Drizzler");
+    Click(game, 775, 250);  // zoom out to 640
+    ASSERT_EQ(game->outerWidth, 640);
+    ASSERT_TRUE(game->MoveTo(20, 30));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        c.open(*game);
+        backend->PumpMessages();
+        OWindow* dialog = LiveWindows().back();
+        ASSERT_NE(dialog, game);
+        EXPECT_EQ(backend->FindWindow(dialog->osWindow)->title, c.title);
+        EXPECT_EQ(dialog->clientWidth, Nearest(c.width * 0.8));
+        EXPECT_EQ(dialog->clientHeight, Nearest(c.height * 0.8));
+        const auto r = backend->WindowRect(dialog->osWindow);
+        EXPECT_EQ(r.left, 20 + (640 - r.Width()) / 2);
+        EXPECT_EQ(r.top, 30 + (480 - r.Height()) / 2);
+        dialog->Close();
+    }
+}
+
+// The small logo stands inside the frame's publisher spot: a click on it opens one page.
+TEST_F(GameDialogsTest, OneClickOnTheSmallLogoOpensThePublisherPageOnce) {
+    OpenGame();
+    OButton* logo = game->logoButtons[1];
+    ASSERT_TRUE(OGraph::IsLive(logo));
+    Click(game, logo);
+    WaitForButton(game);
+    EXPECT_EQ(backend->openedUrls, std::vector<std::string>{OKillWindowButton::PublisherUrl()});
+    // The large logo, outside the spot, opens it by itself.
+    backend->openedUrls.clear();
+    Click(game, game->logoButtons[0]);
+    WaitForButton(game);
+    EXPECT_EQ(backend->openedUrls.size(), 1u);
 }
 
 }  // namespace

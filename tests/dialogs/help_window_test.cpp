@@ -23,10 +23,8 @@ Painted PaintedBox(const OWindow& w, const OText& t) {
     font.height = Trunc(font.height * sy);
     const platform::TextExtent ext = platform::MeasureText(font, t.text);
     const std::string letters = t.text.substr(0, t.text.find_last_not_of(' ') + 1);
-    const int left =
-        Trunc(Trunc(t.windowPos.x) * sx) + Nearest((t.measuredWidth * sx - ext.width) * 0.5);
-    const int top =
-        Trunc(Trunc(t.windowPos.y) * sy) + Nearest((t.measuredHeight * sy - ext.height) * 0.5);
+    const int left = Nearest(Trunc(t.windowPos.x) * sx + (t.measuredWidth * sx - ext.width) * 0.5);
+    const int top = Nearest(Trunc(t.windowPos.y) * sy + (t.measuredHeight * sy - ext.height) * 0.5);
     return {left, left + platform::TextWidth(font, letters), top, top + ext.height};
 }
 

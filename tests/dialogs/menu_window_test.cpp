@@ -183,4 +183,73 @@ TEST_F(MenuTest, OverAGameAnotherGameLeavesTheFirstWithASaveAndOpensTheOther) {
     EXPECT_TRUE(std::filesystem::exists(dir / "save1.dat"));
 }
 
+// The item under the pointer lights up, and Up, Down and Enter drive the same choice.
+TEST_F(MenuTest, ThePointersItemLightsUpAndTheKeysChooseIt) {
+    OWndMenu* menu = ToMainMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(OGraph::IsLive(menu->litBar));
+    EXPECT_FALSE(menu->litBar->visible);
+    struct Case {
+        int x, y;
+        int lit;
+    };
+    for (const Case& c : {Case{200, 140, 0}, Case{200, 160, 1}, Case{30, 220, 2},
+                          Case{200, 60, -1}, Case{5, 140, -1}}) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        backend->PostMessage(menu->osWindow, platform::WM_MOUSEMOVE, 0,
+                             platform::MakePointParam(c.x, c.y));
+        Pump();
+        EXPECT_EQ(menu->litItem, c.lit);
+        EXPECT_EQ(menu->litBar->visible, c.lit >= 0);
+        if (c.lit >= 0) EXPECT_EQ(menu->litBar->windowPos.y, OWndMenu::kLitBarTop + 40 * c.lit);
+    }
+    // With nothing lit Down starts at the top; it stops at the last item; Up goes back.
+    Key(menu, platform::VK_DOWN);
+    EXPECT_EQ(menu->litItem, 0);
+    for (int i = 0; i < 4; ++i) Key(menu, platform::VK_DOWN);
+    EXPECT_EQ(menu->litItem, 2);
+    Key(menu, platform::VK_UP);
+    EXPECT_EQ(menu->litItem, 1);
+    EXPECT_TRUE(menu->litBar->visible);
+    Key(menu, platform::VK_RETURN);
+    AGameDrizzle* opened = Screen<AGameDrizzle>();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GameKind(), 1);
+    EXPECT_EQ(Count<OWndMenu>(), 0);
+}
+
+TEST_F(MenuTest, OverAGameEnterOnTheLitOtherGameSwitchesToIt) {
+    OWndMenu* menu = MenuOverGame(0);
+    ASSERT_NE(menu, nullptr);
+    Key(menu, platform::VK_UP);  // the last item: Bubbles
+    Key(menu, platform::VK_RETURN);
+    EXPECT_EQ(nextScreen, 6);
+    EXPECT_TRUE(game->closeRequest || game->rules.quitRequested);
+    EXPECT_EQ(Count<OWndMenu>(), 0);
+}
+
+// The close button does what Esc does, half a second after its click: over a game it returns
+// to it, as the main menu it ends the program.
+TEST_F(MenuTest, TheCloseButtonOverAGameReturnsToIt) {
+    OWndMenu* menu = MenuOverGame(0);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(OGraph::IsLive(menu->closeButton));
+    game->paused = true;
+    menu->OnCommand(menu->closeButton, OControl::kEventClicked);
+    for (int i = 0; i < 40 && Count<OWndMenu>() != 0; ++i) Frame(25);
+    EXPECT_EQ(Count<OWndMenu>(), 0);
+    EXPECT_EQ(Screen<AGameDrizzle>(), game);
+    EXPECT_FALSE(game->paused);
+    EXPECT_FALSE(game->closeRequest);
+}
+
+TEST_F(MenuTest, TheMainMenusCloseButtonEndsTheProgram) {
+    OWndMenu* main = ToMainMenu();
+    ASSERT_NE(main, nullptr);
+    main->OnCommand(main->closeButton, OControl::kEventClicked);
+    for (int i = 0; i < 40 && !backend->QuitPosted(); ++i) Frame(25);
+    EXPECT_TRUE(backend->QuitPosted());
+    EXPECT_EQ(nextScreen, kScreenEnd);
+}
+
 }  // namespace

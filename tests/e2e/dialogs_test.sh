@@ -48,7 +48,7 @@ open_dialog() {  # name x y
     # under it included: the first move there leaves a control for the button.
     click_game "$2" "$3"
     for _ in $(seq 100); do
-      dialog=$(xdotool search --name '^Dialog window$' 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
+      dialog=$(xdotool search --name ' Bubble Drizzler$' 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
       sleep 0.1
     done
     [ -n "$dialog" ] && break
@@ -61,7 +61,7 @@ open_dialog() {  # name x y
 # Waits up to 20 s for the dialog to close.
 closed_dialog() {
   for _ in $(seq 200); do
-    xdotool search --name '^Dialog window$' >/dev/null 2>&1 || { echo "ok: $1 closed"; return 0; }
+    xdotool search --name ' Bubble Drizzler$' >/dev/null 2>&1 || { echo "ok: $1 closed"; return 0; }
     sleep 0.1
   done
   echo "FAIL: $1 still open"

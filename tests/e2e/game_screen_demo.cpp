@@ -3,7 +3,7 @@
 // folder holds the clips and sounds (or links to them) and receives the save. Esc asks the
 // screen to be left for another one, as the menu does; once the game has saved itself the
 // window closes and the program ends. When the board first waits for a click, the window
-// position of a ball in a group is printed for the check that drives it.
+// position of a ball in a group and its cell index are printed for the checks that drive it.
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,6 +69,8 @@ public:
             if (size >= 2) {
                 std::printf("group %d %d cells %zu score %d\n", int(p.x) + 16, int(p.y) + 16, size,
                             rules.score);
+                // The same ball by its cell index, for the check that plays by keyboard.
+                std::printf("cell %d\n", i);
                 std::fflush(stdout);
                 return;
             }

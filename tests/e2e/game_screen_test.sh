@@ -95,7 +95,7 @@ still_shot unzoomed
 # The help button pauses the game: the board darkens under the overlay and the captions show.
 # The help window opens centred on the screen; the panel's right edge stays in view.
 xdotool mousemove $((wx + 700)) $((wy + 17)) click 1
-for _ in $(seq 200); do help=$(xdotool search --name '^Dialog window$' 2>/dev/null | head -n 1) && [ -n "$help" ] && break; sleep 0.1; done
+for _ in $(seq 200); do help=$(xdotool search --name ' Bubble Drizzler$' 2>/dev/null | head -n 1) && [ -n "$help" ] && break; sleep 0.1; done
 away
 # The overlay shows at the game's next tick, which a sanitizer build on a loaded machine may be
 # seconds late for.
@@ -110,7 +110,7 @@ expect "pause darkens the game" "$paused" "v < 0.8"
 if [ -n "${help:-}" ]; then
   eval "$(xdotool getwindowgeometry --shell "$help")"
   xdotool mousemove $((X + 455)) $((Y + 444)) click 1
-  for _ in $(seq 200); do xdotool search --name '^Dialog window$' >/dev/null 2>&1 || break; sleep 0.1; done
+  for _ in $(seq 200); do xdotool search --name ' Bubble Drizzler$' >/dev/null 2>&1 || break; sleep 0.1; done
 fi
 
 # Esc leaves for another screen: the game saves itself and the program ends.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Real-window check of the game as a package installs it: started by its command from an
 # unpacked, read-only tree with a fresh home, it shows the intro, takes a click, shows the menu,
-# ends on Esc with exit code 0, and writes its settings into the XDG data folder only.
+# ends on Esc with exit code 0, and writes its settings into the XDG data folder only; the record
+# files an earlier run left in the program directory are moved there, never over newer ones.
 # Usage: installed_game_test.sh <unpacked root> <desktop id> [output folder] [recordfile]
 set -euo pipefail
 root="$(cd "$1" && pwd)"
@@ -28,10 +29,19 @@ rm -rf "$home" "$xdg"
 mkdir -p "$home"
 rm -f "$out"/*.png "$out"/*.log
 
+# An earlier version, run as root, left record files in the program directory; the player's
+# XDG data folder already holds a newer save of one packing.
+printf 'earlier save of Hexagons' >"$progdir/save1.dat"
+printf 'earlier save of Bubbles' >"$progdir/save2.dat"
+touch -d '2 days ago' "$progdir/save1.dat" "$progdir/save2.dat"
+mkdir -p "$xdg/bubble-drizzler"
+printf 'newer save of Bubbles' >"$xdg/bubble-drizzler/save2.dat"
+trap 'rm -f "$progdir/save1.dat" "$progdir/save2.dat"' EXIT
+
 # The installed program directory cannot be written. Root may write into any folder whatever
 # its mode, so there the game runs in a mount namespace that sees the folder read-only.
 chmod -R a-w "$progdir"
-trap 'chmod -R u+w "$progdir" 2>/dev/null || true' EXIT
+trap 'chmod -R u+w "$progdir" 2>/dev/null || true; rm -f "$progdir/save1.dat" "$progdir/save2.dat"' EXIT
 launch=()
 if touch "$progdir/.probe" 2>/dev/null; then
   rm -f "$progdir/.probe"
@@ -43,7 +53,11 @@ fi
 env -u SDL_VIDEO_X11_WMCLASS -u SDL_VIDEO_WAYLAND_WMCLASS HOME="$home" XDG_DATA_HOME="$xdg" \
   "${launch[@]}" "$command" >"$out/game.log" 2>&1 &
 pid=$!
-cleanup() { kill "$pid" 2>/dev/null || true; chmod -R u+w "$progdir" 2>/dev/null || true; }
+cleanup() {
+  kill "$pid" 2>/dev/null || true
+  chmod -R u+w "$progdir" 2>/dev/null || true
+  rm -f "$progdir/save1.dat" "$progdir/save2.dat"
+}
 trap cleanup EXIT
 
 win=$(wait_for_window "Bubble Drizzler") || { echo "FAIL: no window"; cat "$out/game.log"; exit 1; }
@@ -88,9 +102,14 @@ else
   bad "no main menu after the click"
 fi
 
-# Nothing saved yet, so the XDG data folder is not made yet.
-[ ! -e "$xdg/bubble-drizzler" ] && ok "no data folder before anything is saved" ||
-  bad "data folder made before anything was saved: $(ls -A "$xdg/bubble-drizzler")"
+# Before anything is saved the XDG data folder holds the lock of the running copy and the
+# earlier run's files: the older one moved over, the newer one kept.
+held=$(ls -A "$xdg/bubble-drizzler" | tr '\n' ' ')
+[ "$held" = "instance.lock save1.dat save2.dat " ] && ok "data folder: $held" || bad "data folder holds: $held"
+cmp -s "$progdir/save1.dat" "$xdg/bubble-drizzler/save1.dat" &&
+  ok "the earlier run's save moved to the XDG data folder" || bad "save1.dat was not moved"
+[ "$(cat "$xdg/bubble-drizzler/save2.dat")" = "newer save of Bubbles" ] &&
+  ok "a newer save in the XDG data folder is kept" || bad "save2.dat was overwritten"
 
 start=$(date +%s%N)
 if close_with_escape "$pid" "$win"; then

@@ -39,7 +39,7 @@ geometry_of() { xdotool getwindowgeometry --shell "$1"; }
 wait_for_dialog() {
   local w
   for _ in $(seq 300); do
-    for w in $(xdotool search --name "Dialog window" 2>/dev/null); do
+    for w in $(xdotool search --name " Bubble Drizzler$" 2>/dev/null); do
       eval "$(geometry_of "$w")"
       if [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]; then echo "$w"; return 0; fi
     done
@@ -51,7 +51,7 @@ dialog_gone() {  # width height: true once no dialog of that size is left (up to
   local w found
   for _ in $(seq 150); do
     found=0
-    for w in $(xdotool search --name "Dialog window" 2>/dev/null); do
+    for w in $(xdotool search --name " Bubble Drizzler$" 2>/dev/null); do
       eval "$(geometry_of "$w")" 2>/dev/null || continue
       [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ] && found=1
     done

@@ -175,6 +175,34 @@ TEST_F(KillWindowButtonTest, PauseShowsOverlayAndCaptionsInTheNextTickAndTakesTh
     EXPECT_EQ(Screen(frame, 200, 200), before);
 }
 
+// The pause captions of a game screen stand where every dialog over it covers them whole
+// (dialogs are centred on the game; the smallest is 336 wide, the lowest 271 high), and
+// without a dialog they stand whole left of the panel, which starts at x 576.
+TEST_F(KillWindowButtonTest, PauseCaptionsLieWithinEveryDialogAndLeftOfThePanel) {
+    frame->paused = true;
+    TickAt(10100);
+    struct Size {
+        int width, height;
+    };
+    const Size dialogs[] = {{336, 510}, {336, 540}, {340, 300}, {351, 530}, {600, 520}, {400, 271}};
+    for (const AStringBStop* caption : {frame->pauseCaption.get(), frame->continueCaption.get()}) {
+        ASSERT_FALSE(caption->letters.empty());
+        for (const auto& letter : caption->letters) {
+            ASSERT_TRUE(letter.IsLive());
+            const double left = letter->windowPos.x, right = left + letter->size.x;
+            const double top = letter->windowPos.y, bottom = top + letter->size.y;
+            SCOPED_TRACE(caption->text + " letter at " + std::to_string(left));
+            EXPECT_LE(right, 576);
+            for (const Size& d : dialogs) {
+                EXPECT_GE(left, (800 - d.width) / 2);
+                EXPECT_LE(right, (800 + d.width) / 2);
+                EXPECT_GE(top, (600 - d.height) / 2);
+                EXPECT_LE(bottom, (600 + d.height) / 2);
+            }
+        }
+    }
+}
+
 struct ZoomCase {
     int gameKind;
     bool inset;  // the board games cut their left margin away and centre what shows

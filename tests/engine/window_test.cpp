@@ -52,7 +52,7 @@ TEST_F(WindowTest, OpensCentredWithTheRoundedRegionAndShown) {
     EXPECT_EQ(os->y, 234);
     EXPECT_EQ(os->regionCorner, 30);
     EXPECT_EQ(os->region, (IntRect{0, 0, 400, 300}));
-    EXPECT_EQ(os->title, "Main window");
+    EXPECT_EQ(os->title, "Bubble Drizzler");
     EXPECT_EQ(w->logicalWidth, 400);
     EXPECT_EQ(w->frameRate, 50);
     EXPECT_FALSE(w->suspended);
@@ -110,7 +110,7 @@ TEST_F(WindowTest, DialogIsModalToItsParentUntilDestroyed) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(parent->disabled);
     EXPECT_FALSE(backend->FindWindow(parent->osWindow)->enabled);
-    EXPECT_EQ(backend->FindWindow(dialog->osWindow)->title, "Dialog window");
+    EXPECT_EQ(backend->FindWindow(dialog->osWindow)->title, "Bubble Drizzler") << "until the dialog names itself";
 
     // Input to the disabled parent is dropped.
     auto* k = new TestControl();

@@ -1,11 +1,12 @@
-// Fuzz target: any record file through ReadText, the settings parser and the Top10 loader.
+// Fuzz target: any record file through the reader's decoding, the settings parser and the
+// Top10 loader.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "persistence/record_file.h"
 #include "persistence/scores_table.h"
@@ -13,37 +14,24 @@
 
 namespace {
 
-// The input goes into an in-memory file so that ReadText and Load run exactly as on disk.
-int memoryFile = -1;
-std::string memoryPath;
-
 void Check(bool condition) {
     if (!condition) std::abort();
 }
 
+// What the game does with the text of a record file, damaged or not: the settings parser and
+// the Top10 loader take whatever was deciphered. (Their save and reload round trips have a
+// target of their own, settings_table_fuzz, which feeds them any text directly.)
 void ThroughTheParsers(const std::string& text) {
     ParseSettings(text);
     Check(gameKind >= -1 && gameKind <= 7);
-
     TScoresTable table;
     table.LoadText(text);
-    // Every line the table writes must load back as one record.
-    const std::string saved = table.SaveText();
-    std::size_t lines = 0;
-    for (const char c : saved) lines += c == '\n';
-    TScoresTable back;
-    back.LoadText(saved);
-    Check(back.records.size() == lines);
-    table.RemoveCategory("12");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    memoryFile = ::memfd_create("record", 0);
-    if (memoryFile < 0) std::abort();
-    memoryPath = "/proc/self/fd/" + std::to_string(memoryFile);
-    // ReadText reports checksum mismatches on standard output; keep the fuzzer's log readable.
+    // A checksum mismatch is reported on standard output; keep the fuzzer's log readable.
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDOUT_FILENO);
     return 0;
@@ -62,16 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         file = EncodeRecordFile(text, key);
     }
-    Check(::ftruncate(memoryFile, 0) == 0);
-    Check(::pwrite(memoryFile, file.data(), file.size(), 0) == static_cast<ssize_t>(file.size()));
-
+    // ReadText is the safe whole-file read (covered by the unit tests; nothing in it depends
+    // on the content) followed by TextOfFile on the bytes. Writing and reading a file on
+    // every run cost more than everything else the run does.
     TScoresTable reader;
     std::string read;
-    const bool ok = reader.ReadText(memoryPath, read);
+    const bool ok = reader.TextOfFile(file, read);
     if (!raw) Check(ok && read == text);
     ThroughTheParsers(read);
-
-    TScoresTable loaded;
-    Check(loaded.Load(memoryPath) == 1);
     return 0;
 }

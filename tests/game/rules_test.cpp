@@ -156,6 +156,33 @@ TEST(Colours, LastBallsBurstByTheLastMissAnnounceTheFinalScoreOnce) {
     EXPECT_EQ(game->keyPresses, 1);
 }
 
+// The result tells a cleared board from a game over: only an end without an overflow, on an
+// empty board, is a board clear.
+TEST(Colours, OnlyAnEndOnAnEmptyBoardWithoutOverflowIsABoardClear) {
+    // Every ball alone among other colours: the one click is a miss.
+    std::string lonely(kCellCount, '.');
+    for (int i = 0; i < kCellCount; ++i) lonely[std::size_t(i)] = char('0' + i % 5);
+    struct Case {
+        const char* name;
+        std::string board;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"last balls burst by the last miss", BoardFromRows({"0"}), true},
+        {"full board, misses run out", lonely, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto game = QuietGame(PackingKind::Squares, c.board, Master);
+        ASSERT_EQ(game->rules.missesLeft, 1);
+        EXPECT_FALSE(game->rules.EndedWithBoardClear()) << "not before the end";
+        ASSERT_EQ(game->ClickCell(0, 0), 1);
+        RunUntilEnd(*game, 100000);
+        ASSERT_TRUE(game->rules.endPosted);
+        EXPECT_EQ(game->rules.EndedWithBoardClear(), c.cleared);
+    }
+}
+
 TEST(Misses, AllowancePerCycleBySkillAndClearedColours) {
     struct Case {
         int skill;

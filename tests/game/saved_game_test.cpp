@@ -321,4 +321,83 @@ TEST_F(SavedGameTest, ADamagedFileNeverBuildsHalfABoard) {
     }
 }
 
+TEST_F(SavedGameTest, ARefusedSaveKeepsOnlyItsSkillAndSpeed) {
+    // Cells out of range refuse the save; its header must not carry into the new game.
+    WriteSave(0, SquaresText({1, 9, 2, 2147483647, 2147483647, 5, 1, 2}, 7));
+    HeadlessGame game(PackingKind::Squares, Novice, 3);
+    game.rules.ResetState();
+    const int missesBefore = game.rules.missesLeft;
+    const int reloadBefore = game.rules.missReload;
+    const int coloursBefore = game.rules.coloursInPlay;
+    ASSERT_FALSE(RestoreGame(game.rules, 0));
+    EXPECT_EQ(game.rules.score, 0);
+    EXPECT_EQ(game.rules.bonus, 0);
+    EXPECT_EQ(game.rules.missesLeft, missesBefore);
+    EXPECT_EQ(game.rules.missReload, reloadBefore);
+    EXPECT_EQ(game.rules.coloursInPlay, coloursBefore);
+    EXPECT_EQ(game.rules.speed, 1) << "speed 9 is read back as 1";
+    EXPECT_EQ(game.rules.skill, Master);
+
+    // The caller starts a new game, and that is what the next save holds.
+    game.rules.NewGame();
+    ASSERT_TRUE(game.RunUntilQuiet(200000));
+    EXPECT_EQ(game.rules.score, 0);
+    EXPECT_EQ(game.rules.missesLeft, game.rules.MissAllowance());
+    ASSERT_TRUE(SaveGame(game.rules, 0, true));
+    HeadlessGame next(PackingKind::Squares, Novice, 3);
+    next.rules.ResetState();
+    ASSERT_TRUE(RestoreGame(next.rules, 0));
+    EXPECT_EQ(next.rules.score, 0);
+    EXPECT_EQ(next.rules.skill, Master);
+}
+
+TEST_F(SavedGameTest, ScoresStopAtTheHighestScoreWhateverTheSaveHolds) {
+    struct Case {
+        const char* label;
+        long long score, bonus;
+        std::int32_t restored;
+    };
+    const Case cases[] = {
+        {"the largest 32-bit score", 2147483647, 2147483647, kMaxScore},
+        {"just above the highest", 999999999, 0, kMaxScore},
+        {"one burst below the highest", 999999980, 0, 999999980},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // One colour everywhere: the click bursts the whole board, then the colour bonus and
+        // the board-clear bonus follow.
+        WriteSave(0, SquaresText({1, 1, 0, c.score, c.bonus, 5, 4, 4}, 0));
+        HeadlessGame game(PackingKind::Squares, Novice, 3);
+        game.rules.ResetState();
+        ASSERT_TRUE(RestoreGame(game.rules, 0));
+        EXPECT_EQ(game.rules.score, c.restored);
+        EXPECT_LE(game.rules.bonus, kMaxScore);
+        ASSERT_GT(game.ClickLargestGroup(), 0);
+        game.RunUntilQuiet(2000000);
+        for (int i = 0; i < 2000; ++i) game.Tick();
+        EXPECT_EQ(game.rules.score, kMaxScore);
+        EXPECT_LE(game.rules.bonus, kMaxScore);
+        EXPECT_GE(game.rules.bonus, 0);
+    }
+}
+
+TEST(ScoreAddition, HeldBetweenZeroAndTheHighestScore) {
+    struct Case {
+        std::int32_t total;
+        std::int64_t points;
+        std::int32_t sum;
+    };
+    const Case cases[] = {
+        {0, 10, 10},
+        {kMaxScore - 10, 10, kMaxScore},
+        {kMaxScore - 10, 6000, kMaxScore},
+        {kMaxScore, 10, kMaxScore},
+        {2147483647, 10, kMaxScore},
+        {5, -10, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AddScore(c.total, c.points), c.sum) << c.total << " + " << c.points;
+    }
+}
+
 }  // namespace

@@ -1,7 +1,18 @@
 // OClip: advancing at its own rate, frame commands, clones sharing pictures, loading.
 #include "graphics/clip.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <thread>
+
 #include "graphics/bitmap.h"
+#include "platform/files.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace {
@@ -114,6 +125,50 @@ TEST_F(ClipTest, WrongMagicThrowsLoadFileErrorAndReleasesTheClip) {
     EXPECT_EQ(OGraph::LiveCount(), before);
     EXPECT_THROW(OClip::CreateStatic("missing.clp"), LoadFileError);
     EXPECT_EQ(OGraph::LiveCount(), before);
+}
+
+// A clip name that leads to a pipe, a device or a huge file is refused at once, and the error
+// names the file and says what is wrong with it.
+TEST_F(ClipTest, APipeADeviceOrAHugeFileIsRefusedAtOnceSayingWhy) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.clp").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.clp");
+    WriteFile("huge.clp", WorkedExampleClip());
+    std::filesystem::resize_file(dir / "huge.clp", kMaxClipFileBytes + 1);
+    struct Case {
+        const char* name;
+        platform::ReadFailure failure;
+    };
+    const Case cases[] = {
+        {"pipe.clp", platform::ReadFailure::kNotRegularFile},
+        {"zero.clp", platform::ReadFailure::kNotRegularFile},
+        {"huge.clp", platform::ReadFailure::kTooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Loaded on a thread of its own: a reader that waits for the pipe's writer must fail
+        // this test, not hang it, so the pipe is opened for writing if the load does not end.
+        auto result = std::make_shared<std::promise<std::pair<std::string, std::string>>>();
+        std::future<std::pair<std::string, std::string>> done = result->get_future();
+        std::thread([result, name = std::string(c.name)] {
+            auto* clip = new OClip;
+            try {
+                OClip::LoadOrThrow(clip, name);
+                result->set_value({"", "loaded"});
+            } catch (const LoadFileError& e) {
+                result->set_value({e.path(), e.reason()});
+            }
+        }).detach();
+        if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the load waited on the file";
+            const int unblock = ::open((dir / "pipe.clp").c_str(), O_WRONLY | O_NONBLOCK);
+            if (unblock >= 0) ::close(unblock);
+            done.wait();
+            continue;
+        }
+        const auto [path, reason] = done.get();
+        EXPECT_EQ(path, (dir / c.name).string());
+        EXPECT_EQ(reason, platform::DescribeReadFailure(c.failure));
+    }
 }
 
 TEST_F(ClipTest, KindTwoRecordsTakeNoIndexAndRepeatedPicturesAreClones) {

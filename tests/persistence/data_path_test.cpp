@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 
@@ -116,6 +118,63 @@ TEST_F(DataPath, ReadingLooksInTheUserFolderFirstThenBesideTheProgram) {
               }),
               "");
     ::chmod(program.c_str(), 0755);
+}
+
+// An installed game writes into the user data folder even where its own folder could be
+// written (root, or an install into the user's home), and never reads beside itself.
+TEST_F(DataPath, AnInstalledGameKeepsItsFilesInTheUserFolderOnly) {
+    const std::string program = Folder("program"), user = Folder("user");
+    Touch(program + "state0.dat");
+    OverrideDataDirectories(DataDirectories{program, user, true});
+    EXPECT_EQ(DataFolder(), user);
+    EXPECT_EQ(ResolveDataPath("table.dat"), user + "table.dat");
+    EXPECT_EQ(ResolveDataPathForReading("state0.dat"), user + "state0.dat");
+    // Its pictures are still found beside it.
+    Touch(program + "icon.bmp");
+    EXPECT_EQ(ResolveDataPathForReading("icon.bmp"), program + "icon.bmp");
+    // A build keeps its files beside itself.
+    OverrideDataDirectories(DataDirectories{program, user, false});
+    EXPECT_EQ(DataFolder(), program);
+    EXPECT_EQ(ResolveDataPath("table.dat"), program + "table.dat");
+}
+
+TEST_F(DataPath, AnEarlierRunsRecordFilesMoveToTheUserFolderOnceNeverOverNewerOnes) {
+    namespace fs = std::filesystem;
+    const std::string program = Folder("program"), user = Folder("user");
+    auto write = [](const std::string& path, const std::string& text, int ageSeconds) {
+        std::ofstream(path) << text;
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
+    };
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    write(program + "state0.dat", "old settings", 100);
+    write(program + "save1.dat", "old save", 100);
+    write(program + "table.dat", "old table", 100);
+    write(program + "notes.txt", "not a record file", 100);
+    fs::create_directories(root_ / "user");
+    write(user + "table.dat", "newer table", 10);
+    const auto savedAt = fs::last_write_time(program + "save1.dat");
+
+    // A build moves nothing.
+    OverrideDataDirectories(DataDirectories{program, user, false});
+    EXPECT_EQ(MoveRecordFilesToUserFolder(), 0);
+    EXPECT_TRUE(fs::exists(program + "state0.dat"));
+
+    OverrideDataDirectories(DataDirectories{program, user, true});
+    EXPECT_EQ(MoveRecordFilesToUserFolder(), 2);
+    EXPECT_EQ(read(user + "state0.dat"), "old settings");
+    EXPECT_EQ(read(user + "save1.dat"), "old save");
+    EXPECT_EQ(fs::last_write_time(user + "save1.dat"), savedAt) << "keeps its time";
+    EXPECT_FALSE(fs::exists(program + "state0.dat"));
+    EXPECT_FALSE(fs::exists(program + "save1.dat"));
+    EXPECT_EQ(read(user + "table.dat"), "newer table") << "the newer one stays";
+    EXPECT_EQ(read(program + "table.dat"), "old table") << "the older one is not lost either";
+    EXPECT_FALSE(fs::exists(user + "notes.txt"));
+    // Once: the next start finds nothing to move.
+    EXPECT_EQ(MoveRecordFilesToUserFolder(), 0);
+    EXPECT_EQ(read(user + "table.dat"), "newer table");
 }
 
 }  // namespace

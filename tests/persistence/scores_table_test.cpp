@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include <vector>
 
 #include "tests/persistence/temp_folder.h"
@@ -111,6 +117,8 @@ TEST(ScoresTableLoad, TableOfTexts) {
         {"empty name", "d\t\t12\t9\n", {"/12/9"}},
         {"blank lines", "\n\n\r\n", {}},
         {"empty text", "", {}},
+        {"a score above the highest is held there", "d\tAnn\t12\t2147483647\n",
+         {"Ann/12/999999990"}},
     };
     for (const LoadCase& c : cases) {
         TScoresTable table;
@@ -159,6 +167,74 @@ TEST_F(ScoresTableFile, SaveAndLoadThroughTheRecordFile) {
     TScoresTable back;
     EXPECT_EQ(back.Load(path), 1);
     EXPECT_EQ(Listing(back), (std::vector<std::string>{"Ann/12/4210", "Bob/23/999"}));
+}
+
+// What an unreadable table.dat becomes when the next result is saved: kept aside whole,
+// never overwritten, and the new table holds the new result.
+TEST_F(ScoresTableFile, AnUnreadableTableIsKeptAsideBeforeANewOneIsWritten) {
+    const std::string path = ResolveDataPath(kScoresFileName);
+    const auto contentOf = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto keptFiles = [&] {
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(root_ / "program")) {
+            if (entry.path().string().ends_with(".unreadable")) kept.push_back(entry.path());
+        }
+        std::sort(kept.begin(), kept.end());
+        return kept;
+    };
+    TScoresTable good;
+    good.AddLine(Line("Ann", "12", 4210));
+    ASSERT_TRUE(good.Save(path));
+    const std::string goodBytes = contentOf(path);
+
+    struct Case {
+        const char* label;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"another key", [] {
+             const std::vector<std::uint8_t> file = EncodeRecordFile(
+                 "2026-1-2\tAnn\t12\t4210\n", RecordKey{'O', 't', 'h', 'e', 'r', 'K', 'y', 0});
+             return std::string(file.begin(), file.end());
+         }()},
+        {"junk past the read cap", goodBytes + std::string(kRecordFileMaxBytes, 'j')},
+    };
+    std::vector<std::filesystem::path> keptBefore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        TScoresTable table;
+        table.Load(ResolveDataPathForReading(kScoresFileName));
+        table.AddLine(Line("Bob", "1", 70));
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(table.Save(path));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        std::vector<std::filesystem::path> kept = keptFiles();
+        ASSERT_EQ(kept.size(), keptBefore.size() + 1) << "a second one never replaces the first";
+        std::filesystem::path newest;
+        for (const auto& p : kept) {
+            if (std::find(keptBefore.begin(), keptBefore.end(), p) == keptBefore.end()) newest = p;
+        }
+        keptBefore = kept;
+        EXPECT_EQ(contentOf(newest), c.bytes);
+        EXPECT_NE(err.find(newest.string()), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        TScoresTable back;
+        back.Load(path);
+        EXPECT_EQ(Listing(back), (std::vector<std::string>{"Bob/1/70"}));
+    }
+
+    // A readable table is simply rewritten.
+    TScoresTable table;
+    table.Load(path);
+    table.AddLine(Line("Cy", "2", 5));
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(table.Save(path));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(keptFiles().size(), 2u);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // handling, close requests, and leaving with a save that the next visit continues.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "controls/button.h"
+#include "engine/random.h"
 #include "screen/drizzle_ball.h"
 #include "screen/game_drizzle.h"
 #include "game/saved_game.h"
@@ -437,6 +439,114 @@ TEST_F(GameScreenTest, AutoSaveOffAlwaysOpensANewNoviceGame) {
     EXPECT_EQ(game->rules.skill, Novice);
     EXPECT_EQ(game->rules.speed, 1);
     EXPECT_TRUE(game->rules.instantFill);
+}
+
+// The program ending without asking (a signal, the session's end, a lost display) while a
+// turn is under way: the turn is played on unseen to the board the window would have reached,
+// and that board is saved as leaving through the menu saves it.
+TEST_F(GameScreenTest, EndOfSessionMidTurnSavesTheBoardTheTurnWouldReachInEveryPacking) {
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        gameKind = std::int8_t(kind);
+        // A quiet board to start both runs from.
+        AGameDrizzle* first = OpenKind(kind);
+        RunUntilQuiet(first);
+        ASSERT_TRUE(SaveGame(first->rules, kind, true));
+        first->Close();
+        std::string start;
+        const std::string path = ResolveDataPath(SaveFileName(kind));
+        ASSERT_TRUE(TScoresTable().ReadText(path, start));
+
+        // Clicks the first group of two or more; its cell.
+        auto clickGroup = [](AGameDrizzle* game) {
+            for (int i = 0; i < kCellCount; ++i) {
+                const BoardPoint p = game->rules.packing.CellPosition(i);
+                game->OnMouseMove(p.x + 16, p.y + 16);
+                if (game->rules.HoverGroup.size() < 2) continue;
+                game->OnPress(OControl::kLeftButton, p.x + 16, p.y + 16);
+                return i;
+            }
+            return -1;
+        };
+
+        // The turn played out in the window.
+        // Both runs draw the same numbers (Bubbles' hops, the explosions).
+        SeedRandomGenerators(7);
+        AGameDrizzle* played = OpenKind(kind);
+        ASSERT_TRUE(played->rules.inputEnabled);
+        const int cell = clickGroup(played);
+        ASSERT_GE(cell, 0);
+        RunUntilQuiet(played);
+        const std::vector<int> expected = Board(played);
+        const int expectedScore = played->rules.score;
+        const int expectedMisses = played->rules.missesLeft;
+        ASSERT_GT(expectedScore, 0);
+        played->Close();
+
+        // The same turn, caught a few passes after the click.
+        ASSERT_TRUE(TScoresTable().WriteText(path, start));
+        SeedRandomGenerators(7);
+        AGameDrizzle* caught = OpenKind(kind);
+        ASSERT_EQ(clickGroup(caught), cell);
+        for (int t = 0; t < 6; ++t) Step(caught);
+        ASSERT_FALSE(caught->rules.inputEnabled) << "the turn is still under way";
+        backend->PumpMessages();
+        const std::size_t presents = backend->presents.size();
+        caught->OnEndSession();
+        EXPECT_FALSE(caught->rules.AnyMoving());
+        EXPECT_EQ(backend->PumpMessages(), 0) << "nothing posted to the window";
+        EXPECT_EQ(backend->presents.size(), presents) << "nothing drawn";
+        caught->Close();
+
+        std::string saved;
+        ASSERT_TRUE(TScoresTable().ReadText(path, saved));
+        EXPECT_EQ(saved.substr(0, 2), "1\t") << "a game in progress";
+        AGameDrizzle* again = OpenKind(kind);
+        EXPECT_EQ(Board(again), expected);
+        EXPECT_EQ(again->rules.score, expectedScore);
+        EXPECT_EQ(again->rules.missesLeft, expectedMisses);
+        EXPECT_TRUE(again->rules.inputEnabled);
+        EXPECT_EQ(gameKind, kind) << "a game with a score is reopened next time";
+        again->Close();
+    }
+}
+
+// The other states a game can be in when the program ends without asking.
+TEST_F(GameScreenTest, EndOfSessionInTheFillTheFinaleOrWithoutAutosave) {
+    struct Case {
+        const char* name;
+        bool fill;      // caught in its first fill
+        bool finale;    // the end of the game announced
+        bool autoSave;
+        const char* saved;  // the save's first value, or "" for no save
+    };
+    const Case cases[] = {
+        {"first fill: left as the menu leaves it", true, false, true, "0"},
+        {"finale: not saved", false, true, true, ""},
+        {"autosave off: not saved", false, false, false, ""},
+        {"quiet board: saved in progress", false, false, true, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = ResolveDataPath(SaveFileName(0));
+        std::remove(path.c_str());
+        autoSave = true;
+        AGameDrizzle* game = Open();
+        Step(game);
+        if (!c.fill) RunUntilQuiet(game);
+        ASSERT_EQ(game->rules.instantFill, c.fill);
+        if (c.finale) game->rules.endPosted = true;
+        autoSave = c.autoSave;
+        game->OnEndSession();
+        game->OnEndSession();  // once only: a second call finds it kept
+        game->Close();
+        std::string text;
+        TScoresTable().ReadText(path, text);
+        EXPECT_EQ(text.substr(0, std::string(c.saved).size()), c.saved);
+        if (std::string(c.saved).empty()) {
+            EXPECT_TRUE(text.empty()) << text;
+        }
+    }
 }
 
 }  // namespace

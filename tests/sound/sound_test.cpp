@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "persistence/data_path.h"
 #include "persistence/settings.h"
 #include "platform/audio.h"
 #include "tests/scratch_folder.h"
@@ -32,7 +34,10 @@ class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previousDir_ = std::filesystem::current_path();
-        std::filesystem::current_path(work_.Path());
+        // The effects are written into the program folder; the working directory is another
+        // folder, which the game never reads sounds from.
+        std::filesystem::current_path(elsewhere_.Path());
+        OverrideDataDirectories(DataDirectories{work_.Slash(), data_.Slash()});
         auto audio = std::make_unique<HeadlessAudio>();
         audio_ = audio.get();
         platform::InstallAudio(std::move(audio));
@@ -46,6 +51,7 @@ protected:
         ReleaseWaveImages();
         platform::UninstallAudio();
         std::filesystem::current_path(previousDir_);
+        OverrideDataDirectories(std::nullopt);
     }
 
     void WriteEffect(int n, const std::vector<int>& samples) {
@@ -74,6 +80,8 @@ protected:
     }
 
     ScratchFolder work_{"sound"};
+    ScratchFolder data_{"sound"};
+    ScratchFolder elsewhere_{"sound"};
     std::filesystem::path previousDir_;
     HeadlessAudio* audio_ = nullptr;
 };
@@ -276,18 +284,31 @@ TEST_F(SoundTest, AttachingAWindowNeedsTheDeviceAndAWindow) {
     EXPECT_FALSE(AttachSoundWindow(nullptr));
 }
 
-TEST_F(SoundTest, WaveFilesAreLookedForInTheWorkingDirectoryThenNextToTheProgram) {
+TEST_F(SoundTest, WaveFilesComeFromTheProgramFolderThenTheDataFolderNeverTheWorkingDirectory) {
     EXPECT_EQ(WaveFileName(7), "wav\\7.wav");
     ScratchFolder program{"sound"};
+    ScratchFolder data{"sound"};
     WriteBytes(program.Path() / "wav" / "1.wav", MonoWave16({1}));
-    WriteBytes(program.Path() / "wav" / "2.wav", MonoWave16({2}));
-    // The working directory's folder is spelled differently; names match without case.
-    WriteBytes(work_.Path() / "WAV" / "2.wav", MonoWave16({2}));
+    WriteBytes(data.Path() / "WAV" / "1.wav", MonoWave16({1}));
+    // The data folder's folder is spelled differently; names match without case.
+    WriteBytes(data.Path() / "WAV" / "2.wav", MonoWave16({2}));
+    EXPECT_EQ(LocateWaveFile("wav\\1.wav", program.Slash(), data.Slash()),
+              program.Slash() + "wav/1.wav");
+    EXPECT_EQ(LocateWaveFile("wav\\2.wav", program.Slash(), data.Slash()),
+              data.Slash() + "WAV/2.wav");
 
-    const std::string here = work_.Slash();
-    EXPECT_EQ(LocateWaveFile("wav\\2.wav", here, program.Slash()), here + "WAV/2.wav");
-    EXPECT_EQ(LocateWaveFile("wav\\1.wav", here, program.Slash()), program.Slash() + "wav/1.wav");
-    EXPECT_EQ(FindWaveFile(2), std::filesystem::current_path().string() + "/WAV/2.wav");
+    // Effects 3 and 4 lie in the working directory only: they stay silent.
+    WriteAllEffects();
+    std::filesystem::remove(work_.Path() / "wav" / "3.wav");
+    WriteBytes(elsewhere_.Path() / "wav" / "3.wav", MonoWave16({3}));
+    std::filesystem::remove(work_.Path() / "wav" / "4.wav");
+    WriteBytes(data_.Path() / "wav" / "4.wav", MonoWave16(Constant(Level(4), kFrames)));
+    EXPECT_EQ(FindWaveFile(2), work_.Slash() + "wav/2.wav");
+    EXPECT_EQ(FindWaveFile(4), data_.Slash() + "wav/4.wav");
+    LoadWaveImages();
+    EXPECT_TRUE(HasWaveImage(2));
+    EXPECT_FALSE(HasWaveImage(3));
+    EXPECT_TRUE(HasWaveImage(4)) << "the data folder's copy";
 }
 
 TEST_F(SoundTest, ShortOrBrokenImagesLeaveTheirEffectSilent) {

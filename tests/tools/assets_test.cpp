@@ -119,11 +119,11 @@ std::map<std::string, std::vector<std::uint8_t>>* Assets::files_ = nullptr;
 
 TEST_F(Assets, EveryStartUpFileIsAWellFormedClip) {
     std::vector<std::string> names = {"clp/Intro_dz.clp", "clp/def_cbox.clp",
-                                      "clp/Controls/edit.clp"};
+                                      "clp/Controls/edit.clp", "clp/Keys/page.clp"};
     const std::pair<const char*, int> tables[] = {
         {"clp/Alphabet/%d.clp", 2}, {"clp/WndTetris/%d.clp", 5}, {"clp/AllWnd/%d.clp", 8},
         {"clp/MainWnd/%d.clp", 11}, {"clp/%d.clp", 22},          {"clp/Controls/%d.clp", 10},
-        {"clp/Buttons/%d.clp", 20}, {"clp/Balls/ball%d.clp", 7}};
+        {"clp/Buttons/%d.clp", 20}, {"clp/Balls/ball%d.clp", 7}, {"clp/Keys/%d.clp", 2}};
     for (const auto& [pattern, count] : tables)
         for (int i = 0; i < count; ++i) {
             char name[64];
@@ -302,6 +302,22 @@ TEST_F(Assets, GlyphsStayInsideTheirCellsAndFillThePitch) {
             }
         }
     }
+}
+
+// A cleared board has a result picture of its own: the same size as the game-over one, the
+// same below its ribbon, a different ribbon.
+TEST_F(Assets, BoardClearResultPictureDiffersOnlyInItsRibbon) {
+    const ParsedClip over = Clip("clp/5.clp"), clear = Clip("clp/11.clp");
+    const ParsedPicture& a = over.Frame(0);
+    const ParsedPicture& b = clear.Frame(0);
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    int ribbon = 0, below = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.Pixel(x, y) != b.Pixel(x, y)) ++(y < 66 ? ribbon : below);
+    EXPECT_GT(ribbon, 200);
+    EXPECT_EQ(below, 0);
 }
 
 TEST_F(Assets, DialogFrameFitsAnyWindowUpTo800By600) {

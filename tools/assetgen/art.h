@@ -34,6 +34,7 @@ void AddFrameClips(std::vector<NamedClip>& out);    // dialog frame and board fr
 void AddPictureClips(std::vector<NamedClip>& out);  // panel, headers, dialogs' pictures
 void AddControlClips(std::vector<NamedClip>& out);
 void AddIntroClip(std::vector<NamedClip>& out);
+void AddKeyboardClips(std::vector<NamedClip>& out);  // board cursor, menu's lit bar
 
 // A one-frame still clip.
 Clip StillClip(const Picture& picture);

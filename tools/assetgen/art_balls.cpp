@@ -207,7 +207,9 @@ void AddBallClips(std::vector<NamedClip>& out) {
 
 namespace {
 
-enum class Icon { Cross, Question, Minus, Globe, New, Menu, Gear, Top10, Check, Ok, Trash, Send };
+enum class Icon {
+    Cross, Question, Minus, Globe, New, Menu, Gear, Top10, Check, Ok, Trash, Send, Keys
+};
 
 // Paints a white icon with a soft dark edge so it reads on light and dark balls alike.
 void DrawIcon(Canvas& c, Icon icon, float cx, float cy, float r) {
@@ -314,6 +316,24 @@ void DrawIcon(Canvas& c, Icon icon, float cx, float cy, float r) {
                                            cy - 0.22f * s, 0.03f * s));
                 d = std::min(d, SdRoundBox(x, y, cx - 0.1f * s, cy - 0.42f * s, cx + 0.1f * s,
                                            cy - 0.3f * s, 0.03f * s));
+                return Coverage(d);
+            });
+            break;
+        }
+        case Icon::Keys: {
+            // A small keyboard: a rounded slab with two rows of keys cut out and a space bar.
+            shape([=](float x, float y) {
+                float d = SdRoundBox(x, y, cx - 0.52f * s, cy - 0.3f * s, cx + 0.52f * s,
+                                     cy + 0.32f * s, 0.08f * s);
+                for (int row = 0; row < 2; ++row)
+                    for (int k = 0; k < 4; ++k) {
+                        const float kx = cx + (-0.36f + 0.24f * k) * s;
+                        const float ky = cy + (-0.15f + 0.2f * row) * s;
+                        d = std::max(d, -SdRoundBox(x, y, kx - 0.075f * s, ky - 0.06f * s,
+                                                    kx + 0.075f * s, ky + 0.06f * s, 0.02f * s));
+                    }
+                d = std::max(d, -SdRoundBox(x, y, cx - 0.25f * s, cy + 0.17f * s, cx + 0.25f * s,
+                                            cy + 0.24f * s, 0.02f * s));
                 return Coverage(d);
             });
             break;
@@ -439,6 +459,8 @@ void AddButtonClips(std::vector<NamedClip>& out) {
         if (i == 17 || i == 18) clip = ZoomWidget(i == 17);
         out.push_back({"clp/Buttons/" + std::to_string(i) + ".clp", std::move(clip)});
     }
+    // The help window's page button (burst colour 5, tag 15).
+    out.push_back({"clp/Keys/page.clp", BallButton({-1, 64, 5, Icon::Keys})});
 }
 
 Clip StillClip(const Picture& picture) {

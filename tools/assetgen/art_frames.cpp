@@ -195,7 +195,9 @@ void AddFrameClips(std::vector<NamedClip>& out) {
     // Bottom edges: Squares (0, 547), Hexagons (16, 564), Bubbles (0, 547).
     out.push_back({"clp/16.clp", StillClip(BoardBottom(0, 547, 580, 16, 17, 563, 29, false))});
     out.push_back({"clp/17.clp", StillClip(BoardBottom(16, 564, 564, 16, 17, 576, 29, true))});
-    out.push_back({"clp/18.clp", StillClip(BoardBottom(0, 547, 580, 0, 1, 563, 13, false))});
+    // Bubbles' region starts at 0, where the dialog frame's left edge stands in front of the
+    // board's left rim: the bottom's rim follows that edge, or it steps a pixel aside at 547.
+    out.push_back({"clp/18.clp", StillClip(BoardBottom(0, 547, 580, 0, 0, 563, 13, false))});
 }
 
 }  // namespace assetgen

@@ -225,7 +225,8 @@ Picture LogoSmall() {
     return c.ToPicture(kWindowColour);
 }
 
-Picture ResultPicture() {
+// The result window's picture; its ribbon says how the game ended.
+Picture ResultPicture(const std::string& title) {
     const int w = 316, h = 340;
     Canvas c(w, h);
     // Picture coordinates are the window's minus (10, 10).
@@ -239,7 +240,7 @@ Picture ResultPicture() {
     Label(c, "TOTAL", w * 0.5f, 262, 15, kInk, true);
     Well(c, 22, 265, w - 22.0f, 305, 14);
     Label(c, "YOUR NAME", w * 0.5f, 338, 13, kInk, true);
-    c.Draw(HeaderCanvas(w, 66, 8, "GAME OVER"), 0, 0);
+    c.Draw(HeaderCanvas(w, 66, 8, title), 0, 0);
     return c.ToPicture(kWindowColour);
 }
 
@@ -313,7 +314,7 @@ void AddPictureClips(std::vector<NamedClip>& out) {
                 clip = StillClip(Socket());
                 break;
             case 5:
-                clip = StillClip(ResultPicture());
+                clip = StillClip(ResultPicture("GAME OVER"));
                 break;
             case 6:
                 clip = StillClip(OptionsPicture());
@@ -329,6 +330,9 @@ void AddPictureClips(std::vector<NamedClip>& out) {
                 break;
             case 10:
                 clip = StillClip(MenuBackground());
+                break;
+            case 11:
+                clip = StillClip(ResultPicture("BOARD CLEAR"));
                 break;
             case 19:
             case 20:

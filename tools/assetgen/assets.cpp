@@ -17,6 +17,7 @@ std::vector<NamedClip> GenerateClips() {
     AddButtonClips(clips);
     AddControlClips(clips);
     AddIntroClip(clips);
+    AddKeyboardClips(clips);
     return clips;
 }
 

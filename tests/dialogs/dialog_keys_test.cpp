@@ -1,0 +1,156 @@
+// Keys in the dialogs over a game: Esc as cancel, no or close (but a key over the options'
+// speed bar sets the speed), and the help window's second page, the keys, at every zoom.
+#include <algorithm>
+
+#include "dialogs/exit_window.h"
+#include "dialogs/help_window.h"
+#include "dialogs/options_window.h"
+#include "dialogs/restart_window.h"
+#include "graphics/text.h"
+#include "tests/dialogs/dialogs_fixture.h"
+
+namespace {
+
+class DialogKeysTest : public DialogsTest {
+protected:
+    // Esc, then the button delay: the window's answer has acted.
+    void Escape(OWindow* w) {
+        Key(w, platform::VK_ESCAPE);
+        WaitForButton(w);
+    }
+};
+
+TEST_F(DialogKeysTest, EscAnswersNoInTheQuitAndRestartConfirmations) {
+    OpenGame();
+    game->rules.score = 80;
+    auto* quit = OpenFrom<OWndExit>(&AGameWindow::quitButton);
+    ASSERT_NE(quit, nullptr);
+    Escape(quit);
+    EXPECT_FALSE(OWindow::IsLive(quit));
+    EXPECT_FALSE(game->rules.quitRequested) << "Esc is no";
+    EXPECT_EQ(closingScreen, nullptr);
+    EXPECT_FALSE(game->paused);
+
+    game->pendingSkillChange = Expert + 1;
+    game->rules.skill = Master;
+    game->OnPress(0, 0, 0);
+    auto* restart = Top<OWndRest>();
+    ASSERT_NE(restart, nullptr);
+    Escape(restart);
+    EXPECT_FALSE(OWindow::IsLive(restart));
+    EXPECT_EQ(game->rules.skill, Expert) << "no takes the skill change back";
+    EXPECT_EQ(game->rules.score, 80) << "and starts no new game";
+    EXPECT_FALSE(game->paused);
+}
+
+TEST_F(DialogKeysTest, EscClosesTheHelpAndCancelsTheOptionsButNotOverTheSpeedBar) {
+    OpenGame();
+    auto* help = OpenFrom<OWndHelp>(&AGameWindow::helpButton);
+    ASSERT_NE(help, nullptr);
+    Escape(help);
+    EXPECT_FALSE(OWindow::IsLive(help));
+    EXPECT_FALSE(game->paused);
+
+    game->rules.speed = 2;
+    soundOn = true;
+    auto* options = OpenFrom<OWndOptions>(&AGameWindow::optionsButton);
+    ASSERT_NE(options, nullptr);
+    Click(options, options->soundBox);
+    ASSERT_FALSE(soundOn);
+    // Over the bar's fourth position Esc is a key like any other: it sets the speed.
+    Point(options, OWndOptions::kSpeedLeft + 3 * OWndOptions::kSpeedStep + 12,
+          OWndOptions::kSpeedTop + 12);
+    Escape(options);
+    ASSERT_TRUE(OWindow::IsLive(options)) << "over the speed bar Esc does not cancel";
+    EXPECT_EQ(game->rules.speed, 3);
+    // Off the bar it cancels: switches and speed as they were.
+    Point(options, 20, 300);
+    Escape(options);
+    EXPECT_FALSE(OWindow::IsLive(options));
+    EXPECT_TRUE(soundOn);
+    EXPECT_EQ(game->rules.speed, 2);
+    EXPECT_FALSE(game->paused);
+}
+
+TEST_F(DialogKeysTest, EscFromAPPauseLeavesTheGamePaused) {
+    OpenGame();
+    game->OnPress('P', 0, 0);
+    ASSERT_TRUE(game->keyPaused);
+    game->OnPress(platform::VK_F1, 0, 0);
+    auto* help = Top<OWndHelp>();
+    ASSERT_NE(help, nullptr);
+    Escape(help);
+    EXPECT_FALSE(OWindow::IsLive(help));
+    EXPECT_TRUE(game->paused) << "the player's pause outlives the help";
+    game->OnPress('P', 0, 0);
+    EXPECT_FALSE(game->paused);
+}
+
+// The keys page: each row's key and action on one line, inside the frame, clear of each
+// other and of the buttons, at every zoom of the game.
+TEST_F(DialogKeysTest, HelpPageButtonSwitchesToTheKeysWhichFitAtEveryZoom) {
+    OpenGame();
+    for (int width : {800, 640, 512}) {
+        SCOPED_TRACE(width);
+        for (int k = 0; k < 2 && game->outerWidth != width; ++k) Click(game, 775, 250);
+        ASSERT_EQ(game->outerWidth, width);
+        auto* help = OpenFrom<OWndHelp>(&AGameWindow::helpButton);
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(OGraph::IsLive(help->pageButton));
+        auto shown = [](const std::vector<const OText*>& texts) {
+            return std::all_of(texts.begin(), texts.end(), [](const OText* t) { return t->visible; });
+        };
+        auto hidden = [](const std::vector<const OText*>& texts) {
+            return std::none_of(texts.begin(), texts.end(), [](const OText* t) { return t->visible; });
+        };
+        std::vector<const OText*> rules, keys;
+        for (const auto* layout : {help->rulesText.get(), help->tipText.get()})
+            for (const auto& ref : layout->texts) rules.push_back(ref.Get());
+        for (const auto& ref : help->keysTitle->texts) keys.push_back(ref.Get());
+        for (const OText* t : help->keyTexts) keys.push_back(t);
+        ASSERT_EQ(help->keyTexts.size(), 2 * std::size(OWndHelp::kKeyRows));
+        EXPECT_TRUE(shown(rules));
+        EXPECT_TRUE(hidden(keys));
+
+        Press(help, help->pageButton);
+        ASSERT_TRUE(OWindow::IsLive(help)) << "the page button keeps the window open";
+        EXPECT_EQ(help->page, 1);
+        EXPECT_TRUE(hidden(rules));
+        EXPECT_TRUE(shown(keys));
+
+        const double scale = width / 800.0;
+        auto painted = [&](const OText* t) {
+            FontDescription font = t->font;
+            font.height = Trunc(font.height * scale);
+            const platform::TextExtent ext = platform::MeasureText(font, t->text);
+            const int left = Trunc(Trunc(t->windowPos.x) * scale);
+            const int top = Trunc(Trunc(t->windowPos.y) * scale);
+            return std::array<int, 4>{left, top, left + ext.width, top + ext.height};
+        };
+        int previousBottom = 0;
+        for (std::size_t i = 0; i < std::size(OWndHelp::kKeyRows); ++i) {
+            const auto key = painted(help->keyTexts[2 * i]);
+            const auto action = painted(help->keyTexts[2 * i + 1]);
+            EXPECT_EQ(help->keyTexts[2 * i]->text, OWndHelp::kKeyRows[i].keys);
+            EXPECT_GE(action[0] - key[2], 4) << "key and action apart: " << key[2];
+            EXPECT_LE(action[2], Nearest((OWndHelp::kWidth - OWndHelp::kFrameReach) * scale))
+                << help->keyTexts[2 * i + 1]->text;
+            EXPECT_GE(key[1], previousBottom - 1) << "rows do not overlap";
+            previousBottom = std::max(key[3], action[3]);
+        }
+        EXPECT_LT(previousBottom, Trunc(help->okButton->windowPos.y * scale));
+        EXPECT_LT(previousBottom, Trunc(help->pageButton->windowPos.y * scale));
+
+        // The keyboard switches pages too; Esc still closes.
+        Key(help, platform::VK_PRIOR);
+        EXPECT_EQ(help->page, 0);
+        EXPECT_TRUE(shown(rules));
+        EXPECT_TRUE(hidden(keys));
+        Key(help, platform::VK_NEXT);
+        EXPECT_EQ(help->page, 1);
+        Escape(help);
+        EXPECT_FALSE(OWindow::IsLive(help));
+    }
+}
+
+}  // namespace

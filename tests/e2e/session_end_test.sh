@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# Real-window check that no game is lost on any end: a Squares game with points is ended by
+# SIGINT (Ctrl+C), SIGTERM, SIGHUP, SIGQUIT and by its display server being killed, on a quiet
+# board and (SIGTERM, the display) during a burst, as soon as the score has moved. Each end has exit
+# code 0 and leaves a save of a quiet board; the game started again shows that same board, with
+# the same score and misses (its own save, written on the next end, is the same text, and on a
+# quiet board the restored screen is the screen that was left).
+# Usage: session_end_test.sh <bubble-drizzler> <recordfile> [output folder [case...]]
+# The cases: sigint sigterm sighup sigquit display (quiet board), sigterm-burst display-burst;
+# all of them when none is named.
+set -euo pipefail
+program="$1"
+recordfile="$2"
+out="${3:-$(mktemp -d)}"
+shift $(($# < 3 ? $# : 3))
+cases=("$@")
+[ ${#cases[@]} -gt 0 ] || cases=(sigint sigterm sighup sigquit display sigterm-burst display-burst)
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+source "$(dirname "$0")/lib.sh"
+
+# A program folder of its own: the executable copied (the record files go next to it), the
+# generated pictures and sounds linked.
+bin="$out/bin"
+rm -rf "$bin"
+rm -f "$out"/*.png "$out"/*.txt "$out"/*.err
+mkdir -p "$bin"
+cp "$program" "$bin/"
+src="$(cd "$(dirname "$program")" && pwd)"
+for data in clp wav icon.bmp; do
+  [ -e "$src/$data" ] && ln -s "$src/$data" "$bin/$data"
+done
+exe="$bin/$(basename "$program")"
+
+fail=0
+pid=""
+server=""
+cleanup() {
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# Each run gets its own display server, so that one can be killed.
+start_display() {
+  local fifo
+  fifo=$(mktemp -u "$out/displayfd.XXXX")
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$out/xvfb.log" &
+  server=$!
+  local display=""
+  read -r -t 20 display <"$fifo" || true
+  rm -f "$fifo"
+  [ -n "$display" ] || { echo "FAIL: Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
+  export DISPLAY=":$display"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+}
+stop_display() {
+  [ -n "$server" ] && { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
+  server=""
+}
+
+window_sized() {
+  local w
+  for _ in $(seq 200); do
+    for w in $(xdotool search --name "$1" 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+      [ "$WIDTH" = "$2" ] && [ "$HEIGHT" = "$3" ] && { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT; }
+
+# Starts the program and opens Squares from the main menu; the game's window id in $win.
+open_squares() {
+  "$exe" 2>>"$out/$1.err" &
+  pid=$!
+  local w
+  w=$(window_sized "Bubble Drizzler" 400 400) || { echo "FAIL: $1: no intro"; cat "$out/$1.err"; return 1; }
+  geometry "$w"
+  sleep 0.5
+  xdotool mousemove $((wx + 200)) $((wy + 380)) click 1
+  w=$(window_sized "Bubble Drizzler" 400 271) || { echo "FAIL: $1: no main menu"; return 1; }
+  geometry "$w"
+  sleep 0.5
+  xdotool mousemove $((wx + 200)) $((wy + 140)) click 1
+  win=$(window_sized "Bubble Drizzler" 800 600) || { echo "FAIL: $1: no Squares screen"; return 1; }
+  geometry "$win"
+  away
+}
+
+# The centre of the lower ball of two equal vertical neighbours on the board shot $1.
+find_group() {
+  local col x row r1 g1 b1 r2 g2 b2 d max min
+  local -a cells
+  for col in $(seq 0 16); do
+    x=$((29 + 32 * col))
+    mapfile -t cells < <(convert "$(crop "$1" 32 544 $x 13)" -scale '1x17!' -depth 8 txt:- |
+      sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
+    for row in $(seq 15 -1 0); do
+      read -r r1 g1 b1 <<<"${cells[$row]}"
+      read -r r2 g2 b2 <<<"${cells[$((row + 1))]}"
+      d=$(( (r1 > r2 ? r1 - r2 : r2 - r1) + (g1 > g2 ? g1 - g2 : g2 - g1) + (b1 > b2 ? b1 - b2 : b2 - b1) ))
+      # An empty cell shows the pale board, a ball its strong colour.
+      max=$(( r1 > g1 ? (r1 > b1 ? r1 : b1) : (g1 > b1 ? g1 : b1) ))
+      min=$(( r1 < g1 ? (r1 < b1 ? r1 : b1) : (g1 < b1 ? g1 : b1) ))
+      [ "$d" -le 6 ] && [ $((max - min)) -gt 60 ] && { echo "$((x + 16)) $((13 + 32 * row + 48))"; return 0; }
+    done
+  done
+  return 1
+}
+
+# Waits up to 10 s for the program to end; its exit status in $status.
+wait_end() {
+  status=""
+  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL: $1: still running 10 s after the end"; kill -9 "$pid"; wait "$pid" 2>/dev/null || true
+    pid=""; fail=1; return 1
+  fi
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+}
+
+# The save's fields: in progress, speed, skill, score, bonus, colours, misses left, reload.
+field() { cut -f"$2" "$1"; }
+
+run_case() {
+  local name="$1" how="$2" when="$3"
+  rm -f "$bin"/*.dat
+  start_display
+  open_squares "$name" || { fail=1; stop_display; [ -n "$pid" ] && kill -9 "$pid"; pid=""; return; }
+  still_shot "$name.filled"
+  local target tx ty
+  if ! target=$(find_group "$name.filled"); then
+    echo "FAIL: $name: no two equal neighbours on the board"; fail=1
+    kill -9 "$pid"; pid=""; stop_display; return
+  fi
+  read -r tx ty <<<"$target"
+  # A first burst gives the game points; the end comes on a quiet board or during a second.
+  xdotool mousemove $((wx + tx)) $((wy + ty)); sleep 0.4; xdotool click 1; sleep 0.2
+  away
+  still_shot "$name.scored"
+  if [ "$when" = burst ]; then
+    target=$(find_group "$name.scored") || { echo "FAIL: $name: no second group"; fail=1; }
+    read -r tx ty <<<"$target"
+    xdotool mousemove $((wx + tx)) $((wy + ty)); sleep 0.4; xdotool click 1
+    # The end comes as soon as the score shows the burst: the board is still on the move.
+    for _ in $(seq 100); do
+      shot "$name.caught"
+      [ "$(changed "$name.scored" "$name.caught" 200 40 580 270)" -gt 100 ] && break
+    done
+  fi
+  if [ "$how" = display ]; then
+    stop_display
+  else
+    kill -s "$how" "$pid"
+  fi
+  wait_end "$name" || { stop_display; return; }
+  stop_display
+  expect "$name: exit status" "$status" "v == 0"
+  if ! "$recordfile" decode "$bin/save0.dat" >"$out/$name.save.txt" 2>&1; then
+    echo "FAIL: $name: no save0.dat"; cat "$out/$name.save.txt"; cat "$out/$name.err"; fail=1; return
+  fi
+  "$recordfile" decode "$bin/state0.dat" >"$out/$name.state.txt" 2>&1 ||
+    { echo "FAIL: $name: settings not written"; fail=1; }
+  local save="$out/$name.save.txt"
+  expect "$name: a game in progress is saved" "$(field "$save" 1)" "v == 1"
+  expect "$name: with its points" "$(field "$save" 4)" "v > 0"
+  expect "$name: the settings reopen Squares" "$(field "$out/$name.state.txt" 1)" "v == 0"
+  echo "$name: saved score $(field "$save" 4), misses $(field "$save" 7)"
+
+  # The game again: the same board, score and misses. Its own save on the next end is the
+  # same text, and on a quiet board it shows what was left.
+  start_display
+  open_squares "$name.again" || { fail=1; stop_display; [ -n "$pid" ] && kill -9 "$pid"; pid=""; return; }
+  still_shot "$name.restored"
+  if [ "$when" = quiet ]; then
+    expect "$name: the restored board looks as it was left" \
+      "$(changed "$name.scored" "$name.restored" 560 560 16 0)" "v == 0"
+  else
+    expect "$name: the burst under way was counted" \
+      "$(changed "$name.scored" "$name.restored" 200 40 580 270)" "v > 100"
+    # Whether the end met the board still moving depends on how fast the screenshot came;
+    # the unit test of the game screen catches a turn a few passes in for certain.
+    moved=$(changed "$name.caught" "$name.restored" 560 560 16 0)
+    if [ "$moved" -gt 0 ]; then
+      echo "ok: $name: the board was still moving when the end came ($moved pixels changed after)"
+    else
+      echo "note: $name: the turn had come to rest by the time the end came"
+    fi
+  fi
+  kill -s TERM "$pid"
+  wait_end "$name.again" || { stop_display; return; }
+  stop_display
+  "$recordfile" decode "$bin/save0.dat" >"$out/$name.again.txt" 2>&1 || true
+  if cmp -s "$save" "$out/$name.again.txt"; then
+    echo "ok: $name: the game restores exactly (board, score, misses)"
+  else
+    echo "FAIL: $name: the restored game differs:"; diff <(tr '\t' '\n' <"$save") \
+      <(tr '\t' '\n' <"$out/$name.again.txt") | head -20; fail=1
+  fi
+}
+
+for c in "${cases[@]}"; do
+  case "$c" in
+    sigint) run_case sigint INT quiet ;;
+    sigterm) run_case sigterm TERM quiet ;;
+    sighup) run_case sighup HUP quiet ;;
+    sigquit) run_case sigquit QUIT quiet ;;
+    display) run_case display display quiet ;;
+    sigterm-burst) run_case sigterm-burst TERM burst ;;
+    display-burst) run_case display-burst display burst ;;
+    *) echo "FAIL: no case $c"; fail=1 ;;
+  esac
+done
+
+[ "$fail" -eq 0 ] && echo "session end: ok (screenshots in $out)"
+exit "$fail"
