@@ -28,7 +28,7 @@ TEST_F(DialogKeysTest, EscAnswersNoInTheQuitAndRestartConfirmations) {
     Escape(quit);
     EXPECT_FALSE(OWindow::IsLive(quit));
     EXPECT_FALSE(game->rules.quitRequested) << "Esc is no";
-    EXPECT_EQ(closingScreen, nullptr);
+    EXPECT_EQ(screenRequest.closingScreen, nullptr);
     EXPECT_FALSE(game->paused);
 
     game->pendingSkillChange = Expert + 1;

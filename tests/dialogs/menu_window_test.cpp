@@ -223,7 +223,7 @@ TEST_F(MenuTest, OverAGameEnterOnTheLitOtherGameSwitchesToIt) {
     ASSERT_NE(menu, nullptr);
     Key(menu, platform::VK_UP);  // the last item: Bubbles
     Key(menu, platform::VK_RETURN);
-    EXPECT_EQ(nextScreen, 6);
+    EXPECT_EQ(screenRequest.nextScreen, kScreenBubbles);
     EXPECT_TRUE(game->closeRequest || game->rules.quitRequested);
     EXPECT_EQ(Count<OWndMenu>(), 0);
 }
@@ -249,7 +249,7 @@ TEST_F(MenuTest, TheMainMenusCloseButtonEndsTheProgram) {
     main->OnCommand(main->closeButton, OControl::kEventClicked);
     for (int i = 0; i < 40 && !backend->QuitPosted(); ++i) Frame(25);
     EXPECT_TRUE(backend->QuitPosted());
-    EXPECT_EQ(nextScreen, kScreenEnd);
+    EXPECT_EQ(screenRequest.nextScreen, kScreenEnd);
 }
 
 }  // namespace

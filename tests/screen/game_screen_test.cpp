@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "controls/button.h"
-#include "engine/random.h"
+#include "base/random.h"
 #include "screen/drizzle_ball.h"
 #include "screen/game_drizzle.h"
 #include "game/saved_game.h"

@@ -64,8 +64,8 @@ protected:
         soundOn = false;
         autoSave = false;
         gameKind = 0;
-        nextScreen = -1;
-        closingScreen = nullptr;
+        screenRequest.nextScreen = kScreenEnd;
+        screenRequest.closingScreen = nullptr;
         backend->SetScreenSize(1024, 768);
     }
     void TearDown() override {
@@ -76,7 +76,7 @@ protected:
         AlphabetClips[1] = nullptr;
         ReleaseTemplate(KeyboardClips[0]);
         KeyboardClips[0] = nullptr;
-        closingScreen = nullptr;
+        screenRequest.closingScreen = nullptr;
         autoSave = true;
         EffectsTest::TearDown();
     }
