@@ -208,7 +208,9 @@ void AGameDrizzle::OnMouseMove(int x, int y) {
 }
 
 bool AGameDrizzle::OverBoard(int x, int y) const {
-    return BoardLeft() < x && x < BoardRight() && BoardTop() < y && y < BoardBottom();
+    const DrizzlePacking& board = rules.packing;
+    return board.BoardLeft() < x && x < board.BoardRight() && board.BoardTop() < y &&
+           y < board.BoardBottom();
 }
 
 void AGameDrizzle::HideCursor() {
@@ -218,7 +220,7 @@ void AGameDrizzle::HideCursor() {
 
 void AGameDrizzle::PlaceCursorRing() {
     if (!OGraph::IsLive(cursorRing)) return;
-    const BoardPoint p = CellPosition(cursor.cell);
+    const BoardPoint p = rules.packing.CellPosition(cursor.cell);
     cursorRing->SetPosition(p.x - kCursorRingInset, p.y - kCursorRingInset, kCursorRingDepth);
     if (cursorRing->visible != cursor.shown) cursorRing->SetVisible(cursor.shown);
 }

@@ -149,7 +149,7 @@ TEST_F(KeyboardPlayTest, ArrowsMoveTheCursorByCellIndexAndStopAtTheEdgesInEveryP
             game->OnPress(c.key, 0, 0);
             EXPECT_EQ(game->cursor.cell, c.end);
             // The ring stands centred on the cell of this packing.
-            const BoardPoint p = game->CellPosition(c.end);
+            const BoardPoint p = game->rules.packing.CellPosition(c.end);
             ASSERT_TRUE(OGraph::IsLive(game->cursorRing));
             EXPECT_TRUE(game->cursorRing->visible);
             EXPECT_EQ(game->cursorRing->windowPos.x, p.x - 4);
@@ -194,7 +194,7 @@ TEST_F(KeyboardPlayTest, FirstArrowShowsTheMiddleCellAndThePointerOverTheBoardHi
     EXPECT_TRUE(game->cursor.shown);
     EXPECT_EQ(game->rules.HoverGroup, cursorGroup);
     // Over the board it takes the highlight and hides the ring.
-    const BoardPoint p = game->CellPosition(0);
+    const BoardPoint p = game->rules.packing.CellPosition(0);
     game->OnMouseMove(p.x + 16, p.y + 16);
     EXPECT_FALSE(game->cursor.shown);
     EXPECT_FALSE(game->cursorRing->visible);
@@ -221,7 +221,7 @@ TEST_F(KeyboardPlayTest, SpaceBurstsExactlyWhatAClickOnThatBallBurstsInEveryPack
                 RunUntilQuiet(game);
                 LayFixedBoard(game);
                 SeedRandomGenerators(99);
-                const BoardPoint p = game->CellPosition(cell);
+                const BoardPoint p = game->rules.packing.CellPosition(cell);
                 std::size_t group = 0;
                 if (byKeyboard) {
                     game->ShowCursorAt(cell);
@@ -275,7 +275,7 @@ TEST_F(KeyboardPlayTest, AClickAfterKeyboardPlayBurstsTheBallUnderThePointer) {
     RunUntilQuiet(game);
     LayFixedBoard(game);
     game->OnPress(VK_UP, 0, 0);  // the cursor on the middle cell, its group lit
-    const BoardPoint p = game->CellPosition(40);
+    const BoardPoint p = game->rules.packing.CellPosition(40);
     game->OnPress(OControl::kLeftButton, p.x + 16, p.y + 16);
     EXPECT_FALSE(game->cursor.shown);
     ASSERT_EQ(game->rules.BurstQueue.size(), 1u);
@@ -367,7 +367,7 @@ TEST_F(KeyboardPlayTest, PPausesWithThePauseDisplayAndOnlyPF1AndCloseActMeanwhil
     EXPECT_FALSE(game->continueCaption->letters.empty());
 
     // Dropped: clicks, Space, arrows, Enter, shortcuts, panel buttons.
-    const BoardPoint p = game->CellPosition(40);
+    const BoardPoint p = game->rules.packing.CellPosition(40);
     game->OnMouseMove(p.x + 16, p.y + 16);
     game->OnPress(OControl::kLeftButton, p.x + 16, p.y + 16);
     game->OnPress(VK_RIGHT, 0, 0);
