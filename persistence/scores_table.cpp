@@ -170,8 +170,12 @@ bool TScoresTable::KeepUnreadableTableAside(const std::string& path) const {
     // no earlier one holds.
     const std::string date = FileDate();
     for (int n = 1; n < 1000; ++n) {
-        const std::string aside =
-            path + "." + date + (n == 1 ? "" : "-" + std::to_string(n)) + ".unreadable";
+        std::string aside = path + "." + date;
+        if (n > 1) {
+            aside += '-';
+            aside += std::to_string(n);
+        }
+        aside += ".unreadable";
         switch (platform::RenameWithoutReplacing(path, aside)) {
             case platform::RenameResult::kDone:
                 std::fprintf(stderr,
