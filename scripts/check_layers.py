@@ -28,8 +28,6 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 ALLOWED_UNIT_CYCLES = [
     {"engine/window", "engine/frame_clock", "engine/engine_lock"},
     {"screen/game_drizzle", "screen/drizzle_ball"},
-    # Left to undo: a mapped wave file now finds its file through the sound effects' lookup.
-    {"sound/mapped_wave", "sound/sound", "sound/sound_buffer"},
 ]
 
 # What a program that runs without a display must not load.

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sound/sound.h"
-
 bool CMappedWave::Open(const std::string& path) {
     Close();
     if (!view.Open(path, kMaxWaveFileBytes)) return false;

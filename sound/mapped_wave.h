@@ -9,6 +9,9 @@
 #include "platform/audio_mixer.h"
 #include "platform/mapped_file.h"
 
+// The effects are short: a minute of CD-quality stereo is 10 MiB.
+inline constexpr std::size_t kMaxWaveFileBytes = std::size_t{16} << 20;
+
 class CMappedWave {
 public:
     static constexpr std::size_t kFormatOffset = 20;

@@ -41,8 +41,6 @@ std::string LocateWaveFile(std::string_view name, std::string_view programDir,
                            std::string_view dataDir);
 // LocateWaveFile for effect n with the program folder and the user data folder.
 std::string FindWaveFile(int n);
-// The effects are short: a minute of CD-quality stereo is 10 MiB.
-inline constexpr std::size_t kMaxWaveFileBytes = std::size_t{16} << 20;
 
 // The simple player's images: each whole wave file read into memory and made ready to play.
 // A file that is missing or cannot be read completely leaves its effect silent.
