@@ -74,3 +74,16 @@ fresh_demo_data() {
   ln -s "$2/wav" "$1/wav"
   rm -f "$3"/*.png
 }
+
+# Copies the program $1 into the folder $2 (which exists) with its pictures, sounds and icon
+# linked in, so that the record files it writes land in a folder of the check's own; prints
+# the copy's path.
+fresh_program_folder() {
+  local src
+  src="$(cd "$(dirname "$1")" && pwd)"
+  cp "$1" "$2/"
+  for data in clp wav icon.bmp; do
+    if [ -e "$src/$data" ]; then ln -s "$src/$data" "$2/$data"; fi
+  done
+  echo "$2/$(basename "$1")"
+}

@@ -23,12 +23,7 @@ bin="$out/bin"
 rm -rf "$bin" "$out/elsewhere"
 rm -f "$out"/*.png
 mkdir -p "$bin" "$out/elsewhere"
-cp "$program" "$bin/"
-src="$(cd "$(dirname "$program")" && pwd)"
-for data in clp wav icon.bmp; do
-  [ -e "$src/$data" ] && ln -s "$src/$data" "$bin/$data"
-done
-exe="$bin/$(basename "$program")"
+exe="$(fresh_program_folder "$program" "$bin")"
 
 fail=0
 pid=""
