@@ -59,7 +59,7 @@ geometry_of() { xdotool getwindowgeometry --shell "$1"; }
 wait_for_dialog() {  # width height: the id of a dialog window of that client size (up to 30 s)
   local w
   for _ in $(seq 300); do
-    for w in $(xdotool search --name "Dialog window" 2>/dev/null); do
+    for w in $(xdotool search --name " Bubble Drizzler$" 2>/dev/null); do
       eval "$(geometry_of "$w")" 2>/dev/null || continue
       if [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]; then echo "$w"; return 0; fi
     done
@@ -123,7 +123,7 @@ expect "the leaderboard holds the name and the score" \
 use "$top10"
 click_at 165 472
 for _ in $(seq 150); do
-  xdotool search --name "Dialog window" >/dev/null 2>&1 || break
+  xwininfo -id "$top10" >/dev/null 2>&1 || break
   sleep 0.1
 done
 use "$game"
