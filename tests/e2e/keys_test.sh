@@ -39,14 +39,14 @@ focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; }
 wait_dialog() {
   dialog=""
   for _ in $(seq "${1:-200}"); do
-    dialog=$(xdotool search --name '^Dialog window$' 2>/dev/null | head -n 1) && [ -n "$dialog" ] && return 0
+    dialog=$(xdotool search --name ' Bubble Drizzler$' 2>/dev/null | head -n 1) && [ -n "$dialog" ] && return 0
     sleep 0.1
   done
   return 1
 }
 wait_no_dialog() {
   for _ in $(seq 200); do
-    xdotool search --name '^Dialog window$' >/dev/null 2>&1 || return 0
+    xdotool search --name ' Bubble Drizzler$' >/dev/null 2>&1 || return 0
     sleep 0.1
   done
   return 1
@@ -169,7 +169,7 @@ case "$mode" in squares | hexagons | bubbles) packing=$mode ;; dialogs) packing=
     # Paused by P, Ctrl+O opens nothing; F1 opens the help, which leaves the game paused.
     keys ctrl+o
     sleep 1
-    if xdotool search --name '^Dialog window$' >/dev/null 2>&1; then
+    if xdotool search --name ' Bubble Drizzler$' >/dev/null 2>&1; then
       echo "FAIL: Ctrl+O acted while paused"; fail=1
     else
       echo "ok: Ctrl+O dropped while paused"
