@@ -87,3 +87,18 @@ fresh_program_folder() {
   done
   echo "$2/$(basename "$1")"
 }
+
+# SDL parks a shaped window off the screen (at -1000, -1000) while it gives a new size its
+# shape, and a game screen then takes its remembered place: waits (up to 10 s; a sanitizer
+# build on a loaded machine is slow) until window $1 stands still on the screen, then sets
+# wx, wy, ww and wh.
+settled_geometry() {
+  local last=""
+  for _ in $(seq 100); do
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    [ "$X" != -1000 ] && [ "$X,$Y,$WIDTH,$HEIGHT" = "$last" ] && break
+    last="$X,$Y,$WIDTH,$HEIGHT"
+    sleep 0.1
+  done
+  wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
+}

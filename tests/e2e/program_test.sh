@@ -43,7 +43,7 @@ window_sized() {
   done
   return 1
 }
-geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT; }
+geometry() { settled_geometry "$1"; }
 
 # Start from elsewhere: the program finds its data next to itself, not in the working folder.
 (cd "$out/elsewhere" && exec "$exe") 2>"$out/program.err" &

@@ -68,7 +68,7 @@ window_sized() {
   done
   return 1
 }
-geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT; }
+geometry() { settled_geometry "$1"; }
 
 # Starts the program and opens Squares from the main menu; the game's window id in $win.
 open_squares() {
