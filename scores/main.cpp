@@ -1,8 +1,5 @@
 // bubble-drizzler-scores: receives the results the game's Top10 window sends, checks them,
 // keeps them and shows every player's place.
-#include <pthread.h>
-#include <signal.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -12,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/stop_signals.h"
 #include "scores/server.h"
 #include "scores/storage.h"
 
@@ -115,12 +113,7 @@ int main(int argc, char** argv) {
     if (database.empty()) return Usage("no HOME to keep the results in: give --database");
 
     // SIGINT and SIGTERM end the server by a thread of its own, between requests.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    platform::BlockStopSignals();
 
     std::unique_ptr<scores::ScoreStorage> storage;
     try {
@@ -143,8 +136,7 @@ int main(int argc, char** argv) {
 
     std::atomic<bool> finished{false};
     std::thread stopper([&] {
-        int signal_number = 0;
-        sigwait(&stop_signals, &signal_number);
+        platform::WaitForStopSignal();
         // A signal that comes before the server has started listening finds nothing to stop
         // yet: ask again until it has ended.
         while (!finished) {
@@ -155,7 +147,7 @@ int main(int argc, char** argv) {
     const bool served = server.Run();
     finished = true;
     // Run may also end without a signal (the socket failed): wake the waiting thread.
-    pthread_kill(stopper.native_handle(), SIGTERM);
+    platform::WakeStopSignalWaiter(stopper);
     stopper.join();
     if (!served) {
         std::fprintf(stderr, "bubble-drizzler-scores: stopped serving\n");
