@@ -1,6 +1,7 @@
 // exec → first picture: starts a program again and again and watches the X display for the
 // first window it shows to hold a picture (not one flat colour), timing that from the exec.
-// `first_picture RUNS PROGRAM [ARGS...]` prints each time and the median, in milliseconds.
+// `first_picture RUNS [--size WxH] PROGRAM [ARGS...]` prints each time and the median, in
+// milliseconds; with --size only a window of that size counts (the main menu after the intro).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,6 +39,8 @@ int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;  // a window may go between the query and the look at it
 }
 
+int wantedWidth = 0, wantedHeight = 0;  // any size when 0
+
 // True when the middle of the window shows more than a few colours: a picture, not a
 // background fill or nothing at all.
 bool ShowsPicture(Display* d, Window w) {
@@ -44,6 +48,7 @@ bool ShowsPicture(Display* d, Window w) {
     if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable || a.width < 64 ||
         a.height < 64)
         return false;
+    if (wantedWidth && (a.width != wantedWidth || a.height != wantedHeight)) return false;
     XImage* image = XGetImage(d, w, a.width / 2 - 32, a.height / 2 - 32, 64, 64, AllPlanes, ZPixmap);
     if (!image) return false;
     std::set<unsigned long> colours;
@@ -56,11 +61,16 @@ bool ShowsPicture(Display* d, Window w) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: first_picture RUNS PROGRAM [ARGS...]\n");
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 0;
+    if (argc > 3 && std::string(argv[2]) == "--size" &&
+        std::sscanf(argv[3], "%dx%d", &wantedWidth, &wantedHeight) == 2) {
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc < 3 || runs < 1) {
+        std::fprintf(stderr, "usage: first_picture RUNS [--size WxH] PROGRAM [ARGS...]\n");
         return 2;
     }
-    const int runs = std::atoi(argv[1]);
     Display* d = XOpenDisplay(nullptr);
     if (!d) {
         std::fprintf(stderr, "first_picture: no display\n");

@@ -15,6 +15,7 @@
 #include "engine/window.h"
 #include "platform/backend.h"
 #include "platform/event.h"
+#include "platform/thread_name.h"
 
 // One clock thread's own stop and end signals. A later start gets new ones, so starting the
 // engine again can never revive a thread that was told to stop.
@@ -171,6 +172,7 @@ void FrameClock::Wake() {
 
 void FrameClock::Run(std::shared_ptr<ClockRun> run) {
     onClockThread = true;
+    platform::NameThisThread("bdz-clock");
     unsigned wait = 0;
     auto lastPass = std::chrono::steady_clock::now();
     for (;;) {

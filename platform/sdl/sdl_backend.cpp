@@ -9,7 +9,12 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +57,24 @@ constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 std::atomic<void (*)()> displayLostHandler{nullptr};
 // Set once the display connection is gone: nothing may talk to the display any more.
 std::atomic<bool> displayLost{false};
+// The display connection the windows live on. Losing it is not the end of the process there:
+// Xlib's calls on it fail quietly from then on, and the UI thread, back in its message loop
+// with no lock held, keeps what the program must keep and ends it (EndWithoutDisplay).
+std::atomic<Display*> windowDisplay{nullptr};
+
+// Only the UI thread talks to the display: the frame clock and the signal watcher wake it
+// through an event counter of their own, not through SDL's event queue, whose wake-up sends
+// an X request from the pushing thread. Debug builds check every X request.
+std::thread::id uiThread;
+#ifndef NDEBUG
+int CheckXRequestThread(Display*) {
+    if (std::this_thread::get_id() != uiThread) {
+        std::fprintf(stderr, "SDL back end: an X request was made off the UI thread\n");
+        std::abort();
+    }
+    return 0;
+}
+#endif
 
 extern "C" void OnEndSignal(int) {
     const int saved = errno;
@@ -79,10 +102,25 @@ void SetDesktopTitle(SDL_Window* sdl, const std::string& utf8) {
     XFlush(display);
 }
 
+// Xlib's end after a lost connection, replaced on the windows' connection: the program ends
+// from its message loop instead.
+void StayAfterConnectionLost(Display*, void*) {}
+
+
+// Keeps what the program must keep without the display, and ends it; the UI thread, holding
+// no lock of the back end.
+[[noreturn]] void EndWithoutDisplay() {
+    if (void (*handler)() = displayLostHandler.load()) handler();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 class SdlBackend final : public Backend {
 public:
     SdlBackend() : mainThread_(std::this_thread::get_id()) {
+        uiThread = mainThread_;
         wakeEvent_ = SDL_RegisterEvents(1);
+        wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         RefreshUsableAreas();
         WatchEndSignals();
     }
@@ -90,24 +128,24 @@ public:
         AssertUiThread("~SdlBackend");
         StopWatchingEndSignals();
         for (auto& [id, w] : windows_) {
-            ReleaseXImage(w);
-            if (w.shadow) SDL_FreeSurface(w.shadow);
+            ReleaseShadow(w);
             if (w.sdl) SDL_DestroyWindow(w.sdl);
         }
         if (icon_) SDL_FreeSurface(icon_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (wakeFd_ >= 0) close(wakeFd_);
     }
 
     std::uint32_t Milliseconds() override { return SDL_GetTicks(); }
     bool ManualClock() const override { return false; }
 
     void ScreenSize(int& width, int& height) override {
-        if (OnMainThread()) RefreshScreenSize();
+        if (OnMainThread() && !displayLost) RefreshScreenSize();
         std::lock_guard<std::mutex> lock(mutex_);
         width = screenW_, height = screenH_;
     }
     std::vector<Rect> UsableAreas() override {
-        if (OnMainThread()) RefreshUsableAreas();
+        if (OnMainThread() && !displayLost) RefreshUsableAreas();
         std::lock_guard<std::mutex> lock(mutex_);
         return usableAreas_;
     }
@@ -270,7 +308,7 @@ public:
     }
 
     void CursorPos(int& x, int& y) override {
-        if (OnMainThread()) {
+        if (OnMainThread() && !displayLost) {
             SDL_GetGlobalMouseState(&x, &y);
             cursorX_ = x, cursorY_ = y;
         } else {
@@ -279,7 +317,8 @@ public:
     }
 
     bool IsKeyDown(int virtualKey) override {
-        if (!OnMainThread()) {
+        // Without the display only the state last seen is known.
+        if (!OnMainThread() || displayLost) {
             return virtualKey >= 0 && virtualKey < static_cast<int>(keyState_.size()) &&
                    keyState_[static_cast<std::size_t>(virtualKey)].load() != 0;
         }
@@ -348,47 +387,132 @@ private:
         ::Window xWindow = 0;
         XImage* xImage = nullptr;
         GC xGc = nullptr;
+        // Where the display server allows, the image's pixels are memory it shares (MIT-SHM).
+        XShmSegmentInfo shm{};
+        bool shared = false;
     };
 
-    // Wraps the shadow's pixels in an X image when the window is an X window whose visual
-    // stores pixels as the shadow does (32 bits, blue first); UI thread.
-    static void MakeXImage(Win& w) {
-        ReleaseXImage(w);
-        if (!w.shadow || !w.sdl) return;
+    // Gives the window a shadow of its size filled with `fill` (0x00RRGGBB); UI thread. On an X
+    // window whose visual stores pixels as the shadow does (32 bits, blue first) the shadow is
+    // the pixels of an X image of the window, in memory shared with the display server where
+    // it allows: a flush then sends the server only where to copy from, which is the one copy
+    // the pixels make after their conversion. A present may write into the memory while the
+    // server still copies from it: the rectangle is sent again at the next flush, so what
+    // stays on the screen is the newest picture.
+    static void MakeShadow(Win& w, int width, int height, Uint32 fill) {
+        ReleaseShadow(w);
+        w.width = width, w.height = height;
+        XVisualInfo visual{};
+        if (XWindowVisual(w, visual) && MakeSharedImage(w, visual)) {
+            w.shadow = SDL_CreateRGBSurfaceWithFormatFrom(w.xImage->data, width, height, 32,
+                                                          w.xImage->bytes_per_line,
+                                                          SDL_PIXELFORMAT_RGB888);
+            if (!w.shadow) ReleaseShadow(w);
+        }
+        if (!w.shadow) {
+            w.shadow = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+            if (w.shadow && visual.visual) WrapInImage(w, visual);
+        }
+        if (w.shadow)
+            SDL_FillRect(w.shadow, nullptr,
+                         SDL_MapRGB(w.shadow->format, (fill >> 16) & 0xFF, (fill >> 8) & 0xFF,
+                                    fill & 0xFF));
+    }
+    static void ReleaseShadow(Win& w) {
+        if (w.shared && !displayLost) XShmDetach(w.xDisplay, &w.shm);
+        if (w.xImage) {
+            w.xImage->data = nullptr;  // the shadow's, not the image's
+            XDestroyImage(w.xImage);
+        }
+        if (w.xGc && !displayLost) XFreeGC(w.xDisplay, w.xGc);
+        if (w.shadow) SDL_FreeSurface(w.shadow);  // pixels of its own only without an image
+        if (w.shared) shmdt(w.shm.shmaddr);
+        w.shadow = nullptr;
+        w.xImage = nullptr;
+        w.xGc = nullptr;
+        w.xDisplay = nullptr;
+        w.xWindow = 0;
+        w.shm = {};
+        w.shared = false;
+    }
+    // The X window's display and visual, when its pixels are 32 bits, blue first.
+    static bool XWindowVisual(Win& w, XVisualInfo& visual) {
+        if (!w.sdl) return false;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(w.sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        if (!SDL_GetWindowWMInfo(w.sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
         Display* display = info.info.x11.display;
         const ::Window window = info.info.x11.window;
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, window, &attributes) || attributes.depth != 24 ||
             !attributes.visual || attributes.visual->red_mask != 0xFF0000 ||
             attributes.visual->green_mask != 0xFF00 || attributes.visual->blue_mask != 0xFF)
-            return;
-        XImage* image = XCreateImage(display, attributes.visual, 24, ZPixmap, 0,
+            return false;
+        visual.visual = attributes.visual;
+        w.xDisplay = display;
+        w.xWindow = window;
+        return true;
+    }
+    static bool TakesImage(const XImage* image) {
+        return image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+    }
+    static void WrapInImage(Win& w, const XVisualInfo& visual) {
+        XImage* image = XCreateImage(w.xDisplay, visual.visual, 24, ZPixmap, 0,
                                      static_cast<char*>(w.shadow->pixels), w.shadow->w,
                                      w.shadow->h, 32, w.shadow->pitch);
         if (!image) return;
-        if (image->bits_per_pixel != 32 || image->byte_order != LSBFirst) {
-            image->data = nullptr;  // the shadow's, not the image's
+        if (!TakesImage(image)) {
+            image->data = nullptr;
             XDestroyImage(image);
             return;
         }
-        w.xDisplay = display;
-        w.xWindow = window;
         w.xImage = image;
-        w.xGc = XCreateGC(display, window, 0, nullptr);
+        w.xGc = XCreateGC(w.xDisplay, w.xWindow, 0, nullptr);
     }
-    static void ReleaseXImage(Win& w) {
-        if (w.xImage) {
-            w.xImage->data = nullptr;
-            XDestroyImage(w.xImage);
+    static bool MakeSharedImage(Win& w, const XVisualInfo& visual) {
+        if (!XShmQueryExtension(w.xDisplay)) return false;
+        XImage* image = XShmCreateImage(w.xDisplay, visual.visual, 24, ZPixmap, nullptr, &w.shm,
+                                        unsigned(w.width), unsigned(w.height));
+        if (!image) return false;
+        if (!TakesImage(image)) {
+            XDestroyImage(image);
+            return false;
         }
-        if (w.xGc) XFreeGC(w.xDisplay, w.xGc);
-        w.xImage = nullptr;
-        w.xGc = nullptr;
-        w.xDisplay = nullptr;
-        w.xWindow = 0;
+        w.shm.shmid = shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * std::size_t(w.height),
+                             IPC_CREAT | 0600);
+        void* memory = w.shm.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(w.shm.shmid, nullptr, 0);
+        if (memory == reinterpret_cast<void*>(-1)) {
+            if (w.shm.shmid >= 0) shmctl(w.shm.shmid, IPC_RMID, nullptr);
+            XDestroyImage(image);
+            w.shm = {};
+            return false;
+        }
+        w.shm.shmaddr = image->data = static_cast<char*>(memory);
+        w.shm.readOnly = False;
+        // A server that cannot reach the memory (another machine, another IPC namespace) says
+        // so with an error; the round trip makes sure it has attached before the segment is
+        // marked to go with its last user.
+        attachFailed = false;
+        XErrorHandler previous = XSetErrorHandler(&NoteAttachError);
+        const bool attached = XShmAttach(w.xDisplay, &w.shm) && (XSync(w.xDisplay, False), true);
+        XSetErrorHandler(previous);
+        shmctl(w.shm.shmid, IPC_RMID, nullptr);
+        if (!attached || attachFailed) {
+            image->data = nullptr;
+            XDestroyImage(image);
+            shmdt(memory);
+            w.shm = {};
+            return false;
+        }
+        w.xImage = image;
+        w.shared = true;
+        w.xGc = XCreateGC(w.xDisplay, w.xWindow, 0, nullptr);
+        return true;
+    }
+    static inline bool attachFailed = false;
+    static int NoteAttachError(Display*, XErrorEvent*) {
+        attachFailed = true;
+        return 0;
     }
 
     static bool IsInput(std::uint32_t m) {
@@ -462,11 +586,21 @@ private:
         Win* w = Find(id);
         return w && w->enabled;
     }
+    // Ends the UI thread's wait for events. Once a window exists the UI thread waits on the
+    // display connection and the wake counter itself (WaitForEvents); before, in SDL's wait.
     void Wake() {
+        // The UI thread looks at its queue before it waits.
+        if (displayLost || OnMainThread()) return;
+        if (xDisplay_.load() && wakeFd_ >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+            return;
+        }
         SDL_Event e{};
         e.type = wakeEvent_;
         SDL_PushEvent(&e);
     }
+    void WaitForEvents();
     // SDL's video calls belong to the UI thread; calls from the clock thread are queued for it
     // and never waited for.
     void OnMain(std::function<void()> fn) {
@@ -538,6 +672,9 @@ private:
 
     std::thread::id mainThread_;
     Uint32 wakeEvent_ = 0;
+    int wakeFd_ = -1;  // counts wake-ups from other threads (an eventfd)
+    // The X display, once the first window tells it; set by the UI thread only.
+    std::atomic<Display*> xDisplay_{nullptr};
     // Set by window constructors on any thread, read by the UI thread for every message.
     std::atomic<WindowProc> proc_{nullptr};
     std::mutex mutex_;  // windows_, their shadows and the screen size; never held while
@@ -589,6 +726,18 @@ WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
         icon_ = SDL_LoadBMP(path.c_str());
     }
     if (icon_) SDL_SetWindowIcon(sdl, icon_);
+    if (!xDisplay_.load()) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11) {
+#ifndef NDEBUG
+            XSetAfterFunction(info.info.x11.display, &CheckXRequestThread);
+#endif
+            XSetIOErrorExitHandler(info.info.x11.display, &StayAfterConnectionLost, nullptr);
+            windowDisplay = info.info.x11.display;
+            xDisplay_ = info.info.x11.display;
+        }
+    }
     WindowId id = SDL_GetWindowID(sdl);
     SDL_Window* owner = nullptr;
     {
@@ -596,15 +745,10 @@ WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
         Win& w = windows_[id];
         w.sdl = sdl;
         w.shaped = shaped;
-        w.width = desc.clientWidth;
-        w.height = desc.clientHeight;
-        w.shadow = SDL_CreateRGBSurfaceWithFormat(0, w.width, w.height, 32, SDL_PIXELFORMAT_RGB888);
-        if (w.shadow) {
-            Uint32 bg = SDL_MapRGB(w.shadow->format, desc.background & 0xFF,
-                                   (desc.background >> 8) & 0xFF, (desc.background >> 16) & 0xFF);
-            SDL_FillRect(w.shadow, nullptr, bg);
-        }
-        MakeXImage(w);
+        // The background is 0x00BBGGRR, as the engine's colours are.
+        const Uint32 bg = desc.background;
+        MakeShadow(w, desc.clientWidth, desc.clientHeight,
+                   (bg & 0xFF) << 16 | (bg & 0xFF00) | ((bg >> 16) & 0xFF));
         if (Win* o = Find(desc.owner)) owner = o->sdl;
     }
     if (owner) SDL_SetWindowModalFor(sdl, owner);
@@ -636,17 +780,14 @@ void SdlBackend::DestroyWindowNow(WindowId window, bool sendDestroy) {
     if (capture_ == window) ReleaseCapture();
     if (dragWindow_ == window) dragWindow_ = 0;
     SDL_Window* sdl = nullptr;
-    SDL_Surface* shadow = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Win* w = Find(window);
         if (!w) return;
         sdl = w->sdl;
-        shadow = w->shadow;
-        ReleaseXImage(*w);
+        ReleaseShadow(*w);
         windows_.erase(window);
     }
-    if (shadow) SDL_FreeSurface(shadow);
     if (sdl) SDL_DestroyWindow(sdl);
 }
 
@@ -707,12 +848,7 @@ void SdlBackend::SizeChanged(WindowId window) {
         std::lock_guard<std::mutex> lock(mutex_);
         Win* win = Find(window);
         if (!win || (win->width == w && win->height == h)) return;
-        win->width = w, win->height = h;
-        ReleaseXImage(*win);
-        if (win->shadow) SDL_FreeSurface(win->shadow);
-        win->shadow = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-        if (win->shadow) SDL_FillRect(win->shadow, nullptr, 0);
-        MakeXImage(*win);
+        MakeShadow(*win, w, h, 0);
         win->pending.clear();
     }
     Post(window, WM_SIZE, SIZE_RESTORED, MakeSizeParam(w, h));
@@ -754,15 +890,21 @@ void SdlBackend::Present(WindowId window, const SurfaceView& surface, const Rect
 
 void SdlBackend::Flush() {
     AssertUiThread("Present");
+    if (displayLost) return;
     Display* flushX = nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [id, w] : windows_) {
         if (w.pending.empty() || !w.shadow || w.destroying) continue;
         if (w.xImage) {
             // Queued, not waited for: the server takes the pixels with the request.
-            for (const SDL_Rect& r : w.pending)
-                XPutImage(w.xDisplay, w.xWindow, w.xGc, w.xImage, r.x, r.y, r.x, r.y,
-                          unsigned(r.w), unsigned(r.h));
+            for (const SDL_Rect& r : w.pending) {
+                if (w.shared)
+                    XShmPutImage(w.xDisplay, w.xWindow, w.xGc, w.xImage, r.x, r.y, r.x, r.y,
+                                 unsigned(r.w), unsigned(r.h), False);
+                else
+                    XPutImage(w.xDisplay, w.xWindow, w.xGc, w.xImage, r.x, r.y, r.x, r.y,
+                              unsigned(r.w), unsigned(r.h));
+            }
             flushX = w.xDisplay;
             w.pending.clear();
             continue;
@@ -804,6 +946,7 @@ void SdlBackend::RunMainCalls() {
 bool SdlBackend::GetMessage(Message& msg) {
     AssertUiThread("GetMessage");
     for (;;) {
+        if (displayLost) EndWithoutDisplay();
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);
         RunMainCalls();
@@ -816,8 +959,28 @@ bool SdlBackend::GetMessage(Message& msg) {
                 return msg.message != WM_QUIT;
             }
         }
-        if (SDL_WaitEvent(&e)) Translate(e);
+        WaitForEvents();
     }
+}
+
+void SdlBackend::WaitForEvents() {
+    Display* display = xDisplay_.load();
+    if (!display || wakeFd_ < 0) {
+        SDL_Event e;
+        if (SDL_WaitEvent(&e)) Translate(e);
+        return;
+    }
+    if (displayLost) return;
+    // A call made since the last pump may have queued events, with SDL (a window event) or in
+    // Xlib (read from the connection, which then no longer shows them): the wait starts only
+    // when nothing is queued anywhere.
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+    if (XEventsQueued(display, QueuedAlready) > 0) return;
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+    std::uint64_t count = 0;
+    [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
 }
 
 bool SdlBackend::ScreenPoint(Uint32 windowId, int x, int y, int& gx, int& gy) {
@@ -1050,14 +1213,21 @@ int ReportXError(Display*, XErrorEvent* e) {
 }
 
 // The connection to the X server is gone (the server ended, or the session with it). Xlib calls
-// this from whichever call found out, on the UI thread, and ends the process with exit() if it
-// returns: static objects would then be destroyed under the frame clock's thread, which kept
-// the process alive, spinning, instead. The program's handler keeps what it must keep without
-// the display; the process then ends here.
-int OnXConnectionLost(Display*) {
-    if (displayLost.exchange(true)) std::_Exit(0);  // lost again while handling the first
+// this from whichever call found out, and ends the process with exit() if nothing stops it:
+// static objects would then be destroyed under the frame clock's thread, which kept the
+// process alive, spinning, instead. On the windows' connection the process stays (see
+// windowDisplay). A connection lost before any window, or another of SDL's, ends the program
+// here, keeping what it must; that work may not take a lock the finding call holds.
+int OnXConnectionLost(Display* display) {
+    if (displayLost.exchange(true)) {
+        if (display == windowDisplay.load()) return 0;
+        // Another connection after the windows' one: the UI thread ends the program.
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::_Exit(0);
+    }
     static const char kLine[] = "bubble-drizzler: the display connection was lost\n";
     [[maybe_unused]] ssize_t n = write(2, kLine, sizeof kLine - 1);
+    if (display == windowDisplay.load()) return 0;
     if (void (*handler)() = displayLostHandler.load()) handler();
     std::fflush(nullptr);
     std::_Exit(0);
@@ -1077,6 +1247,9 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* whyNot) {
     // Installed before SDL's video starts, so SDL's own handler passes errors on to it.
     XSetErrorHandler(&ReportXError);
     XSetIOErrorHandler(&OnXConnectionLost);
+    // A write to a display connection that broke must fail, not end the process: the program
+    // keeps its games when it finds the connection gone.
+    std::signal(SIGPIPE, SIG_IGN);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The window surface must be the plain X framebuffer: an accelerated one makes SDL recreate

@@ -113,7 +113,7 @@ grep -q '^group' "$log" || { echo "FAIL: the board never waited for a click"; ca
 geometry "$win"
 wx=$gx wy=$gy ww=$gw wh=$gh
 away
-still_shot play-800
+painted_shot play-800
 
 # The small logo at (612, 107) shows its blue drop on the panel.
 expect "small logo shows" "$(saturation play-800 30 30 625 118)" "v > 0.3"
@@ -128,7 +128,7 @@ expect "left rim straight across the bottom edge" \
 # Options over the game: titled, at the game's zoom, centred; then the keyboard comes back.
 open_dialog options "Options — Bubble Drizzler" 701 74 351 530
 away
-still_shot options-800
+painted_shot options-800
 beside_dialog options-800
 if [ -n "$reference" ] && [ -f "$reference/options-800.png" ]; then
   # The panel beside the dialog, its frame and captions, as whole as in Squares.
@@ -163,10 +163,10 @@ for zoom in 800 640 512; do
     wx=$dx wy=$dy ww=$dw wh=$dh
     expect "game zoomed out" "${ww}" "v == $zoom"
     away
-    still_shot "play-$zoom"
+    painted_shot "play-$zoom"
     open_dialog "options at $zoom" "Options — Bubble Drizzler" 701 74 351 530
     away
-    still_shot "options-$zoom"
+    painted_shot "options-$zoom"
     beside_dialog "options-$zoom"
     xdotool mousemove $((dx + dw * 76 / 351)) $((dy + dh * 471 / 530)) click 1
     closed "Options — Bubble Drizzler"
@@ -174,7 +174,7 @@ for zoom in 800 640 512; do
   fi
   open_dialog "menu at $zoom" "Menu — Bubble Drizzler" 701 208 400 271
   away
-  still_shot "menu-$zoom"
+  painted_shot "menu-$zoom"
   beside_dialog "menu-$zoom"
   # The item of the game being played closes the menu and the game goes on.
   xdotool mousemove $((dx + dw / 2)) $((dy + dh * (135 + 40 * kind) / 271)) click 1
@@ -182,7 +182,7 @@ for zoom in 800 640 512; do
   sleep 0.5
   open_dialog "Top10 at $zoom" "Top 10 — Bubble Drizzler" 747 144 336 540
   away
-  still_shot "top10-$zoom"
+  painted_shot "top10-$zoom"
   beside_dialog "top10-$zoom"
   xdotool mousemove $((dx + dw * 150 / 336)) $((dy + dh * 455 / 540)) click 1
   closed "Top 10 — Bubble Drizzler"

@@ -50,7 +50,7 @@ geometry() {
 
 start first
 away
-still_shot full
+painted_shot full
 # The board (inside its frame) is covered with coloured balls.
 expect "board full of balls" "$(saturation full 520 500 40 30)" "v > 0.4"
 expect "miss counter shows balls" "$(saturation full 120 26 688 388)" "v > 0.3"
@@ -79,7 +79,7 @@ expect "zoomed out height" "$wh" "v == 480"
 away
 # The resized window shows black until its first scaled frame; a sanitizer build is slow to it.
 for _ in $(seq 30); do
-  still_shot zoomed
+  painted_shot zoomed
   [ "$(convert "$(crop zoomed 400 380 32 24)" -format "%[fx:mean > 0.05 ? 1 : 0]" info:)" = 1 ] && break
   sleep 0.5
 done
@@ -90,7 +90,7 @@ geometry
 expect "zoomed back in width" "$ww" "v == 800"
 expect "zoomed back in height" "$wh" "v == 600"
 away
-still_shot unzoomed
+painted_shot unzoomed
 
 # The help button pauses the game: the board darkens under the overlay and the captions show.
 # The help window opens centred on the screen; the panel's right edge stays in view.

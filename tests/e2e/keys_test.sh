@@ -112,7 +112,7 @@ case "$mode" in squares | hexagons | bubbles) packing=$mode ;; dialogs) packing=
   [ "$packing" = bubbles ] && mx=$((13 + 8 * 32))
 
   away
-  still_shot "$packing-start"
+  painted_shot "$packing-start"
   focus "$win"
   keys Down
   still_shot "$packing-cursor"

@@ -49,6 +49,76 @@ still_shot() {
   done
   rm -f "$out/$1.again.png"
 }
+# The part of a screenshot that is pure black: where no window has painted yet.
+black_part() { convert "$out/$1.png" -fill white +opaque black -colorspace gray -format "%[fx:1-mean]" info:; }
+# As still_shot, of a window just opened or resized, which shows black until the program has
+# drawn it, and that for long enough under a slow build for two shots to agree on it.
+painted_shot() {
+  for _ in $(seq 40); do
+    still_shot "$1"
+    awk -v v="$(black_part "$1")" 'BEGIN { exit !(v < 0.3) }' && return 0
+    sleep 0.25
+  done
+}
+# The Squares board in shot $1 (a game at 800 wide): cells[17 * row + column] holds the
+# colour at the middle of each cell as "r g b".
+read_squares_board() {
+  local col x row
+  local -a column
+  cells=()
+  for col in $(seq 0 16); do
+    x=$((29 + 32 * col))
+    mapfile -t column < <(convert "$(crop "$1" 32 544 $x 13)" -scale '1x17!' -depth 8 txt:- |
+      sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
+    for row in $(seq 0 16); do cells[$((17 * row + col))]="${column[$row]}"; done
+  done
+}
+# Whether cells $1 and $2 hold the same ball: colours a few steps apart, and a ball's strong
+# colour, not the pale empty board.
+same_ball() {
+  local r1 g1 b1 r2 g2 b2 d max min
+  read -r r1 g1 b1 <<<"${cells[$1]}"
+  read -r r2 g2 b2 <<<"${cells[$2]}"
+  d=$(( (r1 > r2 ? r1 - r2 : r2 - r1) + (g1 > g2 ? g1 - g2 : g2 - g1) + (b1 > b2 ? b1 - b2 : b2 - b1) ))
+  max=$(( r1 > g1 ? (r1 > b1 ? r1 : b1) : (g1 > b1 ? g1 : b1) ))
+  min=$(( r1 < g1 ? (r1 < b1 ? r1 : b1) : (g1 < b1 ? g1 : b1) ))
+  [ "$d" -le 6 ] && [ $((max - min)) -gt 60 ]
+}
+# The window point of the middle of cell (column, row) of the Squares board.
+cell_point() { echo "$((29 + 32 * $1 + 16)) $((13 + 32 * $2 + 16))"; }
+# The middle of the lower ball of two equal vertical neighbours on the Squares board of shot $1.
+find_group() {
+  local col row
+  read_squares_board "$1"
+  for col in $(seq 0 16); do
+    for row in $(seq 15 -1 0); do
+      same_ball $((17 * row + col)) $((17 * (row + 1) + col)) && { cell_point "$col" $((row + 1)); return 0; }
+    done
+  done
+  return 1
+}
+# The middle of a ball with no equal neighbour on the Squares board of shot $1: a click on it
+# is a miss.
+find_lone_ball() {
+  local col row i r g b max min
+  read_squares_board "$1"
+  for row in $(seq 16 -1 0); do
+    for col in $(seq 0 16); do
+      i=$((17 * row + col))
+      read -r r g b <<<"${cells[$i]}"
+      max=$(( r > g ? (r > b ? r : b) : (g > b ? g : b) ))
+      min=$(( r < g ? (r < b ? r : b) : (g < b ? g : b) ))
+      [ $((max - min)) -gt 60 ] || continue
+      [ "$row" -gt 0 ] && same_ball "$i" $((i - 17)) && continue
+      [ "$row" -lt 16 ] && same_ball "$i" $((i + 17)) && continue
+      [ "$col" -gt 0 ] && same_ball "$i" $((i - 1)) && continue
+      [ "$col" -lt 16 ] && same_ball "$i" $((i + 1)) && continue
+      cell_point "$col" "$row"
+      return 0
+    done
+  done
+  return 1
+}
 # A region of a screenshot for ImageMagick: crop NAME w h x y.
 crop() { echo "$out/$1.png[${2}x${3}+${4}+${5}]"; }
 # Points the pointer at the empty screen below the windows.

@@ -69,7 +69,7 @@ sleep 0.2
 xdotool mouseup 1
 geometry "$win"
 away
-still_shot menu
+painted_shot menu
 for item in 0 1 2; do
   expect "menu item $item shows its caption" "$(saturation menu 200 30 100 $((125 + 40 * item)))" "v > 0.3"
 done
@@ -79,7 +79,7 @@ xdotool mousemove $((wx + 200)) $((wy + 180)) click 1
 win=$(window_sized "Bubble Drizzler" 800 600) || die "no game screen after choosing Hexagons"
 geometry "$win"
 away
-still_shot filled
+painted_shot filled
 expect "board full of balls" "$(saturation filled 520 500 40 30)" "v > 0.4"
 
 # A group to burst: two balls of one colour one above the other. Each cell of a column is
@@ -122,7 +122,7 @@ for _ in $(seq 100); do [ -s "$bin/save1.dat" ] && break; sleep 0.1; done
 win=$(window_sized "Bubble Drizzler" 800 600) || die "no Bubbles screen"
 geometry "$win"
 away
-still_shot bubbles
+painted_shot bubbles
 expect "Bubbles board full of balls" "$(saturation bubbles 520 500 40 30)" "v > 0.4"
 expect "a new board, not the Hexagons one" "$(changed burst bubbles 520 500 40 30)" "v > 5000"
 windows=$(xdotool search --name "Bubble Drizzler" 2>/dev/null | while read -r w; do

@@ -88,27 +88,6 @@ open_squares() {
   away
 }
 
-# The centre of the lower ball of two equal vertical neighbours on the board shot $1.
-find_group() {
-  local col x row r1 g1 b1 r2 g2 b2 d max min
-  local -a cells
-  for col in $(seq 0 16); do
-    x=$((29 + 32 * col))
-    mapfile -t cells < <(convert "$(crop "$1" 32 544 $x 13)" -scale '1x17!' -depth 8 txt:- |
-      sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
-    for row in $(seq 15 -1 0); do
-      read -r r1 g1 b1 <<<"${cells[$row]}"
-      read -r r2 g2 b2 <<<"${cells[$((row + 1))]}"
-      d=$(( (r1 > r2 ? r1 - r2 : r2 - r1) + (g1 > g2 ? g1 - g2 : g2 - g1) + (b1 > b2 ? b1 - b2 : b2 - b1) ))
-      # An empty cell shows the pale board, a ball its strong colour.
-      max=$(( r1 > g1 ? (r1 > b1 ? r1 : b1) : (g1 > b1 ? g1 : b1) ))
-      min=$(( r1 < g1 ? (r1 < b1 ? r1 : b1) : (g1 < b1 ? g1 : b1) ))
-      [ "$d" -le 6 ] && [ $((max - min)) -gt 60 ] && { echo "$((x + 16)) $((13 + 32 * row + 48))"; return 0; }
-    done
-  done
-  return 1
-}
-
 # Waits up to 10 s for the program to end; its exit status in $status.
 wait_end() {
   status=""
@@ -130,7 +109,7 @@ run_case() {
   rm -f "$bin"/*.dat
   start_display
   open_squares "$name" || { fail=1; stop_display; [ -n "$pid" ] && kill -9 "$pid"; pid=""; return; }
-  still_shot "$name.filled"
+  painted_shot "$name.filled"
   local target tx ty
   if ! target=$(find_group "$name.filled"); then
     echo "FAIL: $name: no two equal neighbours on the board"; fail=1
@@ -174,7 +153,7 @@ run_case() {
   # same text, and on a quiet board it shows what was left.
   start_display
   open_squares "$name.again" || { fail=1; stop_display; [ -n "$pid" ] && kill -9 "$pid"; pid=""; return; }
-  still_shot "$name.restored"
+  painted_shot "$name.restored"
   if [ "$when" = quiet ]; then
     expect "$name: the restored board looks as it was left" \
       "$(changed "$name.scored" "$name.restored" 560 560 16 0)" "v == 0"

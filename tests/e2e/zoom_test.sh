@@ -109,7 +109,7 @@ win=$(window_sized "Bubble Drizzler" 800x600) || die "no game screen"
 geometry "$win"
 expect "first start: centred across" "$wx" "v == int((1920 - 800 - 16) / 2)"
 away
-still_shot z800
+painted_shot z800
 
 # The + spot, at its place at each step.
 zoom=800
@@ -123,7 +123,7 @@ for next in 1200 1600; do
   away
   # The resized window shows black until its first scaled frame; a sanitizer build is slow to it.
   for _ in $(seq 60); do
-    still_shot "z$next"
+    painted_shot "z$next"
     [ "$(convert "$(crop "z$next" 400 380 32 24)" -format "%[fx:mean > 0.05 ? 1 : 0]" info:)" = 1 ] &&
       break
     sleep 0.5
@@ -180,7 +180,7 @@ expect "reopened across" "$wx" "v == 140"
 expect "reopened down" "$wy" "v == 90"
 away
 for _ in $(seq 60); do
-  still_shot reopened
+  painted_shot reopened
   [ "$(convert "$(crop reopened 400 380 32 24)" -format "%[fx:mean > 0.05 ? 1 : 0]" info:)" = 1 ] && break
   sleep 0.5
 done

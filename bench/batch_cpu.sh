@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The processor time of a batch flying in at speed 4, on the real program under its own Xvfb:
+# a Squares game is played to a save (one burst, then SIGTERM), the save is set to speed 4 with
+# one miss left, the game reopens it and a click on a lone ball spends the miss, which sends the
+# batch. Over the next SECONDS (2 by default, about the flight) it prints, from the kernel's
+# own counters: the clock thread's and the UI thread's CPU time, the frames each handed on (the
+# clock thread's wake-ups of the UI thread, the UI thread's sends to the display server), the
+# whole program's and the X server's share of a core. Needs perf for the frame counts.
+# Usage: bench/batch_cpu.sh <bubble-drizzler> <recordfile> [seconds]
+set -euo pipefail
+program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+recordfile="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+seconds="${3:-2}"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+if [ -z "${BDZ_IN_XVFB:-}" ]; then
+  exec env BDZ_IN_XVFB=1 "$(dirname "$0")/../tests/e2e/with_xvfb.sh" "$0" "$program" \
+    "$recordfile" "$seconds"
+fi
+out=$(mktemp -d)
+pid=""
+trap 'kill -9 "${pid:-}" 2>/dev/null || true; rm -rf "$out"' EXIT
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+exe="$(fresh_program_folder "$program" "$out/bin")"
+
+find_window() {  # name, WxH
+  for _ in $(seq 200); do
+    for w in $(xdotool search --name "$1" 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$w")"
+      [ "${WIDTH}x$HEIGHT" = "$2" ] && { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+open_squares() {
+  "$exe" 2>>"$out/err" &
+  pid=$!
+  local w
+  w=$(find_window "Bubble Drizzler" 400x400)
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  sleep 0.5
+  xdotool mousemove $((X + 200)) $((Y + 380)) click 1
+  w=$(find_window "Bubble Drizzler" 400x271)
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  sleep 0.5
+  xdotool mousemove $((X + 200)) $((Y + 140)) click 1
+  w=$(find_window "Bubble Drizzler" 800x600)
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  wx=$X wy=$Y ww=800 wh=600
+  away
+  painted_shot board
+}
+end_program() { kill -TERM "$pid"; wait "$pid" 2>/dev/null || true; pid=""; }
+click_cell() { read -r cx cy <<<"$1"; xdotool mousemove $((wx + cx)) $((wy + cy)); sleep 0.3; xdotool click 1; }
+
+# A game with points, saved.
+open_squares
+target=$(find_group board) || { echo "no two equal neighbours on the board" >&2; exit 1; }
+click_cell "$target"
+away
+still_shot board
+end_program
+# The same game at speed 4 with one miss left. The save's fields: in progress, speed, skill,
+# score, bonus, colours, misses left, reload, then the board.
+"$recordfile" decode "$out/bin/save0.dat" |
+  awk -F'\t' -v OFS='\t' '{ $2 = 4; $7 = 1; print }' >"$out/save.txt"
+"$recordfile" encode "$out/bin/save0.dat" <"$out/save.txt"
+
+open_squares
+target=$(find_lone_ball board) || { echo "no lone ball on the board" >&2; exit 1; }
+clock=""
+for task in /proc/"$pid"/task/*; do
+  [ "$(cat "$task/comm")" = bdz-clock ] && clock=$(basename "$task")
+done
+[ -n "$clock" ] || { echo "no clock thread" >&2; exit 1; }
+xserver=$(pgrep -n Xvfb)
+run_ns() { awk '{ print $1 }' "/proc/$1/task/$2/schedstat"; }
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+
+read -r cx cy <<<"$target"
+xdotool mousemove $((wx + cx)) $((wy + cy)); sleep 0.3
+clock0=$(run_ns "$pid" "$clock"); ui0=$(run_ns "$pid" "$pid")
+all0=$(ticks "$pid"); x0=$(ticks "$xserver")
+# The clock thread wakes the UI thread through its event counter (write); the UI thread
+# sends each frame to the display server with one flush (writev).
+perf stat -x, -e syscalls:sys_enter_write -t "$clock" -o "$out/clock.perf" -- sleep "$seconds" &
+perfclock=$!
+perf stat -x, -e syscalls:sys_enter_writev,syscalls:sys_enter_write -t "$pid" -o "$out/ui.perf" \
+  -- sleep "$seconds" &
+perfui=$!
+xdotool click 1
+wait "$perfclock" "$perfui"
+clock1=$(run_ns "$pid" "$clock"); ui1=$(run_ns "$pid" "$pid")
+all1=$(ticks "$pid"); x1=$(ticks "$xserver")
+shot flying
+end_program
+
+count() { awk -F, -v e="$2" '$3 == e { print $1 }' "$1"; }
+wakes=$(count "$out/clock.perf" syscalls:sys_enter_write)
+flushes=$(( $(count "$out/ui.perf" syscalls:sys_enter_writev) + $(count "$out/ui.perf" syscalls:sys_enter_write) ))
+awk -v c=$((clock1 - clock0)) -v u=$((ui1 - ui0)) -v w="$wakes" -v f="$flushes" \
+  -v a=$((all1 - all0)) -v x=$((x1 - x0)) -v hz="$hz" -v s="$seconds" 'BEGIN {
+  printf "batch at speed 4 over %s s: %d frames handed on by the clock thread, %d flushes by the UI thread\n", s, w, f
+  printf "clock thread: %.1f ms, %.1f us a frame\n", c / 1e6, w ? c / 1e3 / w : 0
+  printf "UI thread:    %.1f ms, %.1f us a flush\n", u / 1e6, f ? u / 1e3 / f : 0
+  printf "program: %.1f%% of a core; X server: %.1f%% of a core\n", 100 * a / hz / s, 100 * x / hz / s
+}'
