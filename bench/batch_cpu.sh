@@ -2,24 +2,25 @@
 # The processor time of a batch flying in at speed 4, on the real program under its own Xvfb:
 # a Squares game is played to a save (one burst, then SIGTERM), the save is set to speed 4 with
 # one miss left, the game reopens it and a click on a lone ball spends the miss, which sends the
-# batch. Over the next SECONDS (2 by default, about the flight) it prints, from the kernel's
-# own counters: the clock thread's and the UI thread's CPU time, the frames each handed on (the
-# clock thread's wake-ups of the UI thread, the UI thread's sends to the display server), the
-# whole program's and the X server's share of a core. Needs perf for the frame counts.
-# Usage: bench/batch_cpu.sh <bubble-drizzler> <recordfile> [seconds]
+# batch. The flight lasts until the clock thread rests; over it, from the kernel's own counters,
+# it prints the clock thread's and the UI thread's CPU time, the frames each handed on (the
+# clock thread's wake-ups of the UI thread, the UI thread's sends to the display server), and
+# the whole program's and the X server's share of a core (both at rest right after, so their
+# counts to the rest are the flight's). Needs perf for the frame counts.
+# Usage: bench/batch_cpu.sh <bubble-drizzler> <recordfile>
 set -euo pipefail
 program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 recordfile="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
-seconds="${3:-2}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 if [ -z "${BDZ_IN_XVFB:-}" ]; then
   exec env BDZ_IN_XVFB=1 "$(dirname "$0")/../tests/e2e/with_xvfb.sh" "$0" "$program" \
-    "$recordfile" "$seconds"
+    "$recordfile"
 fi
 out=$(mktemp -d)
 pid=""
-trap 'kill -9 "${pid:-}" 2>/dev/null || true; rm -rf "$out"' EXIT
+trap 'kill -9 "${pid:-}" 2>/dev/null || true; [ -n "${BDZ_KEEP:-}" ] || rm -rf "$out"' EXIT
 source "$(dirname "$0")/../tests/e2e/lib.sh"
+mkdir -p "$out/bin"
 exe="$(fresh_program_folder "$program" "$out/bin")"
 
 find_window() {  # name, WxH
@@ -75,34 +76,50 @@ done
 [ -n "$clock" ] || { echo "no clock thread" >&2; exit 1; }
 xserver=$(pgrep -n Xvfb)
 run_ns() { awk '{ print $1 }' "/proc/$1/task/$2/schedstat"; }
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
+# A process's processor time, all its threads, in nanoseconds.
+proc_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ n += $1 } END { print n }'; }
 
 read -r cx cy <<<"$target"
 xdotool mousemove $((wx + cx)) $((wy + cy)); sleep 0.3
-clock0=$(run_ns "$pid" "$clock"); ui0=$(run_ns "$pid" "$pid")
-all0=$(ticks "$pid"); x0=$(ticks "$xserver")
 # The clock thread wakes the UI thread through its event counter (write); the UI thread
 # sends each frame to the display server with one flush (writev).
-perf stat -x, -e syscalls:sys_enter_write -t "$clock" -o "$out/clock.perf" -- sleep "$seconds" &
+perf stat -x, -e syscalls:sys_enter_write -t "$clock" -o "$out/clock.perf" -- sleep 60 &
 perfclock=$!
 perf stat -x, -e syscalls:sys_enter_writev,syscalls:sys_enter_write -t "$pid" -o "$out/ui.perf" \
-  -- sleep "$seconds" &
+  -- sleep 60 &
 perfui=$!
+sleep 0.3
+clock0=$(run_ns "$pid" "$clock"); ui0=$(run_ns "$pid" "$pid")
+all0=$(proc_ns "$pid"); x0=$(proc_ns "$xserver")
+start=$(date +%s%N)
 xdotool click 1
-wait "$perfclock" "$perfui"
-clock1=$(run_ns "$pid" "$clock"); ui1=$(run_ns "$pid" "$pid")
-all1=$(ticks "$pid"); x1=$(ticks "$xserver")
+# The flight ends when the clock thread rests: no processor time for 300 ms. The figures are
+# those of the last look at which it still ran.
+last=$clock0 moved=$start
+clock1=$clock0 ui1=$ui0 all1=$all0 x1=$x0
+while :; do
+  sleep 0.02
+  now=$(date +%s%N); ran=$(run_ns "$pid" "$clock")
+  if [ "$ran" != "$last" ]; then
+    last=$ran moved=$now
+    clock1=$ran ui1=$(run_ns "$pid" "$pid") all1=$(proc_ns "$pid") x1=$(proc_ns "$xserver")
+  fi
+  [ $((now - moved)) -gt 300000000 ] && break
+  [ $((now - start)) -gt 20000000000 ] && break
+done
+kill -INT "$perfclock" "$perfui"
+wait "$perfclock" "$perfui" || true
 shot flying
 end_program
+seconds=$(awk -v a="$start" -v b="$moved" 'BEGIN { printf "%.2f", (b - a) / 1e9 }')
 
 count() { awk -F, -v e="$2" '$3 == e { print $1 }' "$1"; }
 wakes=$(count "$out/clock.perf" syscalls:sys_enter_write)
 flushes=$(( $(count "$out/ui.perf" syscalls:sys_enter_writev) + $(count "$out/ui.perf" syscalls:sys_enter_write) ))
 awk -v c=$((clock1 - clock0)) -v u=$((ui1 - ui0)) -v w="$wakes" -v f="$flushes" \
-  -v a=$((all1 - all0)) -v x=$((x1 - x0)) -v hz="$hz" -v s="$seconds" 'BEGIN {
-  printf "batch at speed 4 over %s s: %d frames handed on by the clock thread, %d flushes by the UI thread\n", s, w, f
+  -v a=$((all1 - all0)) -v x=$((x1 - x0)) -v s="$seconds" 'BEGIN {
+  printf "batch at speed 4, flying %s s: %d frames handed on by the clock thread, %d flushes by the UI thread\n", s, w, f
   printf "clock thread: %.1f ms, %.1f us a frame\n", c / 1e6, w ? c / 1e3 / w : 0
   printf "UI thread:    %.1f ms, %.1f us a flush\n", u / 1e6, f ? u / 1e3 / f : 0
-  printf "program: %.1f%% of a core; X server: %.1f%% of a core\n", 100 * a / hz / s, 100 * x / hz / s
+  printf "program: %.1f%% of a core; X server: %.1f%% of a core\n", a / 1e7 / s, x / 1e7 / s
 }'

@@ -28,7 +28,10 @@ std::uint32_t ADrizzleBall::NextChange(std::uint32_t now) const {
 }
 
 void ADrizzleBall::Tick(std::uint32_t now) {
-    if (owner && OWindow::IsLive(owner) && window == owner) {
+    // Every ball ticks at the game's rate: the checks that the ball and its game are still
+    // there go by identity, a few loads, not by a look-up of the address.
+    const GraphRef self = GraphRef::FromLive(this);
+    if (owner && window.Is(owner)) {
         owner->rules.UpdateBall(*this);
         if (windowPos.x != x || windowPos.y != y || windowPos.z != z) SetPosition(x, y, z);
     }
@@ -38,5 +41,5 @@ void ADrizzleBall::Tick(std::uint32_t now) {
         framesPerSecond = 0;
         lookRate = 0;
     }
-    if (IsLive(this)) OClip::Tick(now);
+    if (self) OClip::Tick(now);
 }
