@@ -226,13 +226,15 @@ void OWindow::TickOnce(std::uint32_t time) {
     // A drawable's tick may add or release drawables, or close this window: walk a copy, skip
     // the departed, and stop once the window itself is gone.
     const WindowRef self = WindowRef::FromLive(this);
-    std::vector<GraphRef> snapshot(graphList);
+    std::vector<GraphRef> snapshot = std::move(tickList);
+    snapshot.assign(graphList.begin(), graphList.end());
     snapshot.insert(snapshot.end(), controlList.begin(), controlList.end());
     for (const GraphRef& ref : snapshot) {
         OGraph* g = ref.Get();
         if (g && g->window.Is(this)) g->Tick(time);
         if (!self) return;
     }
+    tickList = std::move(snapshot);
 }
 
 std::uint32_t OWindow::NextChange(std::uint32_t now) {

@@ -144,6 +144,9 @@ public:
     std::vector<GraphRef> graphList;
     // Only drawables whose IsControl() is true, and those are OControl objects.
     std::vector<LiveRef<OControl>> controlList;
+    // The list a tick walks, kept between ticks so that a tick at the game's rate allocates
+    // nothing; a tick inside a tick takes a list of its own.
+    std::vector<GraphRef> tickList;
     LiveRef<OControl> focusControl;
     GraphRef captureGraph;
     bool disabled = false;

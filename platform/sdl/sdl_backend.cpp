@@ -57,9 +57,8 @@ constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 std::atomic<void (*)()> displayLostHandler{nullptr};
 // Set once the display connection is gone: nothing may talk to the display any more.
 std::atomic<bool> displayLost{false};
-// The display connection the windows live on. Losing it is not the end of the process there:
-// Xlib's calls on it fail quietly from then on, and the UI thread, back in its message loop
-// with no lock held, keeps what the program must keep and ends it (EndWithoutDisplay).
+// The display connection the windows live on; Xlib's end of the process after losing it is
+// replaced, so that a loss found under the back end's lock can wait for the message loop.
 std::atomic<Display*> windowDisplay{nullptr};
 
 // Only the UI thread talks to the display: the frame clock and the signal watcher wake it
@@ -106,6 +105,22 @@ void SetDesktopTitle(SDL_Window* sdl, const std::string& utf8) {
 // from its message loop instead.
 void StayAfterConnectionLost(Display*, void*) {}
 
+// X calls the UI thread makes while it holds the back end's window lock. A lost connection
+// found there cannot be handled on the spot: keeping the games takes that lock, and the clock
+// thread may wait for it while it holds the engine's. Such a loss is handled once the lock is
+// let go, from the message loop.
+std::atomic<int> xCallsUnderLock{0};
+class LockedForX {
+public:
+    explicit LockedForX(std::mutex& mutex) : lock_(mutex) { ++xCallsUnderLock; }
+    ~LockedForX() { --xCallsUnderLock; }
+    LockedForX(const LockedForX&) = delete;
+    LockedForX& operator=(const LockedForX&) = delete;
+
+private:
+    std::lock_guard<std::mutex> lock_;
+};
+
 
 // Keeps what the program must keep without the display, and ends it; the UI thread, holding
 // no lock of the back end.
@@ -127,6 +142,8 @@ public:
     ~SdlBackend() override {
         AssertUiThread("~SdlBackend");
         StopWatchingEndSignals();
+        // Without the display, destroying its windows would wait on it for ever.
+        if (displayLost) return;
         for (auto& [id, w] : windows_) {
             ReleaseShadow(w);
             if (w.sdl) SDL_DestroyWindow(w.sdl);
@@ -741,7 +758,7 @@ WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
     WindowId id = SDL_GetWindowID(sdl);
     SDL_Window* owner = nullptr;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockedForX lock(mutex_);
         Win& w = windows_[id];
         w.sdl = sdl;
         w.shaped = shaped;
@@ -781,7 +798,7 @@ void SdlBackend::DestroyWindowNow(WindowId window, bool sendDestroy) {
     if (dragWindow_ == window) dragWindow_ = 0;
     SDL_Window* sdl = nullptr;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockedForX lock(mutex_);
         Win* w = Find(window);
         if (!w) return;
         sdl = w->sdl;
@@ -845,7 +862,7 @@ void SdlBackend::SizeChanged(WindowId window) {
     if (!sdl) return;
     SDL_GetWindowSize(sdl, &w, &h);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockedForX lock(mutex_);
         Win* win = Find(window);
         if (!win || (win->width == w && win->height == h)) return;
         MakeShadow(*win, w, h, 0);
@@ -892,7 +909,7 @@ void SdlBackend::Flush() {
     AssertUiThread("Present");
     if (displayLost) return;
     Display* flushX = nullptr;
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockedForX lock(mutex_);
     for (auto& [id, w] : windows_) {
         if (w.pending.empty() || !w.shadow || w.destroying) continue;
         if (w.xImage) {
@@ -1213,21 +1230,23 @@ int ReportXError(Display*, XErrorEvent* e) {
 }
 
 // The connection to the X server is gone (the server ended, or the session with it). Xlib calls
-// this from whichever call found out, and ends the process with exit() if nothing stops it:
-// static objects would then be destroyed under the frame clock's thread, which kept the
-// process alive, spinning, instead. On the windows' connection the process stays (see
-// windowDisplay). A connection lost before any window, or another of SDL's, ends the program
-// here, keeping what it must; that work may not take a lock the finding call holds.
+// this from whichever call found out, and ends the process with exit() if it returns: static
+// objects would then be destroyed under the frame clock's thread, which kept the process
+// alive, spinning, instead. Found by the UI thread with no lock of the back end held, the
+// program keeps what it must here and ends. Found under that lock (presenting, making a
+// window's image), the call returns: Xlib's calls on the connection fail quietly from then on,
+// and the message loop ends the program as soon as the lock is let go. Xlib's own waits for an
+// event would spin on the dead connection, so nothing else waits for the message loop.
 int OnXConnectionLost(Display* display) {
     if (displayLost.exchange(true)) {
         if (display == windowDisplay.load()) return 0;
-        // Another connection after the windows' one: the UI thread ends the program.
+        // Another connection after the windows' one: the program is already ending.
         std::this_thread::sleep_for(std::chrono::seconds(10));
         std::_Exit(0);
     }
     static const char kLine[] = "bubble-drizzler: the display connection was lost\n";
     [[maybe_unused]] ssize_t n = write(2, kLine, sizeof kLine - 1);
-    if (display == windowDisplay.load()) return 0;
+    if (display == windowDisplay.load() && xCallsUnderLock.load() > 0) return 0;
     if (void (*handler)() = displayLostHandler.load()) handler();
     std::fflush(nullptr);
     std::_Exit(0);
