@@ -201,7 +201,9 @@ TEST_F(MenuTest, ThePointersItemLightsUpAndTheKeysChooseIt) {
         Pump();
         EXPECT_EQ(menu->litItem, c.lit);
         EXPECT_EQ(menu->litBar->visible, c.lit >= 0);
-        if (c.lit >= 0) EXPECT_EQ(menu->litBar->windowPos.y, OWndMenu::kLitBarTop + 40 * c.lit);
+        if (c.lit >= 0) {
+            EXPECT_EQ(menu->litBar->windowPos.y, OWndMenu::kLitBarTop + 40 * c.lit);
+        }
     }
     // With nothing lit Down starts at the top; it stops at the last item; Up goes back.
     Key(menu, platform::VK_DOWN);
