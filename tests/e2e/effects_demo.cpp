@@ -47,6 +47,9 @@ public:
         if (!captionShown && age >= kCaptionAfterMs) {
             captionShown = true;
             caption.ShowText(this, -1, 90, "DROP IN", 200, -2);
+            // The check's shots before this line are surely from before the caption.
+            std::printf("caption shown\n");
+            std::fflush(stdout);
         }
         if (time - lastBurst >= kBurstEveryMs) {
             lastBurst = time;

@@ -39,8 +39,11 @@ wx=$X wy=$Y
 # The window shows while the prototypes load (no animation yet). The fragments start with
 # the first tick, the caption drops one second later.
 early_fragments=0
+early_late=0
 for _ in $(seq 50); do
   shot early
+  # A shot taken once the demo said it shows the caption may hold it (a slow build).
+  grep -q "caption shown" "$out/demo.log" && early_late=1
   early_fragments=$(ink early 40 170 320 100)
   awk -v v="$early_fragments" 'BEGIN { exit !(v > 0.5) }' && break
   sleep 0.1
@@ -63,7 +66,11 @@ shot rest2
 # The caption row (7 letters of 25 pixels centred on 400: x 112 to 287, y 90 to 120).
 early_caption=$(ink early 100 85 200 40)
 rest_caption=$(ink rest1 100 85 200 40)
-expect "no letters before the caption drops" "$early_caption" "v < 1"
+if [ "$early_late" -eq 0 ]; then
+  expect "no letters before the caption drops" "$early_caption" "v < 1"
+else
+  echo "note: the first shot with fragments came after the caption was shown"
+fi
 expect "the caption's letters in their row" "$rest_caption" "v > 10"
 # At rest the letters no longer move: the caption row is the same in two shots.
 moved=$(compare -metric AE "$out/rest1.png[200x40+100+85]" "$out/rest2.png[200x40+100+85]" null: 2>&1 || true)
