@@ -23,29 +23,19 @@ source "$(dirname "$0")/../tests/e2e/lib.sh"
 mkdir -p "$out/bin"
 exe="$(fresh_program_folder "$program" "$out/bin")"
 
-find_window() {  # name, WxH
-  for _ in $(seq 200); do
-    for w in $(xdotool search --name "$1" 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
-      [ "${WIDTH}x$HEIGHT" = "$2" ] && { echo "$w"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
-}
 open_squares() {
   "$exe" 2>>"$out/err" &
   pid=$!
   local w
-  w=$(find_window "Bubble Drizzler" 400x400)
+  w=$(window_of_size "Bubble Drizzler" 400x400)
   eval "$(xdotool getwindowgeometry --shell "$w")"
   sleep 0.5
   xdotool mousemove $((X + 200)) $((Y + 380)) click 1
-  w=$(find_window "Bubble Drizzler" 400x271)
+  w=$(window_of_size "Bubble Drizzler" 400x271)
   eval "$(xdotool getwindowgeometry --shell "$w")"
   sleep 0.5
   xdotool mousemove $((X + 200)) $((Y + 140)) click 1
-  w=$(find_window "Bubble Drizzler" 800x600)
+  w=$(window_of_size "Bubble Drizzler" 800x600)
   eval "$(xdotool getwindowgeometry --shell "$w")"
   wx=$X wy=$Y ww=800 wh=600
   away

@@ -18,37 +18,25 @@ fi
 
 work=$(mktemp -d)
 trap 'kill -9 "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
-cp "$program" "$work/"
-src="$(dirname "$program")"
-for data in clp wav icon.bmp; do [ -e "$src/$data" ] && ln -s "$src/$data" "$work/$data"; done
-exe="$work/$(basename "$program")"
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+exe="$(fresh_program_folder "$program" "$work")"
 ticks=$(getconf CLK_TCK)
 
-find_window() {  # name, size
-  for _ in $(seq 200); do
-    for w in $(xdotool search --name "$1" 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
-      [ "${WIDTH}x$HEIGHT" = "$2" ] && { echo "$w"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
-}
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 for zoom in "${zooms[@]}"; do
   printf 'zoom=%s\n' "$zoom" >"$work/window.txt"
   "$exe" 2>/dev/null &
   pid=$!
-  w=$(find_window "Bubble Drizzler" 400x400)
+  w=$(window_of_size "Bubble Drizzler" 400x400)
   eval "$(xdotool getwindowgeometry --shell "$w")"
   sleep 3
   xdotool mousemove $((X + 200)) $((Y + 380)) click 1
-  w=$(find_window "Bubble Drizzler" 400x271)
+  w=$(window_of_size "Bubble Drizzler" 400x271)
   eval "$(xdotool getwindowgeometry --shell "$w")"
   sleep 0.5
   xdotool mousemove $((X + 200)) $((Y + 180)) click 1
-  find_window "Bubble Drizzler" "${zoom}x$((zoom * 3 / 4))" >/dev/null
+  window_of_size "Bubble Drizzler" "${zoom}x$((zoom * 3 / 4))" >/dev/null
   # The pointer off the window, the board filled and at rest.
   xdotool mousemove 5 1275
   sleep 8

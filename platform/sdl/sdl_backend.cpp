@@ -12,9 +12,9 @@
 #include <X11/extensions/XShm.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,8 +57,9 @@ constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 std::atomic<void (*)()> displayLostHandler{nullptr};
 // Set once the display connection is gone: nothing may talk to the display any more.
 std::atomic<bool> displayLost{false};
-// The display connection the windows live on; Xlib's end of the process after losing it is
-// replaced, so that a loss found under the back end's lock can wait for the message loop.
+// The display connection the windows live on, once the first window tells it (set by the UI
+// thread only). Xlib's end of the process after losing it is replaced, so that a loss found
+// under the back end's lock can wait for the message loop.
 std::atomic<Display*> windowDisplay{nullptr};
 
 // Only the UI thread talks to the display: the frame clock and the signal watcher wake it
@@ -120,7 +121,6 @@ public:
 private:
     std::lock_guard<std::mutex> lock_;
 };
-
 
 // Keeps what the program must keep without the display, and ends it; the UI thread, holding
 // no lock of the back end.
@@ -424,7 +424,11 @@ private:
             w.shadow = SDL_CreateRGBSurfaceWithFormatFrom(w.xImage->data, width, height, 32,
                                                           w.xImage->bytes_per_line,
                                                           SDL_PIXELFORMAT_RGB888);
-            if (!w.shadow) ReleaseShadow(w);
+            // Released with the image, which also forgets the window's display: asked again.
+            if (!w.shadow) {
+                ReleaseShadow(w);
+                if (!XWindowVisual(w, visual)) visual = {};
+            }
         }
         if (!w.shadow) {
             w.shadow = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
@@ -608,7 +612,7 @@ private:
     void Wake() {
         // The UI thread looks at its queue before it waits.
         if (displayLost || OnMainThread()) return;
-        if (xDisplay_.load() && wakeFd_ >= 0) {
+        if (windowDisplay.load() && wakeFd_ >= 0) {
             const std::uint64_t one = 1;
             [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
             return;
@@ -690,8 +694,6 @@ private:
     std::thread::id mainThread_;
     Uint32 wakeEvent_ = 0;
     int wakeFd_ = -1;  // counts wake-ups from other threads (an eventfd)
-    // The X display, once the first window tells it; set by the UI thread only.
-    std::atomic<Display*> xDisplay_{nullptr};
     // Set by window constructors on any thread, read by the UI thread for every message.
     std::atomic<WindowProc> proc_{nullptr};
     std::mutex mutex_;  // windows_, their shadows and the screen size; never held while
@@ -743,7 +745,7 @@ WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
         icon_ = SDL_LoadBMP(path.c_str());
     }
     if (icon_) SDL_SetWindowIcon(sdl, icon_);
-    if (!xDisplay_.load()) {
+    if (!windowDisplay.load()) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -752,7 +754,6 @@ WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
 #endif
             XSetIOErrorExitHandler(info.info.x11.display, &StayAfterConnectionLost, nullptr);
             windowDisplay = info.info.x11.display;
-            xDisplay_ = info.info.x11.display;
         }
     }
     WindowId id = SDL_GetWindowID(sdl);
@@ -981,7 +982,7 @@ bool SdlBackend::GetMessage(Message& msg) {
 }
 
 void SdlBackend::WaitForEvents() {
-    Display* display = xDisplay_.load();
+    Display* display = windowDisplay.load();
     if (!display || wakeFd_ < 0) {
         SDL_Event e;
         if (SDL_WaitEvent(&e)) Translate(e);
@@ -1247,9 +1248,7 @@ int OnXConnectionLost(Display* display) {
     static const char kLine[] = "bubble-drizzler: the display connection was lost\n";
     [[maybe_unused]] ssize_t n = write(2, kLine, sizeof kLine - 1);
     if (display == windowDisplay.load() && xCallsUnderLock.load() > 0) return 0;
-    if (void (*handler)() = displayLostHandler.load()) handler();
-    std::fflush(nullptr);
-    std::_Exit(0);
+    EndWithoutDisplay();
 }
 
 }  // namespace

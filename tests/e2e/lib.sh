@@ -19,6 +19,19 @@ wait_for_window() {
   return 1
 }
 
+# Prints the id of a window named $1 whose size is $2 (WxH). Waits up to 20 s.
+window_of_size() {
+  local w
+  for _ in $(seq 200); do
+    for w in $(xdotool search --name "$1" 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$w")"
+      [ "${WIDTH}x$HEIGHT" = "$2" ] && { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
 # Presses Esc in window $2 and waits up to 2 s for process $1 to end with status 0; says what
 # went wrong and returns 1 otherwise.
 close_with_escape() {
