@@ -7,6 +7,7 @@
 # clock thread's wake-ups of the UI thread, the UI thread's sends to the display server), and
 # the whole program's and the X server's share of a core (both at rest right after, so their
 # counts to the rest are the flight's). Needs perf for the frame counts.
+# BDZ_PERF_RECORD=FILE keeps a perf profile of the flight in FILE.
 # Usage: bench/batch_cpu.sh <bubble-drizzler> <recordfile>
 set -euo pipefail
 program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -78,6 +79,11 @@ perfclock=$!
 perf stat -x, -e syscalls:sys_enter_writev,syscalls:sys_enter_write -t "$pid" -o "$out/ui.perf" \
   -- sleep 60 &
 perfui=$!
+# BDZ_PERF_RECORD=FILE also samples the whole program (call graphs) over the flight.
+if [ -n "${BDZ_PERF_RECORD:-}" ]; then
+  perf record -q -g -F 4000 -p "$pid" -o "$BDZ_PERF_RECORD" -- sleep 60 2>/dev/null &
+  perfrecord=$!
+fi
 sleep 0.3
 clock0=$(run_ns "$pid" "$clock"); ui0=$(run_ns "$pid" "$pid")
 all0=$(proc_ns "$pid"); x0=$(proc_ns "$xserver")
@@ -97,8 +103,8 @@ while :; do
   [ $((now - moved)) -gt 300000000 ] && break
   [ $((now - start)) -gt 20000000000 ] && break
 done
-kill -INT "$perfclock" "$perfui"
-wait "$perfclock" "$perfui" || true
+kill -INT "$perfclock" "$perfui" ${perfrecord:+"$perfrecord"}
+wait "$perfclock" "$perfui" ${perfrecord:+"$perfrecord"} || true
 shot flying
 end_program
 seconds=$(awk -v a="$start" -v b="$moved" 'BEGIN { printf "%.2f", (b - a) / 1e9 }')

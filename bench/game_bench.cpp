@@ -135,6 +135,7 @@ struct GameWindow {
             DrizzleBall* ball = r.cells[std::size_t(bottom)];
             ball->state = Waiting;
             ball->tickCounter = 0;
+            r.host.BallWoke(*ball);  // as a release by the game logic
         }
         backend->presents.clear();
     }

@@ -208,6 +208,7 @@ void OWindow::Tick(std::uint32_t time) {
     }
     resting = false;
     scheduleNext = first + count;
+    WakeChangedSleepers(time);
     const WindowRef self = WindowRef::FromLive(this);
     for (std::int64_t n = first; n < first + count; ++n) {
         const std::uint32_t t = ScheduleTime(n);
@@ -219,7 +220,11 @@ void OWindow::Tick(std::uint32_t time) {
         // the due ticks follow in the next pass at the new rate.
         if (IsClosing() || std::max(ClampFrameRate(frameRate), 1) != rate) break;
     }
-    if (!suspended) Redraw(false);
+    if (!suspended) {
+        Redraw(false);
+        lastDrawTime = time;
+        drawn = true;
+    }
 }
 
 void OWindow::TickOnce(std::uint32_t time) {
@@ -231,10 +236,24 @@ void OWindow::TickOnce(std::uint32_t time) {
     snapshot.insert(snapshot.end(), controlList.begin(), controlList.end());
     for (const GraphRef& ref : snapshot) {
         OGraph* g = ref.Get();
-        if (g && g->window.Is(this)) g->Tick(time);
+        if (!g || g->asleep || !g->window.Is(this)) continue;
+        g->Tick(time);
         if (!self) return;
+        if (g->sleepsAtRest && ref.IsLive() && g->NextChange(time) == OGraph::kAtRest)
+            g->asleep = true;
     }
     tickList = std::move(snapshot);
+}
+
+void OWindow::WakeChangedSleepers(std::uint32_t now) {
+    // Input and calls between passes change drawables without waking them: whatever has
+    // work now ticks from this pass on, as it would have had it never slept.
+    auto check = [&](const GraphRef& ref) {
+        OGraph* g = ref.Get();
+        if (g && g->asleep && g->NextChange(now) != OGraph::kAtRest) g->asleep = false;
+    };
+    for (const GraphRef& ref : graphList) check(ref);
+    for (const GraphRef ref : controlList) check(ref);
 }
 
 std::uint32_t OWindow::NextChange(std::uint32_t now) {
@@ -272,6 +291,14 @@ std::uint32_t OWindow::PlanNextPass(std::uint32_t now) {
             std::int32_t(lastTickTime + std::uint32_t((1000 + rate - 1) / rate) - now);
         tick = untilTick > 0 ? std::uint32_t(untilTick) : 0;
     }
+    // A rate above the screen's gets its ticks in batches, one picture a screen refresh: what
+    // a screen cannot show is not worth drawing.
+    const int refresh = osWindow ? Current().RefreshRate(osWindow) : 0;
+    if (refresh > 0 && refresh < rate && drawn) {
+        const std::int32_t untilFrame =
+            std::int32_t(lastDrawTime + std::uint32_t(1000 / refresh) - now);
+        if (untilFrame > 0) tick = std::max(tick, std::uint32_t(untilFrame));
+    }
     return std::max(tick, change);
 }
 
@@ -287,6 +314,7 @@ void OWindow::AddGraph(OGraph* graph) {
         graph->orderNumber = static_cast<std::int32_t>(graphList.size());
     }
     frameRate = ClampFrameRate(std::max(frameRate, graph->FrameRate()));
+    graph->Wake();
     graph->SetWindow(this);
 }
 

@@ -167,6 +167,8 @@ protected:
     // How soon (ms from `now`) a tick can change what the window shows or holds without
     // input: 0 at its next tick, kNoPass never. The base asks its drawables.
     virtual std::uint32_t NextChange(std::uint32_t now);
+    // At the start of a pass: wakes the sleeping drawables that have work again.
+    void WakeChangedSleepers(std::uint32_t now);
     void OnSize();
     bool DragHitTest(int screenX, int screenY);
 
@@ -212,6 +214,9 @@ private:
     std::uint32_t scheduledTick = 0;  // lastTickTime as the schedule left it
     bool scheduleRunning = false;
     bool resting = false;  // found at rest: the next tick starts the schedule afresh
+    // The pass time of the last picture drawn, which paces the next at the screen's rate.
+    std::uint32_t lastDrawTime = 0;
+    bool drawn = false;
     std::uint32_t ScheduleTime(std::int64_t n) const {
         return scheduleStart + static_cast<std::uint32_t>((n * 1000 + scheduleRate - 1) / scheduleRate);
     }

@@ -78,6 +78,10 @@ public:
     RectD OwnRect() const;
     // Announces the drawable's own rectangle to its window.
     void RequestOwnRedraw(bool hiding);
+    // For a drawable that sleeps at rest: a change made during a clock pass by someone else's
+    // tick (the game logic setting a ball going) must wake it, or it misses the rest of that
+    // pass's ticks. Changes made between passes need no wake.
+    void Wake() { asleep = false; }
 
     bool keepFlag = false;
     WindowRef window;
@@ -93,6 +97,11 @@ public:
     Vec3 size;
     Vec3 velocity;
     bool visible = true;
+    // Set by a class whose tick does nothing while NextChange says it is at rest: its window
+    // then stops ticking it (`asleep`) until a pass begins or someone wakes it. A board of
+    // resting balls costs a tick nothing that way.
+    bool sleepsAtRest = false;
+    bool asleep = false;
     std::int32_t transparency = 0;
     std::int32_t tag = 0;
     GraphRef sharedRoot;

@@ -2,6 +2,7 @@
 // static sound buffers of the mixing path, and the headless back end's test hooks.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,10 +25,20 @@ public:
     // Told of every sound started on the output, after the mixer took it.
     virtual void OnSimplePlay(bool /*interrupt*/, bool /*started*/) {}
     virtual void OnVoicePlay(AudioMixer::VoiceId /*voice*/) {}
+    // The user is at the game (pointer, keys): a sound may follow at any moment, so a device
+    // that rests should be ready for it.
+    virtual void Warm() {}
 };
 
-// The real back end: one SDL audio device with a callback (works with the dummy driver).
-std::unique_ptr<AudioBackend> MakeSdlAudio();
+// How long the output stays open with nothing playing and nobody at the game. An open device
+// wakes its thread for every buffer, silent or not; a closed one costs nothing.
+inline constexpr std::chrono::milliseconds kAudioLinger{5000};
+
+// The real back end: one SDL audio device with a callback (works with the dummy driver). The
+// device closes once it has played nothing for `linger` since the last sound or Warm, and
+// opens again, in the background, at the next: a sound started meanwhile waits at its
+// beginning for the device.
+std::unique_ptr<AudioBackend> MakeSdlAudio(std::chrono::milliseconds linger = kAudioLinger);
 
 // Installs the back end of the audio output; an output open on the previous one is closed.
 // Until one is installed there is no device and sounds stay silent.
@@ -39,6 +50,10 @@ void UninstallAudio();
 // nullptr when no device could be opened; the attempt is not repeated until a back end is
 // installed again, so callers may ask on every play without waiting for a device.
 std::shared_ptr<AudioMixer> OpenAudio();
+
+// Tells the back end of an open output that the user is at the game (see AudioBackend::Warm).
+// Any thread; nothing before the first sound opened the output.
+void WarmAudio();
 
 // Notes a start for the back end (the headless one records it); used by SimplePlay and
 // SoundBuffer.

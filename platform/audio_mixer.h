@@ -75,6 +75,8 @@ public:
     // while another one plays; with it, the playing sound is cut. True when it started.
     bool PlaySimple(std::shared_ptr<const AudioClip> clip, bool interrupt);
     bool SimpleBusy() const;
+    // Whether any voice plays now.
+    bool AnyPlaying() const;
 
     // Voices of the mixing path: one per sound buffer, all mixed together.
     VoiceId NewVoice();

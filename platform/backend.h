@@ -102,6 +102,9 @@ public:
     virtual Rect WindowRect(WindowId window) = 0;  // screen coordinates
     virtual void ClientSize(WindowId window, int& width, int& height) = 0;
     virtual void EnableWindow(WindowId window, bool enabled) = 0;
+    // Any thread: how many pictures a second the screen the window is on shows, or 0 for no
+    // limit. A window's clock draws it no more often than that.
+    virtual int RefreshRate(WindowId) { return 0; }
     // Any thread; elsewhere forwarded to the UI thread, and the caller does not wait.
     // Raises the window and gives it the keyboard.
     virtual void ActivateWindow(WindowId window) = 0;

@@ -15,6 +15,8 @@ OGraph* ADrizzleBall::Clone() {
 }
 
 void ADrizzleBall::ShowRules() {
+    // A new look may be an animation, which only ticks show.
+    Wake();
     if (windowPos.x != x || windowPos.y != y || windowPos.z != z) SetPosition(x, y, z);
     if (currentFrame != lookFrame) Show(lookFrame, true);
     framesPerSecond = lookRate;
@@ -22,7 +24,7 @@ void ADrizzleBall::ShowRules() {
 
 std::uint32_t ADrizzleBall::NextChange(std::uint32_t now) const {
     // A ball the rules move (or keep waiting to climb) changes at its next update.
-    if (owner && DrizzleBall::state != Resting) return 0;
+    if (owner && (DrizzleBall::state != Resting || vx != 0 || vy != 0 || vz != 0)) return 0;
     if (currentFrame == DrizzleRules::kRestFrame && framesPerSecond != 0) return 0;
     return OClip::NextChange(now);
 }

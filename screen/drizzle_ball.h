@@ -11,7 +11,8 @@ class AGameDrizzle;
 
 class ADrizzleBall : public OClip, public DrizzleBall {
 public:
-    ADrizzleBall() = default;
+    // A resting ball's tick does nothing, and the rules say when they set one going.
+    ADrizzleBall() { sleepsAtRest = true; }
     ~ADrizzleBall() override = default;
 
     // The copy carries colour, motion state, visited mark and owner; it starts with tick

@@ -436,6 +436,10 @@ void AGameDrizzle::PlaySound(int effect, bool interrupt) {
     }
 }
 
+void AGameDrizzle::BallWoke(DrizzleBall& ball) {
+    static_cast<ADrizzleBall&>(ball).Wake();
+}
+
 void AGameDrizzle::BallLookChanged(DrizzleBall& ball) {
     if (endingSession) return;
     static_cast<ADrizzleBall&>(ball).ShowRules();

@@ -49,6 +49,7 @@ public:
     void BallBursting(const DrizzleBall& ball) override;
     void PlaySound(int effect, bool interrupt) override;
     void BallLookChanged(DrizzleBall& ball) override;
+    void BallWoke(DrizzleBall& ball) override;
     void PostKeyPress() override;
     void PointerPosition(int& x, int& y) override;
     int CursorCell() const override { return cursor.shown ? cursor.cell : -1; }

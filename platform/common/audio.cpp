@@ -48,6 +48,12 @@ std::shared_ptr<AudioMixer> OpenAudio() {
     return o.mixer;
 }
 
+void WarmAudio() {
+    Output& o = TheOutput();
+    std::lock_guard lock(o.mutex);
+    if (o.backend && o.mixer) o.backend->Warm();
+}
+
 void NoteSimplePlay(bool interrupt, bool started) {
     Output& o = TheOutput();
     std::lock_guard lock(o.mutex);

@@ -126,6 +126,13 @@ bool AudioMixer::SimpleBusy() const {
     return voices_[kSimpleVoice].playing;
 }
 
+bool AudioMixer::AnyPlaying() const {
+    std::lock_guard lock(mutex_);
+    for (const Voice& v : voices_)
+        if (v.playing) return true;
+    return false;
+}
+
 AudioMixer::VoiceId AudioMixer::NewVoice() {
     std::lock_guard lock(mutex_);
     for (std::size_t i = 1; i < voices_.size(); ++i) {

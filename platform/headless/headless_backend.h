@@ -74,6 +74,8 @@ public:
     std::uint32_t ScreenPixel(WindowId window, int x, int y) const;
 
     std::vector<PresentRecord> presents;
+    // The screen's pictures a second every window reports; 0 (no limit) unless a test sets it.
+    int refreshRate = 0;
     std::vector<std::pair<std::string, std::string>> messageBoxes;
     std::vector<std::string> openedUrls;
     std::string clipboard;
@@ -98,6 +100,7 @@ public:
     Rect WindowRect(WindowId window) override;
     void ClientSize(WindowId window, int& width, int& height) override;
     void EnableWindow(WindowId window, bool enabled) override;
+    int RefreshRate(WindowId) override { return refreshRate; }
     void ActivateWindow(WindowId window) override { active_ = window; }
     void SetTitle(WindowId window, const std::string& text) override;
     void Present(WindowId window, const SurfaceView& surface, const Rect& rect) override;

@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/key_flags.h"
 #include "platform/sdl/keymap.h"
@@ -46,6 +47,21 @@ namespace {
 // The UI thread serves such calls even while it waits for EngineLock, so only a UI thread that
 // is stuck lets this run out.
 constexpr auto kUiCallTimeout = std::chrono::milliseconds(1000);
+
+// What a screen that does not say its refresh rate (a virtual one, some drivers) is taken to
+// show: drawing faster than the common monitor would only cost processor time.
+constexpr int kUnknownRefreshRate = 60;
+
+// The refresh rate of the screen `window` is on; UI thread. SDL answers from what it learnt of
+// the screens at start, without asking the display server.
+int ScreenRefreshRate(SDL_Window* window) {
+    if (!window) return kUnknownRefreshRate;
+    const int screen = SDL_GetWindowDisplayIndex(window);
+    SDL_DisplayMode mode{};
+    if (screen < 0 || SDL_GetCurrentDisplayMode(screen, &mode) != 0 || mode.refresh_rate <= 0)
+        return kUnknownRefreshRate;
+    return mode.refresh_rate;
+}
 
 // Ending signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) reach the loop through a pipe: the handler
 // only writes one byte, which is async-signal-safe, and a watcher thread turns it into a
@@ -270,6 +286,12 @@ public:
         height = w ? w->height : 0;
     }
 
+    int RefreshRate(WindowId window) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Win* w = Find(window);
+        return w ? w->refreshRate : kUnknownRefreshRate;
+    }
+
     void EnableWindow(WindowId window, bool enabled) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (Win* w = Find(window)) w->enabled = enabled;
@@ -396,6 +418,7 @@ private:
         int corner = 0, regionLeft = 0, regionW = 0, regionH = 0;
         bool enabled = true;
         bool destroying = false;
+        int refreshRate = kUnknownRefreshRate;  // of the screen the window is on
         SDL_Surface* shadow = nullptr;  // what the window shows, kept in the display's format
         std::vector<SDL_Rect> pending;  // shadow rectangles not yet on screen
         // On X11 with a 24-bit true-colour visual: the shadow's pixels as an X image of the
@@ -758,10 +781,12 @@ WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
     }
     WindowId id = SDL_GetWindowID(sdl);
     SDL_Window* owner = nullptr;
+    const int refresh = ScreenRefreshRate(sdl);
     {
         LockedForX lock(mutex_);
         Win& w = windows_[id];
         w.sdl = sdl;
+        w.refreshRate = refresh;
         w.shaped = shaped;
         // The background is 0x00BBGGRR, as the engine's colours are.
         const Uint32 bg = desc.background;
@@ -1058,6 +1083,10 @@ void SdlBackend::Translate(const SDL_Event& e) {
         if (SDL_GetModState() & KMOD_CTRL) w |= 8;
         return w;
     };
+    // Someone at the game: the next sound should not wait for a resting audio device.
+    if (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_KEYDOWN ||
+        e.type == SDL_MOUSEWHEEL)
+        WarmAudio();
     switch (e.type) {
         case SDL_MOUSEMOTION: {
             RecordCursor(e.motion.windowID, e.motion.x, e.motion.y);
@@ -1162,8 +1191,13 @@ void SdlBackend::Translate(const SDL_Event& e) {
                     Post(id, WM_PAINT, 0, 0);
                     break;
                 case SDL_WINDOWEVENT_MOVED: {
+                    // It may have moved to another screen.
+                    const int refresh = ScreenRefreshRate(SDL_GetWindowFromID(id));
                     std::lock_guard<std::mutex> lock(mutex_);
-                    if (Win* w = Find(id)) w->x = e.window.data1, w->y = e.window.data2;
+                    if (Win* w = Find(id)) {
+                        w->x = e.window.data1, w->y = e.window.data2;
+                        w->refreshRate = refresh;
+                    }
                     break;
                 }
                 case SDL_WINDOWEVENT_FOCUS_GAINED:

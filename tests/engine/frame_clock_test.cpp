@@ -120,6 +120,33 @@ TEST_F(FrameClockTest, EveryGameSpeedGetsItsRateFromAClockThatSleepsAsItSays) {
     }
 }
 
+// On a 60 Hz screen a faster window is drawn once a refresh, each pass running the ticks
+// due since the last: every rate keeps its ticks, no rate draws more pictures than the screen
+// shows, and a rate the screen can show still gets a pass a tick.
+TEST_F(FrameClockTest, ARateAboveTheScreensIsDrawnOnceARefreshWithAllItsTicks) {
+    backend->refreshRate = 60;
+    for (const int rate : {30, 60, 100, 500, 1000}) {
+        auto* w = OpenWindow();
+        w->frameRate = rate;
+        backend->SetTime(50000);
+        w->lastTickTime = 50000;
+        TickCounter* counter = KeepBusy(w);
+        std::uint32_t now = 50000;
+        int passes = 0;
+        while (now - 50000 < 2000) {
+            const unsigned wait = FrameClock::Pass();
+            ASSERT_NE(wait, FrameClock::kRest);
+            ++passes;
+            now += wait;
+            backend->SetTime(now);
+        }
+        const double seconds = (now - 50000) / 1000.0;
+        EXPECT_NEAR(counter->times.size() / seconds, rate, rate * 0.03 + 1) << rate;
+        EXPECT_NEAR(passes / seconds, std::min(rate, 60), 3) << rate;
+        w->Close();
+    }
+}
+
 // A pass that comes three periods after the last tick runs the three due ticks in order, at
 // their own times, and presents once, after all of them.
 TEST_F(FrameClockTest, ALatePassRunsTheDueTicksWholeAndDrawsOnce) {
@@ -322,6 +349,82 @@ TEST_F(QuietClockTest, AMovingDrawableKeepsTheClockGoingUntilItStops) {
     box->SetVelocity(0, 0, 0);
     EXPECT_EQ(Frame(20), FrameClock::kRest);
     EXPECT_EQ(w->calls, before + 7);
+}
+
+// A drawable whose tick does nothing at rest: it counts the ticks it is given.
+class Sleeper : public OGraph {
+public:
+    Sleeper() { sleepsAtRest = true; }
+    void Tick(std::uint32_t now) override {
+        ++ticks;
+        OGraph::Tick(now);
+    }
+    int ticks = 0;
+};
+
+// Always busy; at its tick number `at` it sets `target` going, waking it or not.
+class Starter : public OGraph {
+public:
+    void Tick(std::uint32_t now) override {
+        if (++ticks == at) {
+            target->SetVelocity(1, 0, 0);
+            if (wake) target->Wake();
+        }
+        OGraph::Tick(now);
+    }
+    std::uint32_t NextChange(std::uint32_t) const override { return 0; }
+    Sleeper* target = nullptr;
+    int at = 0;
+    bool wake = false;
+    int ticks = 0;
+};
+
+// A resting sleeper costs no tick while the window runs on; set going between passes (a
+// click) it ticks from the next pass's first tick, and it sleeps again once it stops.
+TEST_F(QuietClockTest, ASleepingDrawableIsTickedOnlyWhileItHasWork) {
+    auto* w = OpenWindow<CountingWindow>();
+    w->frameRate = 100;
+    KeepBusy(w);
+    auto* sleeper = new Sleeper;
+    w->AddGraph(sleeper);
+    Frame(10);
+    EXPECT_EQ(sleeper->ticks, 1);  // a new drawable ticks once, then finds itself at rest
+    for (int i = 0; i < 5; ++i) Frame(30);
+    EXPECT_EQ(sleeper->ticks, 1);
+    sleeper->SetVelocity(1, 0, 0);  // as a click handler would, without waking it
+    Frame(30);
+    EXPECT_EQ(sleeper->ticks, 4);  // the pass's three due ticks
+    EXPECT_EQ(sleeper->relativePos.x, 3);
+    sleeper->SetVelocity(0, 0, 0);
+    Frame(30);
+    EXPECT_EQ(sleeper->ticks, 5);
+    Frame(30);
+    EXPECT_EQ(sleeper->ticks, 5);
+}
+
+// Set going during a pass by another drawable's tick, a sleeper ticks on in that pass only
+// when it is woken; unwoken, it loses the rest of the pass (which is why the game's rules
+// wake the balls they set going).
+TEST_F(QuietClockTest, ASleeperSetGoingInsideAPassTicksThenOnlyWhenWoken) {
+    for (const bool wake : {true, false}) {
+        auto* w = OpenWindow<CountingWindow>();
+        w->frameRate = 100;
+        w->lastTickTime = backend->Milliseconds();  // no catching up from the first case
+        auto* starter = new Starter;
+        auto* sleeper = new Sleeper;
+        starter->target = sleeper;
+        starter->at = 3;
+        starter->wake = wake;
+        w->AddGraph(starter);  // ticks before the sleeper
+        w->AddGraph(sleeper);
+        Frame(10);
+        ASSERT_EQ(sleeper->ticks, 1);
+        Frame(50);  // ticks 2 to 6: the starter sets it going at the second of them
+        EXPECT_EQ(sleeper->relativePos.x, wake ? 4 : 0) << "woken: " << wake;
+        Frame(10);
+        EXPECT_EQ(sleeper->relativePos.x, wake ? 5 : 1) << "woken: " << wake;
+        w->Close();
+    }
 }
 
 // A suspended or closing window has nothing to tick.

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -344,6 +346,65 @@ TEST(SdlAudio, PlaysOnTheDummyDriver) {
     }
     EXPECT_TRUE(finished) << "the device never pulled the sound";
     platform::UninstallAudio();
+}
+
+// The real back end rests its device: once nothing has played for the linger the device
+// closes (SDL's disk driver stops writing), a sound started then opens it again and is heard
+// whole from its beginning (the driver starts a new file on each open), and Warm opens it with
+// nothing to play.
+TEST(SdlAudio, TheDeviceRestsAfterTheLingerAndWakesForTheNextSoundWhole) {
+    const ScratchFolder scratch("audio");
+    const std::filesystem::path out = scratch.Path() / "out.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    platform::InstallAudio(platform::MakeSdlAudio(std::chrono::milliseconds(200)));
+    std::shared_ptr<platform::AudioMixer> mixer = platform::OpenAudio();
+    ASSERT_TRUE(mixer);
+    auto size = [&] {
+        std::error_code error;
+        const auto n = std::filesystem::file_size(out, error);
+        return error ? std::uintmax_t{0} : n;
+    };
+    // Written to for as long as the device is open; still for three buffers once it rests.
+    auto resting = [&] {
+        for (int i = 0; i < 100; ++i) {
+            const auto before = size();
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            if (size() == before) return true;
+        }
+        return false;
+    };
+    auto growing = [&] {
+        const auto before = size();
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (size() != before) return true;
+        }
+        return false;
+    };
+    auto clip = [](std::int16_t level) {
+        auto c = std::make_shared<platform::AudioClip>();
+        c->samples.assign(2 * 2205, level);  // 50 ms
+        return c;
+    };
+    auto playToTheEnd = [&](std::int16_t level) {
+        EXPECT_TRUE(platform::SimplePlay(clip(level), false));
+        for (int i = 0; i < 300 && mixer->SimpleBusy(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(mixer->SimpleBusy()) << "the device never pulled the sound";
+    };
+    playToTheEnd(100);
+    ASSERT_TRUE(resting()) << "the device never rested";
+    playToTheEnd(200);
+    std::ifstream file(out, std::ios::binary);
+    std::vector<std::int16_t> written(size() / 2);
+    file.read(reinterpret_cast<char*>(written.data()), std::streamsize(written.size() * 2));
+    EXPECT_EQ(std::count(written.begin(), written.end(), std::int16_t{200}), 2 * 2205);
+    ASSERT_TRUE(resting());
+    platform::WarmAudio();
+    EXPECT_TRUE(growing()) << "warming did not open the device";
+    platform::UninstallAudio();
+    unsetenv("SDL_DISKAUDIOFILE");
 }
 
 }  // namespace
