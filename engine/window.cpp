@@ -239,7 +239,8 @@ void OWindow::TickOnce(std::uint32_t time) {
         if (!g || g->asleep || !g->window.Is(this)) continue;
         g->Tick(time);
         if (!self) return;
-        if (g->sleepsAtRest && ref.IsLive() && g->NextChange(time) == OGraph::kAtRest)
+        // Its tick may have released it.
+        if (ref.IsLive() && g->sleepsAtRest && g->NextChange(time) == OGraph::kAtRest)
             g->asleep = true;
     }
     tickList = std::move(snapshot);
