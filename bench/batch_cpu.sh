@@ -20,6 +20,7 @@ fi
 out=$(mktemp -d)
 pid=""
 trap 'kill -9 "${pid:-}" 2>/dev/null || true; [ -n "${BDZ_KEEP:-}" ] || rm -rf "$out"' EXIT
+[ -z "${BDZ_KEEP:-}" ] || echo "shots and files kept in $out"
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 mkdir -p "$out/bin"
 exe="$(fresh_program_folder "$program" "$out/bin")"
