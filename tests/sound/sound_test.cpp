@@ -365,11 +365,11 @@ TEST(SdlAudio, TheDeviceRestsAfterTheLingerAndWakesForTheNextSoundWhole) {
         const auto n = std::filesystem::file_size(out, error);
         return error ? std::uintmax_t{0} : n;
     };
-    // Written to for as long as the device is open; still for three buffers once it rests.
+    // Written to for as long as the device is open; still for six buffers once it rests.
     auto resting = [&] {
         for (int i = 0; i < 100; ++i) {
             const auto before = size();
-            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
             if (size() == before) return true;
         }
         return false;
@@ -396,11 +396,12 @@ TEST(SdlAudio, TheDeviceRestsAfterTheLingerAndWakesForTheNextSoundWhole) {
     playToTheEnd(100);
     ASSERT_TRUE(resting()) << "the device never rested";
     playToTheEnd(200);
+    // The driver writes a buffer after the mixer filled it: the file is whole once it rests.
+    ASSERT_TRUE(resting());
     std::ifstream file(out, std::ios::binary);
     std::vector<std::int16_t> written(size() / 2);
     file.read(reinterpret_cast<char*>(written.data()), std::streamsize(written.size() * 2));
     EXPECT_EQ(std::count(written.begin(), written.end(), std::int16_t{200}), 2 * 2205);
-    ASSERT_TRUE(resting());
     platform::WarmAudio();
     EXPECT_TRUE(growing()) << "warming did not open the device";
     platform::UninstallAudio();
