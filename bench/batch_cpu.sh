@@ -53,11 +53,16 @@ click_cell "$target"
 away
 still_shot board
 end_program
-# The same game at speed 4 with one miss left. The save's fields: in progress, speed, skill,
-# score, bonus, colours, misses left, reload, then the board.
+# The same game at speed 4 with one miss left and its lowest four rows empty, so that the
+# batch the miss sends (57 balls with five colours in play) has room to fly into. The save's
+# fields: in progress, speed, skill, score, bonus, colours, misses left, reload, the colours
+# in play, then the 289 cells (-1 for none), each followed by a tab; the text has no line
+# break, and the game refuses one.
 "$recordfile" decode "$out/bin/save0.dat" |
-  awk -F'\t' -v OFS='\t' '{ $2 = 4; $7 = 1; print }' >"$out/save.txt"
+  awk -F'\t' -v OFS='\t' '{ $2 = 4; $7 = 1; for (i = NF - 68; i < NF; ++i) $i = -1; printf "%s", $0 }' \
+    >"$out/save.txt"
 "$recordfile" encode "$out/bin/save0.dat" <"$out/save.txt"
+saved_score=$(cut -f4 "$out/save.txt")
 
 open_squares
 target=$(find_lone_ball board) || { echo "no lone ball on the board" >&2; exit 1; }
@@ -108,6 +113,9 @@ kill -INT "$perfclock" "$perfui" ${perfrecord:+"$perfrecord"}
 wait "$perfclock" "$perfui" ${perfrecord:+"$perfrecord"} || true
 shot flying
 end_program
+# A refused save would have started a new game: the flight would not be the batch.
+[ "$("$recordfile" decode "$out/bin/save0.dat" | cut -f4)" -ge "$saved_score" ] ||
+  { echo "the prepared save was not restored" >&2; exit 1; }
 seconds=$(awk -v a="$start" -v b="$moved" 'BEGIN { printf "%.2f", (b - a) / 1e9 }')
 
 count() { awk -F, -v e="$2" '$3 == e { print $1 }' "$1"; }

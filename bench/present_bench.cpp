@@ -45,6 +45,7 @@ void BM_PresentFrame(benchmark::State& state) {
     platform::Message msg;
     // The first picture, and the window on screen.
     backend->Present(window, surface.View(), {0, 0, 800, 600});
+    backend->PresentEnd(window);
     backend->PostMessage(window, platform::WM_TIMER, 0, 0);
     backend->GetMessage(msg);
     double presentCpu = 0, flushCpu = 0;
@@ -52,6 +53,7 @@ void BM_PresentFrame(benchmark::State& state) {
     for (auto _ : state) {
         const double t0 = ThreadCpuMicros();
         for (const platform::Rect& r : rects) backend->Present(window, surface.View(), r);
+        backend->PresentEnd(window);
         const double t1 = ThreadCpuMicros();
         // The message loop puts presented pixels on the screen before it hands out a message.
         backend->PostMessage(window, platform::WM_TIMER, 0, 0);

@@ -181,8 +181,20 @@ bool OWindow::Stop() {
     return true;
 }
 
+std::uint32_t OWindow::FramePeriod(std::int32_t rate) const {
+    // A rate above the screen's gets its ticks in batches, one picture a screen refresh: what
+    // a screen cannot show is not worth drawing.
+    const int refresh = osWindow ? Current().RefreshRate(osWindow) : 0;
+    return refresh > 0 && refresh < rate ? std::uint32_t(1000 / refresh) : 0;
+}
+
 void OWindow::Tick(std::uint32_t time) {
     const std::int32_t rate = std::max(ClampFrameRate(frameRate), 1);
+    // A pass that comes early for this window (another window's, or one input woke) leaves
+    // its ticks to the pass its own picture is due in, which runs them all.
+    if (const std::uint32_t period = FramePeriod(rate);
+        period != 0 && drawn && !resting && std::uint32_t(time - lastDrawTime) < period)
+        return;
     if (!scheduleRunning || scheduledTick != lastTickTime || rate != scheduleRate) {
         // Ticks go on from the last one carried out (or the one a caller set).
         scheduleStart = lastTickTime;
@@ -292,12 +304,8 @@ std::uint32_t OWindow::PlanNextPass(std::uint32_t now) {
             std::int32_t(lastTickTime + std::uint32_t((1000 + rate - 1) / rate) - now);
         tick = untilTick > 0 ? std::uint32_t(untilTick) : 0;
     }
-    // A rate above the screen's gets its ticks in batches, one picture a screen refresh: what
-    // a screen cannot show is not worth drawing.
-    const int refresh = osWindow ? Current().RefreshRate(osWindow) : 0;
-    if (refresh > 0 && refresh < rate && drawn) {
-        const std::int32_t untilFrame =
-            std::int32_t(lastDrawTime + std::uint32_t(1000 / refresh) - now);
+    if (const std::uint32_t period = FramePeriod(rate); period != 0 && drawn) {
+        const std::int32_t untilFrame = std::int32_t(lastDrawTime + period - now);
         if (untilFrame > 0) tick = std::max(tick, std::uint32_t(untilFrame));
     }
     return std::max(tick, change);

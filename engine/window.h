@@ -167,6 +167,9 @@ protected:
     // How soon (ms from `now`) a tick can change what the window shows or holds without
     // input: 0 at its next tick, kNoPass never. The base asks its drawables.
     virtual std::uint32_t NextChange(std::uint32_t now);
+    // Milliseconds between pictures for a window of `rate` ticks a second: a screen refresh
+    // when the rate is above the screen's, else 0 (a picture every tick).
+    std::uint32_t FramePeriod(std::int32_t rate) const;
     // At the start of a pass: wakes the sleeping drawables that have work again.
     void WakeChangedSleepers(std::uint32_t now);
     void OnSize();

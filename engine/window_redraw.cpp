@@ -139,6 +139,7 @@ void OWindow::Redraw(bool full) {
         }
     }
     for (const IntRect& d : dirty.Rects()) Present(d);
+    if (osWindow && !dirty.Empty()) Current().PresentEnd(osWindow);
     dirty.Clear();
     coalesced.clear();
 }

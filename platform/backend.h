@@ -115,8 +115,12 @@ public:
     virtual void ShowPresented() {}
     // Copies `rect` of `surface` to the same place of the window's client area; `surface` is
     // the window's current drawing surface and may be larger or smaller than the client area.
-    // Any thread: the pixels are copied at once, the UI thread puts them on screen.
+    // Any thread: the pixels are copied at once, the UI thread puts them on screen once the
+    // picture is whole (PresentEnd).
     virtual void Present(WindowId window, const SurfaceView& surface, const Rect& rect) = 0;
+    // Any thread: the rectangles presented since the last call make one picture, which the UI
+    // thread may now put on the screen in one go.
+    virtual void PresentEnd(WindowId) {}
 
     // Messages.
     // Any thread; takes effect for the next message.

@@ -315,6 +315,7 @@ public:
     }
 
     void Present(WindowId window, const SurfaceView& surface, const Rect& rect) override;
+    void PresentEnd(WindowId window) override;
     void ShowPresented() override {
         if (OnMainThread()) Flush();
     }
@@ -898,7 +899,6 @@ void SdlBackend::SizeChanged(WindowId window) {
 }
 
 void SdlBackend::Present(WindowId window, const SurfaceView& surface, const Rect& rect) {
-    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Win* w = Find(window);
@@ -925,8 +925,18 @@ void SdlBackend::Present(WindowId window, const SurfaceView& surface, const Rect
             src -= surface.stride;
             dst += w->shadow->pitch;
         }
-        wake = w->pending.empty();
         w->pending.push_back({left, top, right - left, bottom - top});
+    }
+}
+
+void SdlBackend::PresentEnd(WindowId window) {
+    // One wake-up a picture: a UI thread woken at its first rectangle would put part of it on
+    // the screen, and flush again for the rest.
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const Win* w = Find(window);
+        wake = w && !w->pending.empty();
     }
     if (wake && !OnMainThread()) Wake();
 }

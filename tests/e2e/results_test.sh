@@ -127,7 +127,13 @@ click_at 747 144
 away
 top10=$(wait_for_dialog 336 540) || { echo "FAIL: no Top10 window"; cat "$log"; exit 1; }
 use "$top10"
-still_shot top10
+# Mapped is not yet drawn: under the thread sanitizer the screen can stand still for longer
+# than a still shot waits with the game still showing where the Top10 will be (up to 10 s).
+for _ in $(seq 20); do
+  still_shot top10
+  awk -v v="$(text_share top10 180 24 22 115)" 'BEGIN { exit !(v > 0.04) }' && break
+  sleep 0.5
+done
 expect "first row: a name" "$(text_share top10 180 24 22 115)" "v > 0.04"
 expect "first row: a score" "$(text_share top10 100 24 218 115)" "v > 0.04"
 read -r left right < <(text_edges top10 10 115 316 24)

@@ -147,6 +147,25 @@ TEST_F(FrameClockTest, ARateAboveTheScreensIsDrawnOnceARefreshWithAllItsTicks) {
     }
 }
 
+// A pass that comes before a paced window's next picture (woken for another window, or by
+// input) leaves its ticks to that picture's pass, which runs every one of them.
+TEST_F(FrameClockTest, AnEarlyPassLeavesAPacedWindowsTicksToItsPicture) {
+    backend->refreshRate = 60;
+    auto* w = OpenWindow();
+    w->frameRate = 1000;
+    backend->SetTime(50000);
+    w->lastTickTime = 50000;
+    TickCounter* counter = KeepBusy(w);
+    Frame(16);
+    ASSERT_EQ(counter->times.size(), 16u);
+    Frame(5);
+    EXPECT_EQ(counter->times.size(), 16u);
+    Frame(11);
+    ASSERT_EQ(counter->times.size(), 32u);
+    for (std::size_t i = 0; i < counter->times.size(); ++i)
+        EXPECT_EQ(counter->times[i], 50001u + i);
+}
+
 // A pass that comes three periods after the last tick runs the three due ticks in order, at
 // their own times, and presents once, after all of them.
 TEST_F(FrameClockTest, ALatePassRunsTheDueTicksWholeAndDrawsOnce) {
