@@ -72,7 +72,38 @@ public:
     std::vector<std::size_t> presentsAtTick;
 };
 
-using FrameClockTest = EngineTest;
+// Two seconds of a busy window at `rate` on the clock's own waits, every fourth of them
+// overslept by `oversleep` ms: its ticks, the passes and the seconds they took.
+struct ClockedRun {
+    std::vector<std::uint32_t> ticks;
+    int passes = 0;
+    double seconds = 0;
+    bool rested = false;  // the clock said it would rest: a busy window must never let it
+};
+
+class FrameClockTest : public EngineTest {
+protected:
+    ClockedRun RunBusyWindow(int rate, std::uint32_t oversleep = 0) {
+        auto* w = OpenWindow();
+        w->frameRate = rate;
+        backend->SetTime(50000);
+        w->lastTickTime = 50000;
+        TickCounter* counter = KeepBusy(w);
+        ClockedRun run;
+        std::uint32_t now = 50000;
+        while (now - 50000 < 2000 && !run.rested) {
+            const unsigned wait = FrameClock::Pass();
+            run.rested = wait == FrameClock::kRest;
+            now += wait + (++run.passes % 4 == 0 ? oversleep : 0);
+            backend->SetTime(now);
+        }
+        run.ticks = counter->times;
+        run.seconds = (now - 50000) / 1000.0;
+        w->Close();
+        return run;
+    }
+};
+
 
 TEST_F(FrameClockTest, WithNoRunningWindowTheClockRestsUntilWoken) {
     ASSERT_TRUE(RunningWindows().empty());
@@ -97,25 +128,12 @@ TEST_F(FrameClockTest, WaitIsUntilTheSoonestTickOfABusyWindow) {
 TEST_F(FrameClockTest, EveryGameSpeedGetsItsRateFromAClockThatSleepsAsItSays) {
     for (const int rate : {30, 60, 100, 500, 1000}) {
         for (const std::uint32_t oversleep : {0u, 1u, 3u}) {
-            auto* w = OpenWindow();
-            w->frameRate = rate;
-            backend->SetTime(50000);
-            w->lastTickTime = 50000;
-            TickCounter* counter = KeepBusy(w);
-            std::uint32_t now = 50000;
-            int pass = 0;
-            while (now - 50000 < 2000) {
-                const unsigned wait = FrameClock::Pass();
-                ASSERT_NE(wait, FrameClock::kRest);
-                now += wait + (++pass % 4 == 0 ? oversleep : 0);
-                backend->SetTime(now);
-            }
-            const double perSecond = counter->times.size() * 1000.0 / (now - 50000);
-            EXPECT_NEAR(perSecond, rate, rate * 0.03 + 1)
+            const ClockedRun run = RunBusyWindow(rate, oversleep);
+            ASSERT_FALSE(run.rested);
+            EXPECT_NEAR(run.ticks.size() / run.seconds, rate, rate * 0.03 + 1)
                 << rate << " ticks a second, oversleeping " << oversleep << " ms now and then";
             // Tick times never go backwards and are those of the window's own schedule.
-            EXPECT_TRUE(std::is_sorted(counter->times.begin(), counter->times.end()));
-            w->Close();
+            EXPECT_TRUE(std::is_sorted(run.ticks.begin(), run.ticks.end()));
         }
     }
 }
@@ -126,24 +144,10 @@ TEST_F(FrameClockTest, EveryGameSpeedGetsItsRateFromAClockThatSleepsAsItSays) {
 TEST_F(FrameClockTest, ARateAboveTheScreensIsDrawnOnceARefreshWithAllItsTicks) {
     backend->refreshRate = 60;
     for (const int rate : {30, 60, 100, 500, 1000}) {
-        auto* w = OpenWindow();
-        w->frameRate = rate;
-        backend->SetTime(50000);
-        w->lastTickTime = 50000;
-        TickCounter* counter = KeepBusy(w);
-        std::uint32_t now = 50000;
-        int passes = 0;
-        while (now - 50000 < 2000) {
-            const unsigned wait = FrameClock::Pass();
-            ASSERT_NE(wait, FrameClock::kRest);
-            ++passes;
-            now += wait;
-            backend->SetTime(now);
-        }
-        const double seconds = (now - 50000) / 1000.0;
-        EXPECT_NEAR(counter->times.size() / seconds, rate, rate * 0.03 + 1) << rate;
-        EXPECT_NEAR(passes / seconds, std::min(rate, 60), 3) << rate;
-        w->Close();
+        const ClockedRun run = RunBusyWindow(rate);
+        ASSERT_FALSE(run.rested);
+        EXPECT_NEAR(run.ticks.size() / run.seconds, rate, rate * 0.03 + 1) << rate;
+        EXPECT_NEAR(run.passes / run.seconds, std::min(rate, 60), 3) << rate;
     }
 }
 
