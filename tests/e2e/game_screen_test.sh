@@ -68,7 +68,7 @@ sleep 0.3
 away
 still_shot burst
 expect "burst cell is empty" "$(saturation burst 20 20 $((gx - 10)) $((gy - 10)))" "v < 0.3"
-expect "score digits changed" "$(changed full burst 200 40 580 270)" "v > 100"
+expect "score digits changed" "$(shot_until_changed burst full 200 40 580 270 100)" "v > 100"
 
 # The zoom-out spot shrinks the window to 640 x 480, the zoom-in spot brings it back.
 xdotool mousemove $((wx + 775)) $((wy + 250)) click 1

@@ -128,7 +128,8 @@ case "$mode" in squares | hexagons | bubbles) packing=$mode ;; dialogs) packing=
   still_shot "$packing-burst"
   expect "$packing: Space burst the group" \
     "$(changed "$packing-aimed" "$packing-burst" 28 28 $((gx - 14)) $((gy - 14)))" "v > 100"
-  expect "$packing: score digits changed" "$(changed "$packing-start" "$packing-burst" 200 40 580 270)" "v > 100"
+  expect "$packing: score digits changed" \
+    "$(shot_until_changed "$packing-burst" "$packing-start" 200 40 580 270 100)" "v > 100"
 
   if [ "$mode" = dialogs ]; then
     shortcut_and_escape ctrl+o options

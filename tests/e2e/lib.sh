@@ -62,6 +62,20 @@ still_shot() {
   done
   rm -f "$out/$1.again.png"
 }
+# Takes shot $1 until its region (w h x y: $3-$6) differs from shot $2 in more than $7 pixels,
+# for at most 10 s, and prints the count. A still pair of shots 0.4 s apart can come while a
+# loaded machine holds the picture back mid-animation; what is awaited here has to come.
+shot_until_changed() {
+  local v=0 start=$SECONDS
+  for _ in $(seq 40); do
+    v=$(changed "$2" "$1" "$3" "$4" "$5" "$6")
+    awk -v v="$v" -v m="$7" 'BEGIN { exit !(v > m) }' && break
+    sleep 0.25
+    shot "$1"
+  done
+  [ $((SECONDS - start)) -gt 1 ] && echo "note: shot $1 changed after $((SECONDS - start)) s" >&2
+  echo "$v"
+}
 # The part of a screenshot that is pure black: where no window has painted yet.
 black_part() { convert "$out/$1.png" -fill white +opaque black -colorspace gray -format "%[fx:1-mean]" info:; }
 # As still_shot, of a window just opened or resized, which shows black until the program has
