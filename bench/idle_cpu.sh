@@ -3,7 +3,8 @@
 # game at the zoom of its preferences file, the board fills and comes to rest, and the
 # program's user and system time over the next SECONDS (20 by default) is printed as a share
 # of one core; the main menu at rest is measured so too, once. Each measurement begins 8 s
-# after the last sound or input, past the time the audio device stays open. Runs under its own Xvfb large enough for 1600 x 1200.
+# after the last sound or input, past the time the audio device stays open. Runs under its
+# own Xvfb large enough for 1600 x 1200.
 # Usage: bench/idle_cpu.sh <bubble-drizzler> [seconds] [zoom widths...]
 set -euo pipefail
 program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
