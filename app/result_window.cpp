@@ -13,11 +13,13 @@
 #include "graphics/group.h"
 #include "graphics/prototype_tables.h"
 #include "graphics/string_b.h"
+#include "graphics/text.h"
 #include "persistence/data_path.h"
 #include "persistence/score_limit.h"
 #include "persistence/scores_table.h"
 #include "persistence/settings.h"
 #include "platform/messages.h"
+#include "screen/game_drizzle.h"
 #include "screen/game_window.h"
 
 std::string lastPlayerName;
@@ -93,6 +95,13 @@ bool OWndResult::Start() {
     }
     nameEdit->tag = 0;
     AddGraph(nameEdit);
+    // The field has the keyboard from the start, its name chosen whole: a player who types at
+    // once replaces it, one who presses Enter keeps it.
+    SetFocusControl(nameEdit);
+    if (OText* text = nameEdit->LabelText()) {
+        nameEdit->SetCaret(int(text->text.size()));
+        text->SetSelection(0, int(text->text.size()));
+    }
 
     okButton = dialogparts::AddBallButton(*this, kOkPrototype, kOkX, kButtonsY, kOkTag);
     cancelButton =
@@ -136,21 +145,46 @@ void OWndResult::HoldScoreInRange() {
 }
 
 void OWndResult::SaveResult() {
+    if (entered) return;
+    entered = true;
     HoldScoreInRange();
     // Stored as the edit holds it, byte for byte: the name comes back the same in the Top10
     // window and in the next result window.
     lastPlayerName = OGraph::IsLive(nameEdit) ? nameEdit->GetText() : "Anonymous";
+    EnterResult(lastPlayerName, gameKind, skill, score);
+}
+
+void OWndResult::EnterResult(const std::string& name, int kind, int resultSkill,
+                             std::int32_t resultScore) {
     TScoresTable table;
     table.Load(ResolveDataPathForReading(kScoresFileName));
     std::string line = TodayText();
     line += '\t';
-    line += lastPlayerName;
+    line += name;
     line += '\t';
-    line += ScoreCategory(gameKind, skill);
+    line += ScoreCategory(kind, resultSkill);
     line += '\t';
-    line += std::to_string(score);
+    line += std::to_string(std::clamp(resultScore, std::int32_t{0}, kMaxScore));
     table.AddLine(line);
     table.Save(ResolveDataPath(kScoresFileName));
+}
+
+void OWndResult::EnterUnansweredResult(int kind, int resultSkill, std::int32_t resultScore) {
+    if (resultScore <= 0) return;
+    const std::string category = ScoreCategory(kind, resultSkill);
+    TScoresTable table;
+    if (lastPlayerName.empty()) table.Load(ResolveDataPathForReading(kScoresFileName));
+    lastPlayerName = ProposedName(lastPlayerName, table, category, resultSkill);
+    EnterResult(lastPlayerName, kind, resultSkill, resultScore);
+}
+
+void OWndResult::OnEndSession() {
+    EngineLockGuard lock;
+    SaveResult();
+    // The game under the window is over: its next start is a new game, as after OK.
+    if (auto* game = owner && OWindow::IsLive(owner) ? dynamic_cast<AGameDrizzle*>(owner)
+                                                       : nullptr)
+        game->KeepFinishedGame();
 }
 
 void OWndResult::CloseForNewGame() {

@@ -29,6 +29,17 @@ public:
     bool Stop() override;
     void OnPress(int code, int x, int y) override;
     void OnButton(OGraph* control, int code) override;
+    // The program ends with the window open: the result goes in as OK would enter it, with
+    // the name as typed so far, and the finished game is kept as over.
+    void OnEndSession() override;
+
+    // Enters a result into "table.dat" under `name` (a line dated today); `score` is held to
+    // the table's range.
+    static void EnterResult(const std::string& name, int gameKind, int skill,
+                            std::int32_t score);
+    // Enters the result of a game that ended while nobody could answer its window: under the
+    // name the window would offer. Nothing for a score of 0, which opens no window either.
+    static void EnterUnansweredResult(int gameKind, int skill, std::int32_t score);
 
     // The name the edit offers: `last` when set, else the best name of `category` in `table`;
     // a name that is empty or a skill name becomes the name of `skill`.
@@ -48,6 +59,8 @@ public:
     // The game ended with the board cleared, not in an overflow: the window shows its own
     // picture and title for it.
     bool boardCleared = false;
+    // The result is in the table (OK, or the end of the program): never twice.
+    bool entered = false;
 
 private:
     // Enters the result into "table.dat".

@@ -39,4 +39,9 @@ void InstallScoreWindows(GameDialogs& dialogs) {
         }
         OWindow::Open(result);
     };
+    dialogs.enterResult = [](AGameWindow& game) {
+        if (const auto* drizzle = dynamic_cast<const AGameDrizzle*>(&game))
+            OWndResult::EnterUnansweredResult(drizzle->GameKind(), drizzle->rules.skill,
+                                              drizzle->rules.score);
+    };
 }

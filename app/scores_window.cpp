@@ -172,7 +172,7 @@ void OWndScores::OpenClearConfirmation() {
 // ---- OWndScoresClear ---------------------------------------------------------------------
 
 OWndScoresClear::OWndScoresClear(OWindow* parentWindow) : OKillWindowButton(parentWindow) {
-    SetTitle(DialogTitle("Delete all results?"));
+    SetTitle(DialogTitle("Delete all records?"));
 }
 
 OWndScoresClear::~OWndScoresClear() = default;
@@ -199,6 +199,7 @@ bool OWndScoresClear::Stop() {
 }
 
 void OWndScoresClear::OnPress(int code, int x, int y) {
+    dialogparts::AnswerKey(*this, code, platform::VK_RETURN, yesButton);
     dialogparts::AnswerKey(*this, code, platform::VK_ESCAPE, noButton);
     OKillWindowButton::OnPress(code, x, y);
 }

@@ -74,7 +74,15 @@ done
 xserver=$(pgrep -n Xvfb)
 run_ns() { awk '{ print $1 }' "/proc/$1/task/$2/schedstat"; }
 # A process's processor time, all its threads, in nanoseconds.
-proc_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ n += $1 } END { print n }'; }
+# Summed by the shell in integers: awk prints a sum past about 2 s as 1.76722e+10, which the
+# arithmetic below cannot read.
+proc_ns() {
+  local n=0 v _ f
+  for f in /proc/"$1"/task/*/schedstat; do
+    read -r v _ <"$f" 2>/dev/null && n=$((n + v))
+  done
+  echo "$n"
+}
 
 read -r cx cy <<<"$target"
 xdotool mousemove $((wx + cx)) $((wy + cy)); sleep 0.3

@@ -158,6 +158,7 @@ bool OWndHelp::Stop() {
 
 void OWndHelp::OnPress(int code, int x, int y) {
     deferredAction.RunPending();
+    AnswerKey(*this, code, platform::VK_RETURN, okButton);
     AnswerKey(*this, code, platform::VK_ESCAPE, okButton);
     if (code == platform::VK_NEXT || code == platform::VK_RIGHT) ShowPage(1);
     if (code == platform::VK_PRIOR || code == platform::VK_LEFT) ShowPage(0);

@@ -146,6 +146,7 @@ void OWndOptions::OnPress(int code, int x, int y) {
         y < kSpeedBottom) {
         SetSpeed((x - kSpeedLeft) / kSpeedStep);
     } else {
+        AnswerKey(*this, code, platform::VK_RETURN, okButton);
         AnswerKey(*this, code, platform::VK_ESCAPE, cancelButton);
     }
     OKillWindowButton::OnPress(code, x, y);

@@ -40,6 +40,7 @@ bool OWndRest::Stop() {
 }
 
 void OWndRest::OnPress(int code, int x, int y) {
+    AnswerKey(*this, code, platform::VK_RETURN, yesButton);
     AnswerKey(*this, code, platform::VK_ESCAPE, noButton);
     OKillWindowButton::OnPress(code, x, y);
 }

@@ -2,6 +2,7 @@
 #include "engine/kill_window_button.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "controls/control.h"
@@ -26,10 +27,10 @@ namespace {
 
 constexpr std::uint32_t kOverlayColour = 0x090909;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-// Both captions centred across the window, where every dialog over it is centred too: the
-// smallest dialog hides them whole, and without one they stand whole over the board, clear of
-// the panel (from the left, "P - CONTINUE" ran onto the score box).
-constexpr int kCentred = -1, kPauseY = 230, kContinueY = 300;
+// Both captions stand centred over what the pause stops (the board, on a game screen), and
+// only while no dialog is open over the window: a dialog is centred on the whole window, so
+// captions centred on the board would show beside it.
+constexpr int kPauseY = 230, kContinueY = 300;
 
 bool Within(int v, int low, int high) {
     return low < v && v < high;
@@ -77,6 +78,7 @@ bool OKillWindowButton::Start() {
     paused = false;
     keyPaused = false;
     shownPause = false;
+    shownCaptions = false;
     pauseOverlay = new OBitmap;
     pauseOverlay->CreateBlank(logicalWidth, logicalHeight, 24, kOverlayColour);
     pauseOverlay->SetPosition(0, 0, kOverlayDepth);
@@ -113,21 +115,25 @@ LResult OKillWindowButton::HandleMessage(WindowId hwnd, std::uint32_t message, W
 
 void OKillWindowButton::Tick(std::uint32_t now) {
     EngineLockGuard lock;
-    if (paused != shownPause) {
-        if (paused) {
+    if (paused != shownPause || CaptionsWanted() != shownCaptions) {
+        if (OGraph::IsLive(pauseOverlay)) pauseOverlay->SetVisible(paused);
+        if (CaptionsWanted()) {
+            const double centre = PauseCentreX();
+            auto centred = [centre](const char* text) {
+                return Trunc(centre - AStringB::kPitch * double(std::strlen(text)) * 0.5);
+            };
             if (pauseCaption)
-                pauseCaption->ShowText(this, kCentred, kPauseY, "PAUSE", kCaptionDepth);
+                pauseCaption->ShowText(this, centred("PAUSE"), kPauseY, "PAUSE", kCaptionDepth);
             if (continueCaption)
-                continueCaption->ShowText(this, kCentred, kContinueY, "P - CONTINUE",
-                                          kCaptionDepth);
-            if (OGraph::IsLive(pauseOverlay)) pauseOverlay->SetVisible(true);
+                continueCaption->ShowText(this, centred("P - CONTINUE"), kContinueY,
+                                          "P - CONTINUE", kCaptionDepth);
         } else {
             if (pauseCaption) pauseCaption->ClearText();
             if (continueCaption) continueCaption->ClearText();
-            if (OGraph::IsLive(pauseOverlay)) pauseOverlay->SetVisible(false);
         }
         Redraw(false);
         shownPause = paused;
+        shownCaptions = CaptionsWanted();
     }
     if (paused) return;
     if (commandPending) {
@@ -154,7 +160,7 @@ void OKillWindowButton::Tick(std::uint32_t now) {
 
 std::uint32_t OKillWindowButton::PlanNextPass(std::uint32_t now) {
     std::uint32_t soonest = OWindow::PlanNextPass(now);
-    if (paused != shownPause) return 0;
+    if (paused != shownPause || CaptionsWanted() != shownCaptions) return 0;
     if (!paused) {
         if (commandPending) return 0;
         if (commandWaiting) {

@@ -82,9 +82,15 @@ public:
     // Lifts the pause a dialog over this window set; a pause the player chose stays.
     void EndDialogPause() { paused = keyPaused; }
 
+    // The x the pause captions are centred on: the window's middle, or what a screen pauses.
+    virtual double PauseCentreX() const { return logicalWidth * 0.5; }
+    // The pause captions show while paused with no dialog over the window.
+    bool CaptionsWanted() const { return paused && !disabled; }
+
     std::unique_ptr<AStringBStop> pauseCaption;
     std::unique_ptr<AStringBStop> continueCaption;
     bool shownPause = false;
+    bool shownCaptions = false;
     bool commandPending = false;
     std::uint32_t commandStart = 0;
     // The delay of a clicked command has started.

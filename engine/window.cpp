@@ -420,6 +420,9 @@ void OWindow::SetDisabled(bool disable) {
     if (osWindow) backend.EnableWindow(osWindow, !disable);
     disabled = disable;
     if (!disable && osWindow) backend.ActivateWindow(osWindow);
+    OnDisabledChanged();
+    // The clock ticks only enabled windows: one enabled again may have a change to show.
+    if (!disable) FrameClock::Wake();
 }
 
 void OWindow::SetTitle(const std::string& text) {
@@ -568,6 +571,9 @@ LResult OWindow::HandleMessage(WindowId hwnd, std::uint32_t message, WParam wPar
             break;
         case WM_CAPTURECHANGED:
             OnCaptureLost();
+            break;
+        case WM_MOUSELEAVE:
+            OnMouseLeave();
             break;
         default:
             break;

@@ -63,6 +63,10 @@ public:
     virtual std::uint32_t PlanNextPass(std::uint32_t now);
     virtual void OnCaptureLost();
     virtual void OnMouseMove(int x, int y);
+    // The pointer left the window's client area.
+    virtual void OnMouseLeave() {}
+    // The window was disabled (a dialog opened over it) or enabled again.
+    virtual void OnDisabledChanged() {}
     virtual void OnPress(int code, int x, int y);
     virtual void OnRelease(int code, int x, int y);
     virtual void OnChar(int ch);

@@ -2,6 +2,7 @@
 // that play them. Pure code, no device; a back end pulls the mixed samples from it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -67,13 +68,17 @@ public:
     using VoiceId = int;
     static constexpr VoiceId kSimpleVoice = 0;
 
+    using Clock = std::chrono::steady_clock;
+
     explicit AudioMixer(int sampleRate = kDefaultOutputRate);
 
     int SampleRate() const { return sampleRate_; }
 
     // The simple player plays one sound at a time. Without `interrupt` the sound is dropped
     // while another one plays; with it, the playing sound is cut. True when it started.
-    bool PlaySimple(std::shared_ptr<const AudioClip> clip, bool interrupt);
+    // `at` is when it was asked for (see the timed Mix).
+    bool PlaySimple(std::shared_ptr<const AudioClip> clip, bool interrupt,
+                    Clock::time_point at = Clock::now());
     bool SimpleBusy() const;
     // Whether any voice plays now.
     bool AnyPlaying() const;
@@ -85,15 +90,24 @@ public:
     // Sets the sound a voice plays next; stops it if it was playing.
     void SetVoiceClip(VoiceId voice, std::shared_ptr<const AudioClip> clip);
     // Starts the voice's sound from its beginning, cutting itself off if it still plays.
-    void PlayVoice(VoiceId voice);
+    void PlayVoice(VoiceId voice, Clock::time_point at = Clock::now());
     bool VoicePlaying(VoiceId voice) const;
 
     // Stops every voice.
     void StopAll();
 
     // Writes `frames` mixed frames (kOutputChannels samples each) to `out`; silence where
-    // nothing plays, clipped where the sum overflows.
+    // nothing plays, clipped where the sum overflows. Sounds asked for since the last pull
+    // start at the buffer's beginning.
     void Mix(std::int16_t* out, std::size_t frames);
+
+    // As Mix, for a device that pulls a buffer at `now` as the one before it plays out: each
+    // sound asked for since the last pull starts as far into the buffer as it was asked for
+    // after that pull, so that sounds asked for on ticks a millisecond apart start a
+    // millisecond apart instead of together at the buffer's start (and a simple sound cut by
+    // the next one is still heard for its millisecond). Every sound comes one buffer late,
+    // the same for all.
+    void Mix(std::int16_t* out, std::size_t frames, Clock::time_point now);
 
 private:
     struct Voice {
@@ -102,11 +116,27 @@ private:
         bool playing = false;
         bool inUse = false;
     };
+    // A sound asked for and not yet started by a pull.
+    struct Start {
+        VoiceId voice;
+        std::shared_ptr<const AudioClip> clip;  // the simple player's sound; null stops it
+        Clock::time_point at;
+    };
+
+    bool StartPending(VoiceId voice) const;
+    void DropStarts(VoiceId voice);
+    void ApplyStart(const Start& start);
+    // Adds the playing voices' frames [from, to) of this buffer into the accumulator.
+    void MixSpan(std::size_t from, std::size_t to);
+    void MixTimed(std::int16_t* out, std::size_t frames, const Clock::time_point* now);
 
     const int sampleRate_;
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;  // [0] is the simple player
+    std::vector<Start> starts_;  // in the order they were asked for
     std::vector<std::int32_t> accumulator_;
+    Clock::time_point lastPull_{};
+    bool pulled_ = false;
 };
 
 }  // namespace platform

@@ -42,6 +42,7 @@ enum : std::uint32_t {
     WM_MBUTTONDOWN = 0x0207,
     WM_MBUTTONUP = 0x0208,
     WM_CAPTURECHANGED = 0x0215,
+    WM_MOUSELEAVE = 0x02A3,
 };
 
 // WM_SIZE kinds.

@@ -162,9 +162,13 @@ void AGameDrizzle::OnEndSession() {
     EngineLockGuard lock;
     // A screen that has saved and handed itself over already keeps nothing more.
     if (keptForEnd || IsClosing() || suspended) return;
+    // The finale: the game is over and its result on the way, and nobody can answer the
+    // result window now. The result goes in under the name the window would offer.
+    if (rules.endPosted || rules.finaleCounter != 0) {
+        EnterUnansweredResult();
+        return;
+    }
     keptForEnd = true;
-    // The finale: the game is over and its result on the way, which a save must not undo.
-    if (rules.endPosted || rules.finaleCounter != 0) return;
     if (rules.instantFill) {
         // As the menu leaves it: the next visit starts a new game.
         inProgress = false;
@@ -190,11 +194,29 @@ void AGameDrizzle::OnEndSession() {
     }
     endingSession = false;
     // A turn that ended the game (the last balls burst, the board overflowed) is in its
-    // finale now, and a board that did not come to rest is not saved.
+    // finale now: its result goes in. A board that did not come to rest is not saved.
+    if (rules.endPosted || rules.finaleCounter != 0) {
+        keptForEnd = false;
+        EnterUnansweredResult();
+        return;
+    }
     if (!rules.saveAndLeave) return;
     rules.saveAndLeave = false;
     SaveGame(rules, GameKind(), inProgress);
     if (rules.score == 0) gameKind = -1;
+}
+
+void AGameDrizzle::EnterUnansweredResult() {
+    if (keptForEnd) return;
+    if (const auto& enter = InstalledGameDialogs().enterResult) enter(*this);
+    KeepFinishedGame();
+}
+
+void AGameDrizzle::KeepFinishedGame() {
+    if (keptForEnd) return;
+    keptForEnd = true;
+    inProgress = false;
+    SaveGame(rules, GameKind(), false);
 }
 
 void AGameDrizzle::OnMouseMove(int x, int y) {
@@ -205,6 +227,26 @@ void AGameDrizzle::OnMouseMove(int x, int y) {
         if (!cursor.shown) rules.PointerMoved(x, y);
     }
     AGameWindow::OnMouseMove(x, y);
+}
+
+void AGameDrizzle::OnMouseLeave() {
+    if (!cursor.shown && !keyPaused) rules.PointerMoved(-1, -1);
+}
+
+void AGameDrizzle::OnDisabledChanged() {
+    if (disabled) {
+        rules.HoverCell(-1);
+    } else if (cursor.shown) {
+        rules.HoverCell(cursor.cell);
+    } else {
+        int x = -1, y = -1;
+        GetMousePos(x, y);
+        rules.PointerMoved(x, y);
+    }
+}
+
+double AGameDrizzle::PauseCentreX() const {
+    return (rules.packing.BoardLeft() + rules.packing.BoardRight()) * 0.5;
 }
 
 bool AGameDrizzle::OverBoard(int x, int y) const {
@@ -324,12 +366,15 @@ void AGameDrizzle::OnPress(int code, int x, int y) {
         if (keyPaused && code != 0 && code != 'P' && code != platform::VK_F1) return;
         if (code == platform::VK_F1) OpenHelp();
         if (code == OControl::kLeftButton) {
-            // A click after keyboard play bursts what is under the pointer, not the cursor.
-            if (cursor.shown && OverBoard(x, y)) {
-                HideCursor();
-                rules.PointerMoved(x, y);
+            // A click bursts only what is under the pointer on the board, never the cursor's
+            // group: a keyboard player's click on the panel must not cost a miss.
+            if (OverBoard(x, y)) {
+                if (cursor.shown) {
+                    HideCursor();
+                    rules.PointerMoved(x, y);
+                }
+                rules.Click();
             }
-            rules.Click();
         } else if (code == platform::VK_RETURN) {
             ShowRestored(false);
         } else if (OnGameKey(code)) {

@@ -30,10 +30,24 @@ public:
     // the board is quiet. A game in its first fill is left as the menu leaves it; a game in
     // its finale is not saved.
     void OnEndSession() override;
+    // The game is over and its result entered while the program ends: it is kept as over, so
+    // that its next start is a new game (a save of the board before the last move would give
+    // the finished game back).
+    void KeepFinishedGame();
+    // A game over with nobody to answer its result window: the result goes in under the name
+    // the window would offer, and the game is kept as over.
+    void EnterUnansweredResult();
     void Tick(std::uint32_t time) override;
     std::uint32_t NextChange(std::uint32_t now) override;
     void OnMouseMove(int x, int y) override;
+    // The pointer's group goes out when the pointer leaves the window; a keyboard cursor
+    // keeps its own.
+    void OnMouseLeave() override;
+    // A dialog over the board puts the lit group out; closed, it lights what is chosen now.
+    void OnDisabledChanged() override;
     void OnPress(int code, int x, int y) override;
+    // The pause captions stand over the board.
+    double PauseCentreX() const override;
     // Removes every ball and starts over.
     void NewGame() override;
     void OnButton(OGraph* control, int code) override;

@@ -22,6 +22,8 @@ class AGameWindow;
 struct GameDialogs {
     using Opener = std::function<void(AGameWindow& game)>;
     Opener options, help, top10, restart, menu, result;
+    // Enters the result of a game that ended while the program ends, unanswered.
+    Opener enterResult;
     std::function<void(AGameWindow& game, const std::string& firstLine,
                        const std::string& secondLine)>
         quit;

@@ -111,26 +111,36 @@ AudioMixer::AudioMixer(int sampleRate) : sampleRate_(sampleRate) {
     voices_[kSimpleVoice].inUse = true;
 }
 
-bool AudioMixer::PlaySimple(std::shared_ptr<const AudioClip> clip, bool interrupt) {
+bool AudioMixer::PlaySimple(std::shared_ptr<const AudioClip> clip, bool interrupt,
+                            Clock::time_point at) {
     std::lock_guard lock(mutex_);
-    Voice& v = voices_[kSimpleVoice];
-    if (v.playing && !interrupt) return false;
-    v.clip = std::move(clip);
-    v.position = 0;
-    v.playing = v.clip != nullptr;
-    return v.playing;
+    const Voice& v = voices_[kSimpleVoice];
+    if ((v.playing || StartPending(kSimpleVoice)) && !interrupt) return false;
+    const bool starts = clip != nullptr;
+    starts_.push_back({kSimpleVoice, std::move(clip), at});
+    return starts;
 }
 
 bool AudioMixer::SimpleBusy() const {
     std::lock_guard lock(mutex_);
-    return voices_[kSimpleVoice].playing;
+    return voices_[kSimpleVoice].playing || StartPending(kSimpleVoice);
 }
 
 bool AudioMixer::AnyPlaying() const {
     std::lock_guard lock(mutex_);
+    if (!starts_.empty()) return true;
     for (const Voice& v : voices_)
         if (v.playing) return true;
     return false;
+}
+
+bool AudioMixer::StartPending(VoiceId voice) const {
+    return std::any_of(starts_.begin(), starts_.end(),
+                       [voice](const Start& s) { return s.voice == voice; });
+}
+
+void AudioMixer::DropStarts(VoiceId voice) {
+    std::erase_if(starts_, [voice](const Start& s) { return s.voice == voice; });
 }
 
 AudioMixer::VoiceId AudioMixer::NewVoice() {
@@ -151,6 +161,7 @@ void AudioMixer::FreeVoice(VoiceId voice) {
     std::lock_guard lock(mutex_);
     if (voice <= kSimpleVoice || static_cast<std::size_t>(voice) >= voices_.size()) return;
     voices_[voice] = Voice{};
+    DropStarts(voice);
 }
 
 void AudioMixer::SetVoiceClip(VoiceId voice, std::shared_ptr<const AudioClip> clip) {
@@ -161,40 +172,83 @@ void AudioMixer::SetVoiceClip(VoiceId voice, std::shared_ptr<const AudioClip> cl
     v.clip = std::move(clip);
     v.position = 0;
     v.playing = false;
+    DropStarts(voice);
 }
 
-void AudioMixer::PlayVoice(VoiceId voice) {
+void AudioMixer::PlayVoice(VoiceId voice, Clock::time_point at) {
     std::lock_guard lock(mutex_);
     if (voice <= kSimpleVoice || static_cast<std::size_t>(voice) >= voices_.size()) return;
-    Voice& v = voices_[voice];
+    const Voice& v = voices_[voice];
     if (!v.inUse || !v.clip) return;
-    v.position = 0;
-    v.playing = true;
+    starts_.push_back({voice, nullptr, at});
 }
 
 bool AudioMixer::VoicePlaying(VoiceId voice) const {
     std::lock_guard lock(mutex_);
     if (voice <= kSimpleVoice || static_cast<std::size_t>(voice) >= voices_.size()) return false;
-    return voices_[voice].playing;
+    return voices_[voice].playing || StartPending(voice);
 }
 
 void AudioMixer::StopAll() {
     std::lock_guard lock(mutex_);
     for (Voice& v : voices_) v.playing = false;
+    starts_.clear();
+}
+
+void AudioMixer::ApplyStart(const Start& start) {
+    Voice& v = voices_[static_cast<std::size_t>(start.voice)];
+    if (start.voice == kSimpleVoice) v.clip = start.clip;
+    v.position = 0;
+    v.playing = v.inUse && v.clip != nullptr;
+}
+
+void AudioMixer::MixSpan(std::size_t from, std::size_t to) {
+    for (Voice& v : voices_) {
+        if (!v.playing || from >= to) continue;
+        const std::size_t left = v.clip->Frames() - std::min(v.position, v.clip->Frames());
+        const std::size_t n = std::min(left, to - from);
+        const std::int16_t* src = v.clip->samples.data() + v.position * kOutputChannels;
+        std::int32_t* dst = accumulator_.data() + from * kOutputChannels;
+        for (std::size_t i = 0; i < n * kOutputChannels; ++i) dst[i] += src[i];
+        v.position += n;
+        if (v.position >= v.clip->Frames()) v.playing = false;
+    }
 }
 
 void AudioMixer::Mix(std::int16_t* out, std::size_t frames) {
+    MixTimed(out, frames, nullptr);
+}
+
+void AudioMixer::Mix(std::int16_t* out, std::size_t frames, Clock::time_point now) {
+    MixTimed(out, frames, &now);
+}
+
+void AudioMixer::MixTimed(std::int16_t* out, std::size_t frames, const Clock::time_point* now) {
     const std::size_t count = frames * kOutputChannels;
     std::lock_guard lock(mutex_);
     accumulator_.assign(count, 0);
-    for (Voice& v : voices_) {
-        if (!v.playing) continue;
-        const std::size_t left = v.clip->Frames() - std::min(v.position, v.clip->Frames());
-        const std::size_t n = std::min(left, frames);
-        const std::int16_t* src = v.clip->samples.data() + v.position * kOutputChannels;
-        for (std::size_t i = 0; i < n * kOutputChannels; ++i) accumulator_[i] += src[i];
-        v.position += n;
-        if (v.position >= v.clip->Frames()) v.playing = false;
+    // Where in this buffer a sound asked for at `at` starts: as long after the buffer's start
+    // as it was asked for after the last pull.
+    // After a pause in the pulls (a device that rested and opened again) there is no last
+    // buffer to measure from.
+    const bool steady = now && pulled_ && *now - lastPull_ < std::chrono::milliseconds(100);
+    auto offset = [&](Clock::time_point at) -> std::size_t {
+        if (!steady || frames == 0 || at <= lastPull_) return 0;
+        const double seconds = std::chrono::duration<double>(at - lastPull_).count();
+        return std::min(frames - 1, static_cast<std::size_t>(seconds * sampleRate_));
+    };
+    std::size_t done = 0;
+    for (const Start& start : starts_) {
+        const std::size_t at = std::max(done, offset(start.at));
+        MixSpan(done, at);
+        done = at;
+        ApplyStart(start);
+    }
+    starts_.clear();
+    MixSpan(done, frames);
+    if (now) {
+        lastPull_ = *now;
+        pulled_ = true;
     }
     for (std::size_t i = 0; i < count; ++i) {
         out[i] = static_cast<std::int16_t>(

@@ -12,6 +12,8 @@
 namespace platform {
 namespace {
 
+constexpr Uint16 kDeviceFrames = 256;
+
 class SdlAudio final : public AudioBackend {
 public:
     explicit SdlAudio(std::chrono::milliseconds linger) : linger_(linger) {}
@@ -62,7 +64,9 @@ private:
         want.freq = mixer.SampleRate();
         want.format = AUDIO_S16SYS;
         want.channels = kOutputChannels;
-        want.samples = 1024;  // about 23 ms at 44.1 kHz: short enough for effects
+        // About 6 ms at 44.1 kHz: a sound is heard one buffer after the tick that asked for
+        // it (1,024 frames, 23 ms, made a pop trail its click audibly).
+        want.samples = kDeviceFrames;
         want.callback = &SdlAudio::Callback;
         want.userdata = &mixer;
         SDL_AudioSpec have{};
@@ -128,7 +132,7 @@ private:
         auto* mixer = static_cast<AudioMixer*>(userdata);
         const std::size_t frames =
             static_cast<std::size_t>(len) / (sizeof(std::int16_t) * kOutputChannels);
-        mixer->Mix(reinterpret_cast<std::int16_t*>(stream), frames);
+        mixer->Mix(reinterpret_cast<std::int16_t*>(stream), frames, AudioMixer::Clock::now());
     }
 
     const std::chrono::milliseconds linger_;

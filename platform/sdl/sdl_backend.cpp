@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_shape.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -99,15 +100,35 @@ extern "C" void OnEndSignal(int) {
     errno = saved;
 }
 
-// SDL hands an X window's title to the desktop (_NET_WM_NAME) through Xlib's conversion for
-// the C locale, which refuses anything beyond ASCII and leaves the old name in place: a dialog
-// would keep the name it was created with instead of "Options — Bubble Drizzler". The UTF-8
-// name is set here directly; other video drivers take SDL's way.
+// The legacy name of an X window (WM_NAME, of type STRING) is Latin-1: the title's dashes
+// become hyphens and what Latin-1 cannot hold is left out, so that a window manager that reads
+// only it shows "Options - Bubble Drizzler" rather than UTF-8 bytes read as Latin-1.
+std::string LegacyWindowName(const std::string& utf8) {
+    std::string text;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        // U+2013 and U+2014, the en and em dashes.
+        if (utf8.compare(i, 3, "\xE2\x80\x93") == 0 || utf8.compare(i, 3, "\xE2\x80\x94") == 0) {
+            text += "-";
+            i += 2;
+        } else {
+            text += utf8[i];
+        }
+    }
+    return Utf8ToLatin1(text);
+}
+
+// SDL hands an X window's title to the desktop through Xlib's conversion for the locale: in
+// the C locale it refuses anything beyond ASCII and leaves the old name in place (a dialog kept
+// the name it was created with instead of "Options — Bubble Drizzler"), in a UTF-8 locale it
+// stores UTF-8 bytes in the Latin-1 WM_NAME. On X11 both names are set here directly; other
+// video drivers take SDL's way.
 void SetDesktopTitle(SDL_Window* sdl, const std::string& utf8) {
-    SDL_SetWindowTitle(sdl, utf8.c_str());
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) {
+        SDL_SetWindowTitle(sdl, utf8.c_str());
+        return;
+    }
     Display* display = info.info.x11.display;
     const Window xwindow = info.info.x11.window;
     const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
@@ -115,6 +136,10 @@ void SetDesktopTitle(SDL_Window* sdl, const std::string& utf8) {
     XChangeProperty(display, xwindow, name, type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()),
                     static_cast<int>(utf8.size()));
+    const std::string legacy = LegacyWindowName(utf8);
+    XChangeProperty(display, xwindow, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(legacy.data()),
+                    static_cast<int>(legacy.size()));
     XFlush(display);
 }
 
@@ -1210,6 +1235,9 @@ void SdlBackend::Translate(const SDL_Event& e) {
                     }
                     break;
                 }
+                case SDL_WINDOWEVENT_LEAVE:
+                    Post(id, WM_MOUSELEAVE, 0, 0);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     Post(id, WM_SETFOCUS, 0, 0);
                     break;

@@ -20,6 +20,7 @@
 #include "controls/edit.h"
 #include "engine/frame_clock.h"
 #include "engine/geometry.h"
+#include "engine/message_loop.h"
 #include "graphics/bitmap.h"
 #include "graphics/clip.h"
 #include "graphics/prototype_tables.h"
@@ -183,17 +184,25 @@ TEST_F(ScoreWindowsTest, ResultCaptionsShowPointsBonusAndTotal) {
 }
 
 // The result window with the generated pictures: its captions drop in and settle, then the
-// clock sleeps until input.
-TEST_F(ScoreWindowsTest, TheResultWindowAtRestSchedulesNoPass) {
+// clock wakes only for the name field's caret, twice a second; without the keyboard in the
+// field it sleeps until input.
+TEST_F(ScoreWindowsTest, TheResultWindowAtRestSchedulesOnlyTheCaretsBlink) {
     OWndResult* result = OpenResult(1234, 500, 1);
     ASSERT_NE(result, nullptr);
-    bool rested = false;
-    for (int i = 0; i < 3000 && !rested; ++i) {
-        now += 20;
-        backend->SetTime(now);
-        rested = FrameClock::Pass() == FrameClock::kRest;
-    }
-    ASSERT_TRUE(rested) << "the result window never came to rest";
+    auto settles = [&](unsigned shortest) {
+        for (int i = 0; i < 3000; ++i) {
+            now += 20;
+            backend->SetTime(now);
+            const unsigned wait = FrameClock::Pass();
+            if (wait >= shortest) return wait;
+        }
+        return 0u;
+    };
+    const unsigned blink = settles(400);
+    EXPECT_GE(blink, 400u) << "the captions never settled";
+    EXPECT_LE(blink, 500u) << "the caret blinks";
+    result->SetFocusControl(nullptr);
+    EXPECT_EQ(settles(FrameClock::kRest), FrameClock::kRest) << "the result window never rested";
     now += 5000;
     backend->SetTime(now);
     EXPECT_EQ(FrameClock::Pass(), FrameClock::kRest);
@@ -327,6 +336,35 @@ TEST_F(ScoreWindowsTest, OkSavesTheResultAndCancelSavesNothingBothStartANewGame)
     }
 }
 
+// The name field has the keyboard as the window opens, its offered name chosen whole: typing
+// replaces it without a click. An end of the program while the window waits enters the result
+// as OK would, with the name as it stands (the offered one when nothing was typed), once.
+TEST_F(ScoreWindowsTest, TypingGoesToTheNameAtOnceAndAnEndOfTheProgramEntersTheResult) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"Zed", "Zed"}, Case{"", "Expert"}}) {
+        SCOPED_TRACE(c.stored);
+        lastPlayerName.clear();
+        fs::remove(TablePath());
+        OWndResult* result = OpenResult(710, 0, 1);
+        ASSERT_NE(result, nullptr);
+        EXPECT_TRUE(result->nameEdit->Caret()->visible) << "a caret shows where typing goes";
+        for (const char* p = c.typed; *p; ++p)
+            result->HandleMessage(result->osWindow, platform::WM_CHAR, platform::WParam(*p), 0);
+        EXPECT_EQ(result->nameEdit->GetText(), c.stored);
+        KeepWindowsForEnd();
+        result->OnEndSession();  // a second end finds it entered
+        const TScoresTable table = ReadTable();
+        ASSERT_EQ(table.records.size(), 1u);
+        EXPECT_EQ(table.records.begin()->first, 710);
+        EXPECT_EQ(table.records.begin()->second.name, c.stored);
+        EXPECT_EQ(table.records.begin()->second.category, "12");
+        result->Close();
+    }
+}
+
 TEST_F(ScoreWindowsTest, EnterActsAsOkAfterTheButtonDelay) {
     OWndResult* result = OpenResult(90, 0, 0);
     result->nameEdit->SetText("Bob");
@@ -343,7 +381,7 @@ TEST_F(ScoreWindowsTest, EnterActsAsOkAfterTheButtonDelay) {
     const TScoresTable table = ReadTable();
     ASSERT_EQ(table.records.size(), 1u);
     EXPECT_EQ(table.records.begin()->second.name, "Bob");
-    EXPECT_EQ(table.records.begin()->second.category, "11");
+    EXPECT_EQ(table.records.begin()->second.category, "12");
 }
 
 TEST_F(ScoreWindowsTest, TenResultsPerNameAndCategoryAreKept) {
@@ -416,12 +454,16 @@ TEST_F(ScoreWindowsTest, Top10WithoutResultsHidesSendAndClear) {
 TEST_F(ScoreWindowsTest, ClearWithYesEmptiesTheCategoryAndNoKeepsIt) {
     const std::vector<std::string> lines = {"2024-1-1\tAnn\t12\t500", "2024-1-1\tBob\t12\t400",
                                             "2024-1-1\tCy\t2\t900", "2024-1-1\tDi\t22\t800"};
+    // Enter answers yes, as the keys page promises for every window that asks.
+    enum Answer { kClickNo, kClickYes, kEnter };
     struct Case {
+        Answer answer;
         bool yes;
         std::vector<std::string> left;  // names left in the file, highest first
     };
-    for (const Case& c : {Case{false, {"Cy", "Di", "Ann", "Bob"}}, Case{true, {"Cy", "Di"}}}) {
-        SCOPED_TRACE(c.yes ? "yes" : "no");
+    for (const Case& c : {Case{kClickNo, false, {"Cy", "Di", "Ann", "Bob"}},
+                          Case{kClickYes, true, {"Cy", "Di"}}, Case{kEnter, true, {"Cy", "Di"}}}) {
+        SCOPED_TRACE(c.answer);
         WriteTable(lines);
         OWndScores* scores = OpenScores("12");
         const std::vector<Row> shown = Rows(scores);
@@ -433,7 +475,17 @@ TEST_F(ScoreWindowsTest, ClearWithYesEmptiesTheCategoryAndNoKeepsIt) {
         EXPECT_EQ(confirm->category, "12");
         EXPECT_EQ(confirm->firstCaption->text, "DELETE ALL");
         EXPECT_EQ(confirm->secondCaption->text, " RECORDS ?");
-        Click(confirm, c.yes ? confirm->yesButton : confirm->noButton);
+        EXPECT_EQ(backend->FindWindow(confirm->osWindow)->title,
+                  "Delete all records? \u2014 Bubble Drizzler")
+            << "the title says what the captions ask";
+        if (c.answer == kEnter) {
+            confirm->OnPress(platform::VK_RETURN, 0, 0);
+            Tick(confirm, 20);
+            Tick(confirm, OKillWindowButton::kButtonDelayMs + 1);
+            backend->PumpMessages();
+        } else {
+            Click(confirm, c.yes ? confirm->yesButton : confirm->noButton);
+        }
         EXPECT_FALSE(OWindow::IsLive(confirm));
         std::vector<std::string> left;
         const TScoresTable table = ReadTable();

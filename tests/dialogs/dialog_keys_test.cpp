@@ -43,6 +43,41 @@ TEST_F(DialogKeysTest, EscAnswersNoInTheQuitAndRestartConfirmations) {
     EXPECT_FALSE(game->paused);
 }
 
+// Enter (the keypad's too, which the back end delivers as the same key) answers yes or OK in
+// every window that asks, as the keys page says.
+TEST_F(DialogKeysTest, EnterAnswersYesOrOkInEveryWindowThatAsks) {
+    OpenGame();
+    game->rules.score = 80;
+    game->pendingSkillChange = Expert + 1;
+    game->rules.skill = Master;
+    game->OnPress(0, 0, 0);
+    auto* restart = Top<OWndRest>();
+    ASSERT_NE(restart, nullptr);
+    Key(restart, platform::VK_RETURN);
+    WaitForButton(restart);
+    EXPECT_FALSE(OWindow::IsLive(restart));
+    EXPECT_EQ(game->rules.score, 0) << "yes started a new game";
+    EXPECT_EQ(game->rules.skill, Master) << "with the skill the player chose";
+    EXPECT_EQ(game->pendingSkillChange, 0);
+
+    soundOn = true;
+    auto* options = OpenFrom<OWndOptions>(&AGameWindow::optionsButton);
+    ASSERT_NE(options, nullptr);
+    Click(options, options->soundBox);
+    Point(options, 20, 300);
+    Key(options, platform::VK_RETURN);
+    WaitForButton(options);
+    EXPECT_FALSE(OWindow::IsLive(options));
+    EXPECT_FALSE(soundOn) << "OK keeps the change";
+
+    auto* help = OpenFrom<OWndHelp>(&AGameWindow::helpButton);
+    ASSERT_NE(help, nullptr);
+    Key(help, platform::VK_RETURN);
+    WaitForButton(help);
+    EXPECT_FALSE(OWindow::IsLive(help));
+    EXPECT_FALSE(game->paused);
+}
+
 TEST_F(DialogKeysTest, EscClosesTheHelpAndCancelsTheOptionsButNotOverTheSpeedBar) {
     OpenGame();
     auto* help = OpenFrom<OWndHelp>(&AGameWindow::helpButton);

@@ -522,7 +522,7 @@ TEST_F(GameScreenTest, EndOfSessionInTheFillTheFinaleOrWithoutAutosave) {
     };
     const Case cases[] = {
         {"first fill: left as the menu leaves it", true, false, true, "0"},
-        {"finale: not saved", false, true, true, ""},
+        {"finale: kept as over, its next start a new game", false, true, true, "0"},
         {"autosave off: not saved", false, false, false, ""},
         {"quiet board: saved in progress", false, false, true, "1"},
     };

@@ -196,3 +196,68 @@ TEST(AudioMixer, FreedVoicesFallSilentAndTheirIdsAreReused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first frame of `channel`-left samples at `level`, or -1.
+long FirstFrameAt(const std::vector<std::int16_t>& out, std::int16_t level) {
+    for (std::size_t i = 0; i < out.size(); i += platform::kOutputChannels)
+        if (out[i] == level) return long(i / platform::kOutputChannels);
+    return -1;
+}
+
+}  // namespace
+
+// A device pulls a buffer as the last one starts to play: sounds asked for between two pulls
+// start as far apart in the next buffer as they were asked for, each on its own tick (1 ms
+// apart at the fastest speed), in both ways of playing; without timing they start at once.
+TEST(AudioMixer, TimedPullsStartEachSoundAsFarIntoTheBufferAsItWasAskedFor) {
+    using Clock = AudioMixer::Clock;
+    using std::chrono::milliseconds;
+    constexpr std::size_t kFrames = 256;  // 5.8 ms at 44.1 kHz
+    auto level = [](std::int16_t v) { return ClipOf(std::vector<std::int16_t>(2 * 2000, v)); };
+    const Clock::time_point t0 = Clock::now();
+    std::vector<std::int16_t> out(kFrames * platform::kOutputChannels);
+
+    struct Case {
+        const char* name;
+        bool simple;
+    };
+    for (const Case& c : {Case{"one at a time", true}, Case{"mixed", false}}) {
+        SCOPED_TRACE(c.name);
+        AudioMixer mixer;
+        mixer.Mix(out.data(), kFrames, t0);
+        const AudioMixer::VoiceId a = mixer.NewVoice(), b = mixer.NewVoice();
+        mixer.SetVoiceClip(a, level(100));
+        mixer.SetVoiceClip(b, level(1000));
+        if (c.simple) {
+            EXPECT_TRUE(mixer.PlaySimple(level(100), true, t0 + milliseconds(1)));
+            EXPECT_TRUE(mixer.SimpleBusy()) << "asked for, it counts as playing";
+            EXPECT_TRUE(mixer.PlaySimple(level(1000), true, t0 + milliseconds(2)));
+        } else {
+            mixer.PlayVoice(a, t0 + milliseconds(1));
+            EXPECT_TRUE(mixer.VoicePlaying(a));
+            mixer.PlayVoice(b, t0 + milliseconds(2));
+        }
+        mixer.Mix(out.data(), kFrames, t0 + milliseconds(5));
+        // 1 ms is 44.1 frames.
+        EXPECT_EQ(out[0], 0) << "nothing before the first sound's time";
+        EXPECT_EQ(FirstFrameAt(out, 100), 44);
+        if (c.simple) {
+            EXPECT_EQ(FirstFrameAt(out, 1000), 88) << "the second cut the first at its own time";
+            EXPECT_EQ(out[2 * 87], 100);
+        } else {
+            EXPECT_EQ(FirstFrameAt(out, 1100), 88) << "mixed from the second's time on";
+        }
+    }
+
+    // Untimed pulls (and the first pull after a pause) start what was asked for at once.
+    AudioMixer mixer;
+    EXPECT_TRUE(mixer.PlaySimple(level(100), true, t0 + milliseconds(3)));
+    mixer.Mix(out.data(), kFrames, t0 + milliseconds(5));
+    EXPECT_EQ(out[0], 100);
+    mixer.Mix(out.data(), kFrames, t0 + milliseconds(6));
+    EXPECT_TRUE(mixer.PlaySimple(level(200), true, t0 + milliseconds(900)));
+    mixer.Mix(out.data(), kFrames, t0 + milliseconds(1000));
+    EXPECT_EQ(out[0], 200) << "a device that rested has no last buffer to measure from";
+}
