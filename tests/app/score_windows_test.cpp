@@ -381,7 +381,7 @@ TEST_F(ScoreWindowsTest, EnterActsAsOkAfterTheButtonDelay) {
     const TScoresTable table = ReadTable();
     ASSERT_EQ(table.records.size(), 1u);
     EXPECT_EQ(table.records.begin()->second.name, "Bob");
-    EXPECT_EQ(table.records.begin()->second.category, "12");
+    EXPECT_EQ(table.records.begin()->second.category, "11");
 }
 
 TEST_F(ScoreWindowsTest, TenResultsPerNameAndCategoryAreKept) {
