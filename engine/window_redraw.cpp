@@ -5,6 +5,7 @@
 #include "engine/engine_lock.h"
 #include "engine/window.h"
 #include "graphics/graph.h"
+#include "graphics/text.h"
 
 using namespace platform;
 
@@ -157,6 +158,8 @@ void OWindow::OnSize() {
     Rect outer = backend.WindowRect(osWindow);
     outerWidth = outer.Width();
     outerHeight = outer.Height();
+    const double oldX = scaleX, oldY = scaleY;
+    const bool wasZoomed = IsZoomed();
     scaleX = logicalWidth > 0 ? w / logicalWidth : 1.0;
     scaleY = logicalHeight > 0 ? h / logicalHeight : 1.0;
     if (w != scaledSurface.width || h != scaledSurface.height) {
@@ -164,6 +167,12 @@ void OWindow::OnSize() {
         clientHeight = h;
         // When the new surface cannot be made, the window stays on its logical surface.
         if (!scaledSurface.Create(w, h, backgroundPixel)) scaledSurface.Reset();
+    }
+    if (oldX != scaleX || oldY != scaleY || wasZoomed != IsZoomed()) {
+        // Text is set at the size it is shown: it measures again, and flowing text wraps anew.
+        for (const GraphRef& ref : std::vector<GraphRef>(graphList))
+            if (OGraph* g = ref.Get()) g->ZoomChanged();
+        OLongText::ReflowIn(this);
     }
     Redraw(true);
 }

@@ -30,6 +30,9 @@ public:
     virtual void SetKeep(bool keep) { keepFlag = keep; }
     virtual void SetParent(OGraph* newParent);
     virtual void SetWindow(OWindow* newWindow);
+    // The window is shown at another size: what is set at the shown size (text) measures
+    // again. A group passes it to its children.
+    virtual void ZoomChanged() {}
     virtual OGraph* Clone() { return nullptr; }
     virtual void MoveBy(double dx, double dy, double dz);
     virtual bool SetPosition(double x, double y, double z);

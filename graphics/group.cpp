@@ -14,6 +14,12 @@ void OGroup::SetWindow(OWindow* newWindow) {
     }
 }
 
+void OGroup::ZoomChanged() {
+    for (const GraphRef& child : std::vector<GraphRef>(frames)) {
+        if (OGraph* c = child.Get()) c->ZoomChanged();
+    }
+}
+
 OGraph* OGroup::Clone() {
     auto* copy = new OGroup;
     copy->ShareFrom(this);

@@ -9,6 +9,7 @@ public:
     ~OGroup() override = default;
 
     void SetWindow(OWindow* newWindow) override;
+    void ZoomChanged() override;
     OGraph* Clone() override;
     void Tick(std::uint32_t now) override;
     std::uint32_t NextChange(std::uint32_t now) const override;
