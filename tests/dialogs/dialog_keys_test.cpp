@@ -1,6 +1,7 @@
 // Keys in the dialogs over a game: Esc as cancel, no or close (but a key over the options'
 // speed bar sets the speed), and the help window's second page, the keys, at every zoom.
 #include <algorithm>
+#include <cmath>
 
 #include "dialogs/exit_window.h"
 #include "dialogs/help_window.h"
@@ -185,6 +186,85 @@ TEST_F(DialogKeysTest, HelpPageButtonSwitchesToTheKeysWhichFitAtEveryZoom) {
         EXPECT_EQ(help->page, 1);
         Escape(help);
         EXPECT_FALSE(OWindow::IsLive(help));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Text set at the size it is shown, at every zoom step: each text's box covers what its glyphs
+// cover there (nothing is cut, a change repaints every glyph), the keys page's columns start
+// on one pixel column, and the words of the rules follow each other by their shown widths.
+class HelpTextAtEveryZoomTest : public DialogKeysTest {};
+
+TEST_F(HelpTextAtEveryZoomTest, TextIsSetWholeInColumnsWithEvenGaps) {
+    backend->SetScreenSize(1920, 1440);
+    OpenGame();
+    for (int width : {512, 640, 800, 1200, 1600}) {
+        SCOPED_TRACE(width);
+        for (int k = 0; k < 6 && game->outerWidth != width; ++k)
+            Click(game, 775, game->outerWidth < width ? 60 : 250);
+        ASSERT_EQ(game->outerWidth, width);
+        auto* help = OpenFrom<OWndHelp>(&AGameWindow::helpButton);
+        ASSERT_NE(help, nullptr);
+        const double scale = help->ZoomScale();
+        ASSERT_NEAR(scale, width / 800.0, 1e-9);
+        const FontDescription body = ShownFont(*help, help->keyTexts[1]->font);
+        auto start = [&](const OText* t) { return Nearest((t->windowPos.x + t->originX) * scale); };
+        auto shownWidth = [&](const OText* t) {
+            return platform::MeasureText(ShownFont(*help, t->font), t->text).width;
+        };
+        auto covered = [&](const OText* t) {
+            const int right = Nearest((t->windowPos.x + t->size.x) * scale);
+            EXPECT_GE(right, start(t) + shownWidth(t)) << '"' << t->text << "\" is cut";
+        };
+
+        // Page 1: the rules, word by word.
+        std::vector<const OText*> words;
+        for (const auto* layout : {help->rulesText.get(), help->tipText.get()})
+            for (const auto& ref : layout->texts) words.push_back(ref.Get());
+        int gaps = 0;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            covered(words[i]);
+            if (i == 0 || words[i]->windowPos.y != words[i - 1]->windowPos.y) continue;
+            // On one line each word starts where the one before ends as shown (its blank
+            // included), to the pixel the rounding of its fraction allows.
+            EXPECT_NEAR(start(words[i]) - start(words[i - 1]), shownWidth(words[i - 1]), 1)
+                << '"' << words[i - 1]->text << "\" then \"" << words[i]->text << '"';
+            ++gaps;
+        }
+        EXPECT_GT(gaps, 100);
+        for (const OText* w : words)
+            EXPECT_LE(Nearest((w->windowPos.x + w->originX + w->measuredWidth) * scale) -
+                          platform::MeasureText(body, " ").width,
+                      Nearest((OWndHelp::kWidth - 30) * scale) + 1)
+                << "within the right margin: " << w->text;
+
+        // Page 2: the keys, in two columns whose glyphs start on one pixel column.
+        Press(help, help->pageButton);
+        ASSERT_EQ(help->page, 1);
+        help->Redraw(true);
+        std::vector<int> inkStarts[2];
+        for (std::size_t i = 0; i < help->keyTexts.size(); ++i) {
+            const OText* t = help->keyTexts[i];
+            covered(t);
+            const int top = Nearest(t->windowPos.y * scale);
+            const int bottom = Nearest((t->windowPos.y + t->size.y) * scale);
+            int ink = -1;
+            for (int x = start(t) - 2; x < start(t) + 20 && ink < 0; ++x)
+                for (int y = top; y < bottom && ink < 0; ++y)
+                    if (((backend->ScreenPixel(help->osWindow, x, y) >> 16) & 0xFF) < 0x90) ink = x;
+            ASSERT_GE(ink, 0) << "no glyph of \"" << t->text << "\" on the screen";
+            inkStarts[i % 2].push_back(ink);
+        }
+        for (const auto& column : inkStarts) {
+            const auto [low, high] = std::minmax_element(column.begin(), column.end());
+            // One x, but for the first letters' own bearings, which grow with the size.
+            EXPECT_LE(*high - *low, std::ceil(scale)) << "a column starts on one x";
+        }
+        Escape(help);
+        ASSERT_FALSE(OWindow::IsLive(help));
     }
 }
 
