@@ -2,6 +2,7 @@
 // exactly what a click bursts, the shortcuts, and the pause the player chooses with P.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,49 @@ TEST_F(KeyboardPlayTest, AClickAfterKeyboardPlayBurstsTheBallUnderThePointer) {
     EXPECT_EQ(game->rules.BurstQueue.front(), 40);
 }
 
+// A click bursts only a ball under the pointer on the board: a click on the panel's buttons,
+// the frame or the gap around the board bursts nothing, whatever the cursor shows, and costs
+// no miss. The pointer's group goes out when the pointer leaves the window or a dialog opens.
+TEST_F(KeyboardPlayTest, AClickOffTheBoardBurstsNothingWhateverTheCursorShows) {
+    auto* game = OpenKind(0);
+    RunUntilQuiet(game);
+    LayFixedBoard(game);
+    game->ShowCursorAt(40);  // the lone ball: a burst would cost a miss
+    ASSERT_FALSE(game->rules.HoverGroup.empty());
+    struct Place {
+        const char* name;
+        int x, y;
+    };
+    const Place places[] = {{"menu button", 700, 200}, {"new game button", 620, 60},
+                            {"options button", 700, 60}, {"top 10 button", 740, 130},
+                            {"score box", 680, 300},    {"frame left of the board", 5, 300},
+                            {"below the board", 300, 590}};
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        game->OnPress(OControl::kLeftButton, p.x, p.y);
+        game->OnRelease(OControl::kLeftButton, p.x, p.y);
+        EXPECT_TRUE(game->rules.BurstQueue.empty());
+        EXPECT_EQ(game->rules.score, 100);
+        EXPECT_EQ(game->rules.missesLeft, 2);
+        EXPECT_TRUE(game->rules.inputEnabled);
+    }
+    // The pointer's own group goes out when the pointer leaves; a dialog puts out any.
+    const BoardPoint p = game->rules.packing.CellPosition(0);
+    game->OnMouseMove(p.x + 16, p.y + 16);  // over the board: the cursor gives way
+    ASSERT_FALSE(game->cursor.shown);
+    ASSERT_FALSE(game->rules.HoverGroup.empty());
+    game->HandleMessage(game->osWindow, platform::WM_MOUSELEAVE, 0, 0);
+    EXPECT_TRUE(game->rules.HoverGroup.empty()) << "the pointer left the window";
+    game->OnMouseMove(p.x + 16, p.y + 16);
+    ASSERT_FALSE(game->rules.HoverGroup.empty());
+    game->SetDisabled(true);
+    EXPECT_TRUE(game->rules.HoverGroup.empty()) << "a dialog opened over the board";
+    const platform::Rect r = backend->WindowRect(game->osWindow);
+    backend->SetCursorPos(r.left + p.x + 16, r.top + p.y + 16);
+    game->SetDisabled(false);
+    EXPECT_FALSE(game->rules.HoverGroup.empty()) << "closed, the group under the pointer lights";
+}
+
 TEST_F(KeyboardPlayTest, EnablingInputHighlightsTheCursorsGroupWhenTheKeyboardWasUsedLast) {
     auto* game = OpenKind(0);
     RunUntilQuiet(game);
@@ -351,6 +395,45 @@ TEST_F(KeyboardPlayTest, ControlCarriedByTheKeyMessageCountsThoughReleasedSince)
     backend->PumpMessages();
     backend->PumpMessages();
     EXPECT_TRUE(Opened(game).empty());
+}
+
+// The pause captions stand centred over the board in every packing, clear of the panel, and
+// show only while no dialog is over the game (dialogs are centred on the whole window, so
+// captions centred on the board would show beside one).
+TEST_F(KeyboardPlayTest, PauseCaptionsStandOverTheBoardAndHideUnderADialog) {
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        auto* game = OpenKind(kind);
+        RunUntilQuiet(game);
+        game->OnPress('P', 0, 0);
+        Step(game);
+        const DrizzlePacking& board = game->rules.packing;
+        const double centre = (board.BoardLeft() + board.BoardRight()) / 2.0;
+        for (const AStringBStop* caption : {game->pauseCaption.get(), game->continueCaption.get()}) {
+            SCOPED_TRACE(caption->text);
+            ASSERT_FALSE(caption->letters.empty());
+            double left = 1e9, right = -1e9;
+            for (const auto& letter : caption->letters) {
+                left = std::min(left, letter->windowPos.x);
+                right = std::max(right, letter->windowPos.x + letter->size.x);
+            }
+            EXPECT_GE(left, board.BoardLeft());
+            EXPECT_LE(right, board.BoardRight());
+            // Letters stand a pitch apart from the text's start; the last one's width is the
+            // letter's own, so the text's middle is its start plus half its pitches.
+            const double middle =
+                caption->x + AStringB::kPitch * double(caption->text.size()) / 2.0;
+            EXPECT_NEAR(middle, centre, 1.0);
+        }
+        game->SetDisabled(true);
+        Step(game);
+        EXPECT_TRUE(game->pauseCaption->letters.empty()) << "hidden under the dialog";
+        EXPECT_TRUE(game->pauseOverlay->visible) << "the board stays darkened";
+        game->SetDisabled(false);
+        Step(game);
+        EXPECT_FALSE(game->pauseCaption->letters.empty()) << "back once the dialog is gone";
+        game->Close();
+    }
 }
 
 TEST_F(KeyboardPlayTest, PPausesWithThePauseDisplayAndOnlyPF1AndCloseActMeanwhile) {
