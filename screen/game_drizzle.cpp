@@ -215,6 +215,11 @@ void AGameDrizzle::EnterUnansweredResult() {
 void AGameDrizzle::KeepFinishedGame() {
     if (keptForEnd) return;
     keptForEnd = true;
+    // As after OK: a new game, left in its first fill as the menu leaves one (its score,
+    // bonus and misses those of a new game), unseen and unheard.
+    endingSession = true;
+    rules.NewGame();
+    endingSession = false;
     inProgress = false;
     SaveGame(rules, GameKind(), false);
 }

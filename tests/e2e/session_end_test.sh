@@ -6,15 +6,18 @@
 # the same score and misses (its own save, written on the next end, is the same text, and on a
 # quiet board the restored screen is the screen that was left).
 # Usage: session_end_test.sh <bubble-drizzler> <recordfile> [output folder [case...]]
-# The cases: sigint sigterm sighup sigquit display (quiet board), sigterm-burst display-burst;
-# all of them when none is named.
+# The cases: sigint sigterm sighup sigquit display (quiet board), sigterm-burst display-burst,
+# result-sigint result-sigterm result-sighup result-sigquit result-display (the result window
+# open); all of them when none is named.
 set -euo pipefail
 program="$1"
 recordfile="$2"
 out="${3:-$(mktemp -d)}"
 shift $(($# < 3 ? $# : 3))
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(sigint sigterm sighup sigquit display sigterm-burst display-burst)
+[ ${#cases[@]} -gt 0 ] ||
+  cases=(sigint sigterm sighup sigquit display sigterm-burst display-burst result-sigint
+    result-sigterm result-sighup result-sigquit result-display)
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
@@ -181,6 +184,67 @@ run_case() {
   fi
 }
 
+# A finished game whose result window waits for a name when the end comes: the result goes in
+# with the name typed so far (no click needed: the name field has the keyboard), and the game
+# does not come back: the next start of Squares is a new game.
+run_result_case() {
+  local name="$1" how="$2"
+  rm -f "$bin"/*.dat
+  # Squares at Expert, score 1000, three balls of one colour at the top left: the last group.
+  {
+    printf '1\t1\t1\t1000\t0\t1\t3\t4\t2\t'
+    for i in $(seq 0 288); do
+      if [ "$i" -lt 3 ]; then printf '0\t'; else printf -- '-1\t'; fi
+    done
+  } | "$recordfile" encode "$bin/save0.dat"
+  start_display
+  open_squares "$name" || { fail=1; stop_display; [ -n "$pid" ] && kill -9 "$pid"; pid=""; return; }
+  # The middle ball of the three (cells 0 to 2 of the board at 29, 13, 32 pixels apart).
+  xdotool mousemove $((wx + 77)) $((wy + 29)); sleep 0.4; xdotool click 1
+  away
+  local result
+  result=$(window_sized "Bubble Drizzler" 336 510) || {
+    echo "FAIL: $name: no result window"; cat "$out/$name.err"; fail=1
+    kill -9 "$pid"; pid=""; stop_display; return
+  }
+  # Typed straight away, into the window that has the keyboard.
+  sleep 0.3
+  xdotool type --delay 60 "Zed"
+  sleep 0.3
+  if [ "$how" = display ]; then
+    stop_display
+  else
+    kill -s "$how" "$pid"
+  fi
+  wait_end "$name" || { stop_display; return; }
+  stop_display
+  expect "$name: exit status" "$status" "v == 0"
+  "$recordfile" decode "$bin/table.dat" >"$out/$name.table.txt" 2>&1 ||
+    { echo "FAIL: $name: no table.dat"; cat "$out/$name.err"; fail=1; return; }
+  local line date who category total
+  line=$(head -n 1 "$out/$name.table.txt")
+  echo "$name: table.dat: $line"
+  IFS=$'\t' read -r date who category total <<<"$line"
+  expect "$name: the result entered under the name typed" "$([ "$who" = Zed ] && echo 1 || echo 0)" "v == 1"
+  expect "$name: in Squares at Expert" "$category" "v == 2"
+  expect "$name: with the final score" "${total:-0}" "v > 1000"
+  expect "$name: one line" "$(wc -l <"$out/$name.table.txt")" "v == 1"
+  "$recordfile" decode "$bin/save0.dat" >"$out/$name.save.txt" 2>&1 ||
+    { echo "FAIL: $name: no save0.dat"; fail=1; return; }
+  expect "$name: the finished game is not kept as one in progress" "$(field "$out/$name.save.txt" 1)" "v == 0"
+
+  # Squares again: a new game, not the finished one.
+  start_display
+  open_squares "$name.again" || { fail=1; stop_display; [ -n "$pid" ] && kill -9 "$pid"; pid=""; return; }
+  painted_shot "$name.again"
+  kill -s TERM "$pid"
+  wait_end "$name.again" || { stop_display; return; }
+  stop_display
+  "$recordfile" decode "$bin/save0.dat" >"$out/$name.again.txt" 2>&1 || true
+  expect "$name: the next start is a new game (score 0)" "$(field "$out/$name.again.txt" 4)" "v == 0"
+  expect "$name: the table keeps its one line" "$("$recordfile" decode "$bin/table.dat" | wc -l)" "v == 1"
+}
+
 for c in "${cases[@]}"; do
   case "$c" in
     sigint) run_case sigint INT quiet ;;
@@ -190,6 +254,11 @@ for c in "${cases[@]}"; do
     display) run_case display display quiet ;;
     sigterm-burst) run_case sigterm-burst TERM burst ;;
     display-burst) run_case display-burst display burst ;;
+    result-sigint) run_result_case result-sigint INT ;;
+    result-sigterm) run_result_case result-sigterm TERM ;;
+    result-sighup) run_result_case result-sighup HUP ;;
+    result-sigquit) run_result_case result-sigquit QUIT ;;
+    result-display) run_result_case result-display display ;;
     *) echo "FAIL: no case $c"; fail=1 ;;
   esac
 done

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -535,7 +536,10 @@ TEST_F(GameScreenTest, EndOfSessionInTheFillTheFinaleOrWithoutAutosave) {
         Step(game);
         if (!c.fill) RunUntilQuiet(game);
         ASSERT_EQ(game->rules.instantFill, c.fill);
-        if (c.finale) game->rules.endPosted = true;
+        if (c.finale) {
+            game->rules.score = 350;
+            game->rules.endPosted = true;
+        }
         autoSave = c.autoSave;
         game->OnEndSession();
         game->OnEndSession();  // once only: a second call finds it kept
@@ -545,6 +549,15 @@ TEST_F(GameScreenTest, EndOfSessionInTheFillTheFinaleOrWithoutAutosave) {
         EXPECT_EQ(text.substr(0, std::string(c.saved).size()), c.saved);
         if (std::string(c.saved).empty()) {
             EXPECT_TRUE(text.empty()) << text;
+        }
+        if (c.finale) {
+            // In progress, speed, skill, score: the finished game's points are not carried
+            // into the next one.
+            std::vector<std::string> fields;
+            std::stringstream in(text);
+            for (std::string f; std::getline(in, f, '\t') && fields.size() < 4;) fields.push_back(f);
+            ASSERT_EQ(fields.size(), 4u);
+            EXPECT_EQ(fields[3], "0") << "the save is a new game's";
         }
     }
 }
