@@ -6,8 +6,9 @@
 # Ctrl+O is dropped meanwhile, the help opened by F1 and closed by Esc leaves the pause, and P
 # continues; Ctrl+Q answered with Esc lets the game go on. With "dialogs" (a Squares game)
 # every dialog over the game opens by its key (Ctrl+O, Ctrl+T, Ctrl+M, F1, Ctrl+N) and closes
-# with Esc, Down lights the menu's first item, and the help's keys page is shown at 800, 640
-# and 512. Screenshots are kept in the output folder.
+# with Esc, a click on each of the panel's buttons after keyboard play opens its window and
+# changes neither the score, the misses nor the board, Down lights the menu's first item, and
+# the help's keys page is shown at 800, 640 and 512. Screenshots are kept in the output folder.
 # Usage: keys_test.sh <game_screen_demo> squares|hexagons|bubbles|dialogs <program directory>
 #        [output folder]
 set -euo pipefail
@@ -60,7 +61,12 @@ shortcut_and_escape() {
   # window closed before is pressed again, up to 3 times over 30 s.
   for _ in 1 2 3; do
     focus "$win"
-    keys "$opener"
+    if [[ "$opener" =~ ^click:([0-9]+),([0-9]+)$ ]]; then
+      # A click on the panel at that logical place, as a player reaching for the mouse.
+      xdotool mousemove $((wx + BASH_REMATCH[1] * ww / 800)) $((wy + BASH_REMATCH[2] * ww / 800)) click 1
+    else
+      keys "$opener"
+    fi
     wait_dialog 100 && break
   done
   if [ -n "$dialog" ]; then
@@ -144,6 +150,22 @@ case "$mode" in squares | hexagons | bubbles) packing=$mode ;; dialogs) packing=
     shortcut_and_escape F1 help-keys Next
     expect "the keys page replaces the rules" "$(changed help help-keys 540 250 20 100)" "v > 2000"
     shortcut_and_escape ctrl+n restart
+    # After keyboard play the cursor shows on the board; a click on each panel button opens its
+    # window and bursts nothing: the score and the misses stay as they were.
+    away
+    still_shot before-clicks
+    shortcut_and_escape click:700,72 options-clicked
+    shortcut_and_escape click:745,143 top10-clicked
+    shortcut_and_escape click:700,208 menu-clicked
+    shortcut_and_escape click:622,62 restart-clicked
+    shortcut_and_escape click:700,17 help-clicked
+    away
+    sleep 1
+    still_shot after-clicks
+    expect "clicks on the panel left the score as it was" \
+      "$(changed before-clicks after-clicks 200 40 580 270)" "v == 0"
+    expect "and the misses" "$(changed before-clicks after-clicks 110 40 680 380)" "v == 0"
+    expect "and the board" "$(changed before-clicks after-clicks 548 560 27 10)" "v == 0"
     # The keys page at the smaller zoom steps (the zoom-out spot beside the board).
     for width in 640 512; do
       xdotool mousemove $((wx + 775 * ww / 800)) $((wy + 250 * ww / 800)) click 1
