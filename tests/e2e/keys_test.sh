@@ -150,8 +150,11 @@ case "$mode" in squares | hexagons | bubbles) packing=$mode ;; dialogs) packing=
     shortcut_and_escape F1 help-keys Next
     expect "the keys page replaces the rules" "$(changed help help-keys 540 250 20 100)" "v > 2000"
     shortcut_and_escape ctrl+n restart
-    # After keyboard play the cursor shows on the board; a click on each panel button opens its
-    # window and bursts nothing: the score and the misses stay as they were.
+    # After keyboard play the cursor shows on the board, on a ball (three rows above the burst
+    # gap) with its group lit; a click on each panel button opens its window and bursts
+    # nothing: the score, the misses and the board stay as they were.
+    focus "$win"
+    keys Up Up Up
     away
     still_shot before-clicks
     shortcut_and_escape click:700,72 options-clicked
