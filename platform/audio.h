@@ -38,7 +38,10 @@ inline constexpr std::chrono::milliseconds kAudioLinger{5000};
 // device closes once it has played nothing for `linger` since the last sound or Warm, and
 // opens again, in the background, at the next: a sound started meanwhile waits at its
 // beginning for the device.
-std::unique_ptr<AudioBackend> MakeSdlAudio(std::chrono::milliseconds linger = kAudioLinger);
+// `deviceFrames` is the device's buffer: a sound is heard one buffer after it was asked for.
+inline constexpr int kAudioDeviceFrames = 256;  // about 6 ms at 44.1 kHz
+std::unique_ptr<AudioBackend> MakeSdlAudio(std::chrono::milliseconds linger = kAudioLinger,
+                                           int deviceFrames = kAudioDeviceFrames);
 
 // Installs the back end of the audio output; an output open on the previous one is closed.
 // Until one is installed there is no device and sounds stay silent.

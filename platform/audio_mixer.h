@@ -108,6 +108,12 @@ public:
     // the next one is still heard for its millisecond). Every sound comes one buffer late,
     // the same for all.
     void Mix(std::int16_t* out, std::size_t frames, Clock::time_point now);
+    // Off: the timed Mix starts sounds at the buffer's start as the untimed one does (for
+    // measuring the difference).
+    void SetTimedStarts(bool on) {
+        std::lock_guard lock(mutex_);
+        timedStarts_ = on;
+    }
 
 private:
     struct Voice {
@@ -137,6 +143,7 @@ private:
     std::vector<std::int32_t> accumulator_;
     Clock::time_point lastPull_{};
     bool pulled_ = false;
+    bool timedStarts_ = true;
 };
 
 }  // namespace platform

@@ -231,7 +231,8 @@ void AudioMixer::MixTimed(std::int16_t* out, std::size_t frames, const Clock::ti
     // as it was asked for after the last pull.
     // After a pause in the pulls (a device that rested and opened again) there is no last
     // buffer to measure from.
-    const bool steady = now && pulled_ && *now - lastPull_ < std::chrono::milliseconds(100);
+    const bool steady =
+        timedStarts_ && now && pulled_ && *now - lastPull_ < std::chrono::milliseconds(100);
     auto offset = [&](Clock::time_point at) -> std::size_t {
         if (!steady || frames == 0 || at <= lastPull_) return 0;
         const double seconds = std::chrono::duration<double>(at - lastPull_).count();

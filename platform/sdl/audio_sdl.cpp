@@ -2,6 +2,7 @@
 // something to play or someone at the game.
 #include <SDL.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -12,11 +13,10 @@
 namespace platform {
 namespace {
 
-constexpr Uint16 kDeviceFrames = 256;
-
 class SdlAudio final : public AudioBackend {
 public:
-    explicit SdlAudio(std::chrono::milliseconds linger) : linger_(linger) {}
+    SdlAudio(std::chrono::milliseconds linger, int deviceFrames)
+        : linger_(linger), deviceFrames_(static_cast<Uint16>(std::clamp(deviceFrames, 64, 8192))) {}
     ~SdlAudio() override { CloseDevice(); }
 
     bool OpenDevice(std::shared_ptr<AudioMixer> mixer) override {
@@ -59,14 +59,14 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    static SDL_AudioDeviceID StartDevice(AudioMixer& mixer) {
+    SDL_AudioDeviceID StartDevice(AudioMixer& mixer) const {
         SDL_AudioSpec want{};
         want.freq = mixer.SampleRate();
         want.format = AUDIO_S16SYS;
         want.channels = kOutputChannels;
-        // About 6 ms at 44.1 kHz: a sound is heard one buffer after the tick that asked for
-        // it (1,024 frames, 23 ms, made a pop trail its click audibly).
-        want.samples = kDeviceFrames;
+        // A sound is heard one buffer after the tick that asked for it: 1,024 frames (23 ms)
+        // made a pop trail its click audibly.
+        want.samples = deviceFrames_;
         want.callback = &SdlAudio::Callback;
         want.userdata = &mixer;
         SDL_AudioSpec have{};
@@ -136,6 +136,7 @@ private:
     }
 
     const std::chrono::milliseconds linger_;
+    const Uint16 deviceFrames_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::thread keeper_;
@@ -147,8 +148,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> MakeSdlAudio(std::chrono::milliseconds linger) {
-    return std::make_unique<SdlAudio>(linger);
+std::unique_ptr<AudioBackend> MakeSdlAudio(std::chrono::milliseconds linger, int deviceFrames) {
+    return std::make_unique<SdlAudio>(linger, deviceFrames);
 }
 
 }  // namespace platform
