@@ -7,6 +7,7 @@
 #include "engine/engine_lock.h"
 #include "graphics/clip.h"
 #include "graphics/prototype_tables.h"
+#include "graphics/text.h"
 #include "persistence/settings.h"
 #include "platform/backend.h"
 #include "platform/messages.h"
@@ -66,6 +67,33 @@ OCheckbox* OWndOptions::AddCheckbox(int firstState, int x, int y) {
     return box;
 }
 
+void OWndOptions::AddLabels() {
+    struct Label {
+        const char* text;
+        int x, baseline, em, weight;
+        std::uint32_t colour;
+    };
+    constexpr std::uint32_t kLight = 0xC86464;  // 0x00BBGGRR
+    const Label labels[] = {
+        {"Sound", 109, 84, 17, 700, kTextColour},     {"Direct Sound", 109, 115, 17, 700, kTextColour},
+        {"Auto save", 109, 146, 17, 700, kTextColour}, {"Effects", 109, 177, 17, 700, kTextColour},
+        {"Speed", 51, 238, 17, 700, kTextColour},      {"slow", 152, 259, 10, 400, kLight},
+        {"fast", 255, 259, 10, 400, kLight},           {"SKILL", 51, 296, 13, 700, kLight},
+        {"Novice", 109, 327, 17, 700, kTextColour},    {"Expert", 109, 367, 17, 700, kTextColour},
+        {"Master", 109, 407, 17, 700, kTextColour},
+    };
+    labelTexts.clear();
+    for (const Label& l : labels) {
+        auto* text = new OText(l.text);
+        AddGraph(text);
+        text->SetFont(l.colour, -l.em, l.weight, "DejaVu Sans");
+        const int ascent = platform::MeasureText(text->font, l.text).ascent;
+        text->SetPosition(l.x, l.baseline - ascent, -1);
+        text->SetVisible(true);
+        labelTexts.push_back(text);
+    }
+}
+
 bool OWndOptions::Start() {
     EngineLockGuard lock;
     SetDragRect(0, 0, static_cast<int>(logicalWidth), 80);
@@ -105,6 +133,7 @@ bool OWndOptions::Start() {
 
     for (int i = 0; i < 3; ++i)
         skillBoxes[std::size_t(i)] = AddCheckbox(kSkillOff, kBoxX, kSkillBoxY + kSkillBoxStep * i);
+    AddLabels();
     if (savedSkill >= 0 && savedSkill < 3) skillBoxes[std::size_t(savedSkill)]->SetState(1);
 
     Redraw(false);
@@ -121,6 +150,7 @@ bool OWndOptions::Stop() {
             platform::Current().PostMessage(owner->osWindow, platform::WM_KEYDOWN, 0, 0);
     }
     restartNeeded = false;
+    labelTexts.clear();
     return OKillWindowButton::Stop();
 }
 

@@ -1,12 +1,15 @@
 // OWndOptions: the switches, the speed bar and the skill choice, changed live over the game.
 #pragma once
 
+#include <vector>
+
 #include <array>
 #include <cstdint>
 
 #include "engine/kill_window_button.h"
 
 class OButton;
+class OText;
 class OCheckbox;
 class OClip;
 
@@ -34,6 +37,8 @@ public:
 
     std::array<OClip*, kSpeedSteps> speedBalls{};
     OClip* speedMarker = nullptr;
+    // The labels, set at the size the window is shown.
+    std::vector<OText*> labelTexts;
     OButton* okButton = nullptr;
     OButton* cancelButton = nullptr;
     OCheckbox* soundBox = nullptr;
@@ -53,4 +58,5 @@ public:
 
 private:
     OCheckbox* AddCheckbox(int firstState, int x, int y);
+    void AddLabels();
 };

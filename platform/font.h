@@ -35,6 +35,7 @@ struct ClipRect {
 struct TextExtent {
     int width = 0;
     int height = 0;
+    int ascent = 0;  // from the cell's top to the baseline
 };
 
 // The extent of a line of 8-bit (Latin-1) text: the sum of the glyph advances and the cell

@@ -246,7 +246,7 @@ TextExtent MeasureText(const FontDescription& font, std::string_view text) {
     const Face* face = engine.FindFace(font);
     if (!face) return {};
     const SizeMetrics& m = engine.UseSize(face, font);
-    return {RunWidth(engine, face, m, text), m.height};
+    return {RunWidth(engine, face, m, text), m.height, m.ascent};
 }
 
 int PaintText(const PaintSurface& surface, const FontDescription& font, std::string_view text,

@@ -247,21 +247,14 @@ Picture ResultPicture(const std::string& title) {
 Picture OptionsPicture() {
     const int w = 273, h = 360;
     Canvas c(w, h);
-    // Window coordinates minus (39, 66); check boxes 26 high at y 65, 96, 127, 158.
-    const char* switches[4] = {"Sound", "Direct Sound", "Auto save", "Effects"};
-    for (int i = 0; i < 4; ++i) Label(c, switches[i], 70, 12 + 31.0f * i + 6, 17);
+    // Window coordinates minus (39, 66). The labels are the window's own text, set at the size
+    // the window is shown; the picture keeps the rules between the sections.
     c.Paint(
         [=](float x, float y) { return Coverage(SdSegment(x, y, 12, 133, w - 12.0f, 133) - 0.7f); },
         Rgb(128, 128, 214));
-    Label(c, "Speed", 12, 172, 17);
-    Label(c, "slow", 113, 193, 10, Rgb(100, 100, 200), false, "DejaVu Sans");
-    Label(c, "fast", 216, 193, 10, Rgb(100, 100, 200), false, "DejaVu Sans");
     c.Paint(
         [=](float x, float y) { return Coverage(SdSegment(x, y, 12, 205, w - 12.0f, 205) - 0.7f); },
         Rgb(128, 128, 214));
-    Label(c, "SKILL", 12, 230, 13, Rgb(100, 100, 200));
-    const char* skills[3] = {"Novice", "Expert", "Master"};
-    for (int i = 0; i < 3; ++i) Label(c, skills[i], 70, 242 + 40.0f * i + 19, 17);
     return c.ToPicture(kWindowColour);
 }
 
