@@ -95,7 +95,7 @@ std::string DateOf(std::int64_t seconds) {
     return text;
 }
 
-std::string ResultPage(const Placement& p, const std::vector<StoredResult>& top) {
+std::string ResultPage(const Placement& p, const std::vector<StoredResult>& top, bool top_read) {
     const StoredResult& r = p.result;
     const std::string skill = SkillName(r.skill);
     std::string main = "<section class=\"card result\">\n<h1>" + BallImage(SkillBall(r.skill)) +
@@ -104,6 +104,9 @@ std::string ResultPage(const Placement& p, const std::vector<StoredResult>& top)
                        std::to_string(p.place) + " of " + std::to_string(p.total) + "</h1>\n";
     if (p.repeated)
         main += "<p class=\"note\">This result had already arrived today; it is counted once.</p>\n";
+    if (!top_read)
+        main += "<p class=\"note\">Your result was stored. The best results cannot be read just "
+                "now; the leaderboards show them later.</p>\n";
     main += "</section>\n<section class=\"card\">\n<h2>" + BallImage(SkillBall(r.skill)) + skill +
             ": the best results</h2>\n" + TableHead();
     bool listed = false;

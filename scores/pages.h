@@ -26,8 +26,10 @@ inline constexpr int kResultPageRows = 10;
 inline constexpr int kLeaderboardRows = 100;
 
 // "NAME, SCORE points, SKILL: place N of M" and the skill's best results, `placement`
-// marked (listed after them when it is further down).
-std::string ResultPage(const Placement& placement, const std::vector<StoredResult>& top);
+// marked (listed after them when it is further down). `top_read` false: the result was stored
+// but the best results could not be read, and the page says so.
+std::string ResultPage(const Placement& placement, const std::vector<StoredResult>& top,
+                       bool top_read = true);
 // Why a send was refused, in plain words; nothing was stored.
 std::string RefusedPage(const std::string& reason);
 // The three skills' leaderboards, `boards[skill - 1]`.
