@@ -105,8 +105,9 @@ struct ScoreServer::Boards {
     std::string page;                               // the leaderboard page of them
 };
 
-// The leaderboards as the storage last gave them, until a new result replaces them. A reader
-// that started before a result was stored never puts back what it read.
+// The leaderboards as the storage last gave them, each new result put in its place as soon as
+// it is committed (before its page answers), so that what is served is never older than an
+// answered send. A reader that started before a result was stored never puts back what it read.
 class ScoreServer::BoardCache {
 public:
     std::pair<std::shared_ptr<const Boards>, std::uint64_t> Get() {
@@ -117,10 +118,25 @@ public:
         std::lock_guard lock(mutex_);
         if (generation == generation_) boards_ = std::move(boards);
     }
-    void Invalidate() {
+    // A result just committed.
+    void Added(const StoredResult& result) {
         std::lock_guard lock(mutex_);
         ++generation_;
-        boards_.reset();
+        if (!boards_) return;
+        const auto& rows = boards_->rows[result.skill - 1];
+        const auto after = std::upper_bound(
+            rows.begin(), rows.end(), result, [](const StoredResult& a, const StoredResult& b) {
+                return a.score != b.score ? a.score > b.score : a.id < b.id;
+            });
+        if (after == rows.end() && rows.size() >= static_cast<std::size_t>(kLeaderboardRows))
+            return;  // below every board
+        auto next = std::make_shared<Boards>();
+        next->rows = boards_->rows;
+        auto& changed = next->rows[result.skill - 1];
+        changed.insert(changed.begin() + (after - rows.begin()), result);
+        if (changed.size() > static_cast<std::size_t>(kLeaderboardRows)) changed.pop_back();
+        // The page is made again by the next reader.
+        boards_ = std::move(next);
     }
 
 private:
@@ -196,13 +212,17 @@ bool ScoreServer::Run() { return http_->Run(); }
 
 void ScoreServer::Stop() { http_->Stop(); }
 
-std::shared_ptr<const ScoreServer::Boards> ScoreServer::CurrentBoards() {
+std::shared_ptr<const ScoreServer::Boards> ScoreServer::CurrentBoards(bool with_page) {
     auto [boards, generation] = cache_->Get();
-    if (boards) return boards;
+    if (boards && (!with_page || !boards->page.empty())) return boards;
     auto fresh = std::make_shared<Boards>();
-    for (int skill = 1; skill <= 3; ++skill)
-        fresh->rows[skill - 1] = storage_.Top(skill, kLeaderboardRows);
-    fresh->page = LeaderboardPage(fresh->rows);
+    if (boards) {
+        fresh->rows = boards->rows;
+    } else {
+        for (int skill = 1; skill <= 3; ++skill)
+            fresh->rows[skill - 1] = storage_.Top(skill, kLeaderboardRows);
+    }
+    if (with_page) fresh->page = LeaderboardPage(fresh->rows);
     if (options_.cache_boards) cache_->Put(generation, fresh);
     return fresh;
 }
@@ -246,7 +266,7 @@ void ScoreServer::Handle(HttpRequest request, std::function<void(HttpResponse)> 
         return answer(std::move(res));
     }
     if (path == "/") {
-        if (auto [boards, generation] = cache_->Get(); boards) {
+        if (auto [boards, generation] = cache_->Get(); boards && !boards->page.empty()) {
             HttpResponse res = Html(200, boards->page);
             res.headers.emplace_back("Cache-Control", "no-cache");
             return answer(std::move(res));
@@ -261,7 +281,7 @@ void ScoreServer::Handle(HttpRequest request, std::function<void(HttpResponse)> 
         try {
             if (is_send) return answer(Send(request));
             if (path == "/") {
-                HttpResponse res = Html(200, CurrentBoards()->page);
+                HttpResponse res = Html(200, CurrentBoards(true)->page);
                 res.headers.emplace_back("Cache-Control", "no-cache");
                 return answer(std::move(res));
             }
@@ -296,7 +316,7 @@ void ScoreServer::Handle(HttpRequest request, std::function<void(HttpResponse)> 
                     res = JsonError(400, "limit must be a whole number from 1 to " +
                                              std::to_string(kLeaderboardRows));
                 } else {
-                    const auto& rows = CurrentBoards()->rows[skill - 1];
+                    const auto& rows = CurrentBoards(false)->rows[skill - 1];
                     const std::vector<StoredResult> shown(
                         rows.begin(), rows.begin() + std::min<std::size_t>(rows.size(), limit));
                     res.content_type = kJson;
@@ -340,7 +360,7 @@ HttpResponse ScoreServer::Send(const HttpRequest& request) {
     if (!checked.ok) return finish(Html(400, RefusedPage(checked.reason)));
     // A failure here stored nothing: the caller says so.
     const Placement placement = storage_.Submit(checked.submission, clock_());
-    cache_->Invalidate();
+    if (!placement.repeated) cache_->Added(placement.result);
     // From here on the result is stored, whatever fails.
     std::vector<StoredResult> top;
     bool listed = true;

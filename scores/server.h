@@ -56,7 +56,9 @@ private:
     class Pool;
     void Handle(HttpRequest request, std::function<void(HttpResponse)> reply);
     HttpResponse Send(const HttpRequest& request);
-    std::shared_ptr<const Boards> CurrentBoards();
+    // The boards from the cache, or read (and kept) when it has none; `with_page` also the
+    // leaderboard page of them.
+    std::shared_ptr<const Boards> CurrentBoards(bool with_page);
 
     ScoreStorage& storage_;
     ServerOptions options_;
