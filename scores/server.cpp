@@ -347,19 +347,30 @@ HttpResponse ScoreServer::Send(const HttpRequest& request) {
     };
     const std::string client =
         proxies_->ClientOf(request.peer, request.header("X-Forwarded-For"));
-    if (!limiter_->Allow(client, Monotonic())) {
+    auto too_many = [&finish] {
         HttpResponse res = Html(429, MessagePage("Too many results",
                                                  "This address has sent more results in the last "
                                                  "minute than the server takes. Please try again "
                                                  "in a minute."));
         res.headers.emplace_back("Retry-After", "60");
         return finish(std::move(res));
-    }
+    };
+    // Every send counts, refused or not. Where the storage keeps the count (every server on
+    // it shares it), a good send is counted in the same round trip as it is stored.
+    const bool shared = storage_.SharesRateLimit() && options_.rate_limit > 0;
+    if (!shared && !limiter_->Allow(client, Monotonic())) return too_many();
     const CheckOutcome checked = CheckSend(QueryValue(request.target, "g").value_or(""),
                                            QueryValue(request.target, "e").value_or(""));
-    if (!checked.ok) return finish(Html(400, RefusedPage(checked.reason)));
+    if (!checked.ok) {
+        if (shared && !storage_.CountSend(client, options_.rate_limit)) return too_many();
+        return finish(Html(400, RefusedPage(checked.reason)));
+    }
     // A failure here stored nothing: the caller says so.
-    const Placement placement = storage_.Submit(checked.submission, clock_());
+    const std::optional<Placement> stored =
+        shared ? storage_.SubmitWithin(checked.submission, clock_(), client, options_.rate_limit)
+               : storage_.Submit(checked.submission, clock_());
+    if (!stored) return too_many();
+    const Placement& placement = *stored;
     if (!placement.repeated) cache_->Added(placement.result);
     // From here on the result is stored, whatever fails.
     std::vector<StoredResult> top;

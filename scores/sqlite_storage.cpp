@@ -19,6 +19,7 @@ namespace scores {
 
 namespace {
 
+constexpr int kSchemaVersion = 1;
 // Version 1: the results and the two ways they are looked up (ranking, duplicates).
 constexpr const char* kSchemaSteps[] = {
     "CREATE TABLE results ("

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,6 +49,25 @@ public:
     virtual std::int64_t Count() = 0;
     // "sqlite:PATH" or the PostgreSQL address without its password.
     virtual std::string Describe() const = 0;
+
+    // Whether the rate limit is kept in the storage, where every server on it shares it. Then
+    // the two calls below count the sends; otherwise each server counts its own.
+    virtual bool SharesRateLimit() const { return false; }
+    // Submit, with the send counted in `client`'s window of 60 s in the same round trip:
+    // nullopt (and nothing stored) when the window already holds `per_minute` sends.
+    virtual std::optional<Placement> SubmitWithin(const Submission& submission, std::int64_t now,
+                                                  const std::string& client, int per_minute) {
+        (void)client;
+        (void)per_minute;
+        return Submit(submission, now);
+    }
+    // Counts a send that stores nothing (it was refused) in `client`'s window; false when the
+    // window was already full.
+    virtual bool CountSend(const std::string& client, int per_minute) {
+        (void)client;
+        (void)per_minute;
+        return true;
+    }
 };
 
 // Opens (and creates or migrates the schema of) "sqlite:PATH" or "postgresql://..."
@@ -57,8 +77,7 @@ std::unique_ptr<ScoreStorage> OpenStorage(const std::string& address, int connec
 std::unique_ptr<ScoreStorage> OpenSqliteStorage(const std::string& path);
 std::unique_ptr<ScoreStorage> OpenPostgresStorage(const std::string& address, int connections);
 
-// Schema steps, one per version: every back end runs the steps after its stored version, in
-// one transaction, at start.
-inline constexpr int kSchemaVersion = 1;
+// Schema steps, one per version, are each back end's own: it runs the steps after its stored
+// version, in one transaction, at start.
 
 }  // namespace scores

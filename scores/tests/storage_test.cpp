@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +186,41 @@ TEST_P(Storage, ManySendersAtOnceLoseNothingAndRepeatNothing) {
     }
     for (auto& t : threads) t.join();
     EXPECT_EQ(s.Count(), kThreads * kEach + 1);
+}
+
+TEST_P(Storage, ARateLimitKeptInPostgresIsSharedByEveryServerOnIt) {
+    if (GetParam() != "postgresql") {
+        EXPECT_FALSE(storage_->SharesRateLimit()) << "SQLite has one server: it counts in memory";
+        return;
+    }
+    ASSERT_TRUE(storage_->SharesRateLimit());
+    // A second server on the same database.
+    auto other = OpenStorage(address_, 4);
+    constexpr int kLimit = 7;
+    std::atomic<int> stored{0}, limited{0}, score{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            ScoreStorage& s = t % 2 ? *other : *storage_;
+            for (int i = 0; i < 5; ++i) {
+                // Refused sends count as well: every third is one.
+                bool ok = true;
+                if (i % 3 == 2)
+                    ok = s.CountSend("203.0.113.5", kLimit);
+                else
+                    ok = s.SubmitWithin(Send(10 * ++score, 1, "Ann"), kT0, "203.0.113.5", kLimit)
+                             .has_value();
+                ++(ok ? stored : limited);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(stored, kLimit);
+    EXPECT_EQ(limited, 30 - kLimit);
+    // Another client has its own window; the limit 0 counts nothing.
+    EXPECT_TRUE(other->SubmitWithin(Send(10, 2, "Bob"), kT0, "203.0.113.6", kLimit));
+    EXPECT_TRUE(storage_->SubmitWithin(Send(20, 2, "Bob"), kT0, "203.0.113.5", 0));
+    EXPECT_FALSE(storage_->SubmitWithin(Send(30, 2, "Bob"), kT0, "203.0.113.5", kLimit));
 }
 
 TEST(StorageAddress, UnknownOrEmptyAddressesAreRefused) {
