@@ -17,6 +17,8 @@ std::string HtmlEscape(std::string_view text);
 std::string JsonString(std::string_view text);
 // The name as pages show it: "Anonymous" when empty.
 std::string ShownName(const std::string& name);
+// A whole number with thousands separators: 1234567 as "1,234,567".
+std::string Grouped(std::int64_t number);
 // YYYY-MM-DD (UTC) of seconds since 1970.
 std::string DateOf(std::int64_t seconds);
 

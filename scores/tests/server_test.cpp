@@ -143,7 +143,7 @@ TEST_F(Server, ARefusedSendStoresNothingAndSaysWhy) {
     res = Send("4210\t2\tAnn\tbdz\texe");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
-    EXPECT_NE(res->body.find("Ann</span>, 4210 points, Expert: place 1 of 1"), std::string::npos);
+    EXPECT_NE(res->body.find("Ann</span>, 4,210 points, Expert: place 1 of 1"), std::string::npos);
     EXPECT_EQ(storage_->Count(), 1);
 }
 
@@ -278,9 +278,9 @@ TEST_F(Server, PipelinedRequestsAreAllAnsweredInOrderAndStored) {
     ASSERT_TRUE(raw.Write(pipelined));
     const std::string answers = raw.ReadToEnd(10s);
     EXPECT_EQ(Count(answers, "HTTP/1.1 200 OK"), 3u) << answers.substr(0, 400);
-    const auto ann = answers.find("Ann</span>, 4210 points, Expert: place 1 of 1");
+    const auto ann = answers.find("Ann</span>, 4,210 points, Expert: place 1 of 1");
     const auto ok = answers.find("\r\n\r\nok\n");
-    const auto bob = answers.find("Bob</span>, 5000 points, Expert: place 1 of 2");
+    const auto bob = answers.find("Bob</span>, 5,000 points, Expert: place 1 of 2");
     ASSERT_NE(ann, std::string::npos);
     ASSERT_NE(ok, std::string::npos);
     ASSERT_NE(bob, std::string::npos);
@@ -440,7 +440,7 @@ TEST_F(Server, AFailureAfterTheCommitSaysTheResultWasStored) {
     auto res = Send("4210\t2\tAnn\tbdz\texe");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
-    EXPECT_NE(res->body.find("Ann</span>, 4210 points, Expert: place 1 of 1"), std::string::npos);
+    EXPECT_NE(res->body.find("Ann</span>, 4,210 points, Expert: place 1 of 1"), std::string::npos);
     EXPECT_NE(res->body.find("Your result was stored"), std::string::npos);
     EXPECT_EQ(res->body.find("nothing was stored"), std::string::npos);
     EXPECT_EQ(storage_->Count(), 1);

@@ -41,9 +41,9 @@ start_server "$server" "$out/server.log" --database "$database" --rate-limit 0 |
 echo "server: $base on $kind"
 
 [ "$(curl -s "$base/healthz")" = ok ] && ok "healthz" || bad "healthz"
-[ "$(send 4210 2 Ann)" = 200 ] && has page.html "Ann</span>, 4210 points, Expert: place 1 of 1" &&
+[ "$(send 4210 2 Ann)" = 200 ] && has page.html "Ann</span>, 4,210 points, Expert: place 1 of 1" &&
   ok "first result: place 1 of 1" || bad "first result: $(grep -o '<h1>.*' "$out/page.html")"
-[ "$(send 9000 2 Bob)" = 200 ] && has page.html "Bob</span>, 9000 points, Expert: place 1 of 2" &&
+[ "$(send 9000 2 Bob)" = 200 ] && has page.html "Bob</span>, 9,000 points, Expert: place 1 of 2" &&
   ok "a better one: place 1 of 2" || bad "better result"
 [ "$(send 100 2 '<b>x</b>')" = 200 ] &&
   has page.html "&lt;b&gt;x&lt;/b&gt;</span>, 100 points, Expert: place 3 of 3" &&
@@ -51,7 +51,7 @@ echo "server: $base on $kind"
 cp "$out/page.html" "$out/result.html"
 has page.html '<tr class="mine"><td class="place">3</td>' && ok "the new result is marked" ||
   bad "new result not marked"
-[ "$(send 4210 2 Ann)" = 200 ] && has page.html "Ann</span>, 4210 points, Expert: place 2 of 3" &&
+[ "$(send 4210 2 Ann)" = 200 ] && has page.html "Ann</span>, 4,210 points, Expert: place 2 of 3" &&
   has page.html "already arrived today" && ok "the same line again: same result, not stored twice" ||
   bad "duplicate: $(grep -o '<h1>.*' "$out/page.html")"
 [ "$(send 50 1 '')" = 200 ] && has page.html "Anonymous</span>, 50 points, Novice: place 1 of 1" &&
@@ -91,7 +91,7 @@ json=$(curl -s "$base/api/scores?skill=expert")
 
 curl -s "$base/" >"$out/leaderboard.html"
 for text in '<section class="card" id="novice">' '<section class="card" id="expert">' \
-            '<section class="card" id="master">' '<td class="name">Bob</td><td class="score">9000</td>' \
+            '<section class="card" id="master">' '<td class="name">Bob</td><td class="score">9,000</td>' \
             '<td class="name">Anonymous</td>' '&lt;b&gt;x&lt;/b&gt;'; do
   has leaderboard.html "$text" || bad "leaderboard lacks $text"
 done
