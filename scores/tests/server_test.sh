@@ -98,6 +98,41 @@ done
 has leaderboard.html "$(date -u +%Y-%m-%d)" && ok "the leaderboard: three skills, names, scores, dates" ||
   bad "leaderboard date"
 
+# A 1 MB header line, three times: refused while it is read (431, or the connection closed),
+# and the server's memory afterwards within 10 % of before.
+rss() { awk '/^VmRSS/ { print $2 }' "/proc/$server_pid/status"; }
+curl -s -o /dev/null "$base/" # the leaderboards and the page once, before the measure
+before=$(rss)
+answers=$(python3 - "${base##*:}" <<'PY'
+import socket, sys
+out = []
+for _ in range(3):
+    s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=20)
+    answer = b""
+    try:
+        s.sendall(b"GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + b"a" * (1 << 20) + b"\r\n\r\n")
+    except OSError:
+        pass  # closed while sending: refused
+    try:
+        while True:
+            data = s.recv(65536)
+            if not data:
+                break
+            answer += data
+    except OSError:
+        pass
+    out.append(answer.split(b"\r\n", 1)[0].decode() or "closed")
+    s.close()
+print(",".join(out))
+PY
+)
+after=$(rss)
+[[ "$answers" =~ ^((HTTP/1.1\ 431\ [A-Za-z\ ]*|closed),?){3}$ ]] &&
+  ok "a 1 MB header line is refused while it is read: $answers" || bad "1 MB header line: $answers"
+[ "$after" -le $((before * 110 / 100)) ] &&
+  ok "memory after three 1 MB header lines: ${after} kB, before ${before} kB" ||
+  bad "memory grew from ${before} kB to ${after} kB after three 1 MB header lines"
+
 # A restart keeps every result, and the schema is not made again.
 stop_server && ok "SIGTERM ends the server with status 0" || fail=1
 start_server "$server" "$out/server2.log" --database "$database" --rate-limit 0 --timeout 1 || exit 1
