@@ -196,6 +196,18 @@ public:
         });
     }
 
+    std::array<std::vector<StoredResult>, 3> TopOfEachSkill(int limit) override {
+        return With([&](pqxx::connection& c) {
+            pqxx::read_transaction w(c);
+            std::array<std::vector<StoredResult>, 3> boards;
+            for (const auto& r : w.exec_prepared("top_each", limit)) {
+                const StoredResult row = Row(r);
+                if (row.skill >= 1 && row.skill <= 3) boards[row.skill - 1].push_back(row);
+            }
+            return boards;
+        });
+    }
+
     std::int64_t Count() override {
         return With([&](pqxx::connection& c) {
             pqxx::read_transaction w(c);
@@ -213,6 +225,13 @@ private:
                   "SELECT id, skill, score, name, received FROM results WHERE skill = $1 "
                   "ORDER BY score DESC, id ASC LIMIT $2");
         c.prepare("count", "SELECT COUNT(*) FROM results");
+        c.prepare("top_each",
+                  "SELECT * FROM (SELECT id, skill, score, name, received FROM results "
+                  "WHERE skill = 1 ORDER BY score DESC, id ASC LIMIT $1) AS novice "
+                  "UNION ALL SELECT * FROM (SELECT id, skill, score, name, received FROM results "
+                  "WHERE skill = 2 ORDER BY score DESC, id ASC LIMIT $1) AS expert "
+                  "UNION ALL SELECT * FROM (SELECT id, skill, score, name, received FROM results "
+                  "WHERE skill = 3 ORDER BY score DESC, id ASC LIMIT $1) AS master");
     }
 
     static void Migrate(pqxx::connection& c) {

@@ -139,10 +139,22 @@ public:
         boards_ = std::move(next);
     }
 
+    // Where other servers write to the same storage nothing can be kept unread: the boards are
+    // read each time, and the last ones read keep their page while they stay the same.
+    std::shared_ptr<const Boards> LastRead() {
+        std::lock_guard lock(mutex_);
+        return last_read_;
+    }
+    void SetLastRead(std::shared_ptr<const Boards> boards) {
+        std::lock_guard lock(mutex_);
+        last_read_ = std::move(boards);
+    }
+
 private:
     std::mutex mutex_;
     std::uint64_t generation_ = 0;
     std::shared_ptr<const Boards> boards_;
+    std::shared_ptr<const Boards> last_read_;
 };
 
 class ScoreServer::Pool {
@@ -213,17 +225,22 @@ bool ScoreServer::Run() { return http_->Run(); }
 void ScoreServer::Stop() { http_->Stop(); }
 
 std::shared_ptr<const ScoreServer::Boards> ScoreServer::CurrentBoards(bool with_page) {
+    if (!options_.cache_boards) {
+        auto rows = storage_.TopOfEachSkill(kLeaderboardRows);
+        const auto last = cache_->LastRead();
+        if (last && last->rows == rows && (!with_page || !last->page.empty())) return last;
+        auto fresh = std::make_shared<Boards>();
+        fresh->rows = std::move(rows);
+        if (with_page) fresh->page = LeaderboardPage(fresh->rows);
+        cache_->SetLastRead(fresh);
+        return fresh;
+    }
     auto [boards, generation] = cache_->Get();
     if (boards && (!with_page || !boards->page.empty())) return boards;
     auto fresh = std::make_shared<Boards>();
-    if (boards) {
-        fresh->rows = boards->rows;
-    } else {
-        for (int skill = 1; skill <= 3; ++skill)
-            fresh->rows[skill - 1] = storage_.Top(skill, kLeaderboardRows);
-    }
+    fresh->rows = boards ? boards->rows : storage_.TopOfEachSkill(kLeaderboardRows);
     if (with_page) fresh->page = LeaderboardPage(fresh->rows);
-    if (options_.cache_boards) cache_->Put(generation, fresh);
+    cache_->Put(generation, fresh);
     return fresh;
 }
 

@@ -2,6 +2,7 @@
 // a host that outgrows it), one schema and the same queries in both.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@ struct StoredResult {
     std::int64_t score = 0;
     std::string name;           // UTF-8
     std::int64_t received = 0;  // seconds since 1970, UTC
+    bool operator==(const StoredResult&) const = default;
 };
 
 struct Placement {
@@ -45,6 +47,10 @@ public:
     virtual Placement Submit(const Submission& submission, std::int64_t now) = 0;
     // The best `limit` results of a skill, best first.
     virtual std::vector<StoredResult> Top(int skill, int limit) = 0;
+    // The best `limit` of each skill, [skill - 1]; a back end may read them at once.
+    virtual std::array<std::vector<StoredResult>, 3> TopOfEachSkill(int limit) {
+        return {Top(1, limit), Top(2, limit), Top(3, limit)};
+    }
     // Every stored result of every skill.
     virtual std::int64_t Count() = 0;
     // "sqlite:PATH" or the PostgreSQL address without its password.

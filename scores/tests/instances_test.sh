@@ -124,6 +124,23 @@ done
 [ "$agree" = 1 ] && ok "a result sent again gets the place its rank gives, on either server" ||
   bad "places disagree"
 
+# A result one server answered shows at once on the other's pages, read before and after.
+fresh=1
+for i in $(seq 8); do
+  one=$([ $((i % 2)) = 0 ] && echo "$a" || echo "$b")
+  two=$([ $((i % 2)) = 0 ] && echo "$b" || echo "$a")
+  curl -s -o /dev/null "$two/"
+  curl -s -o /dev/null "$two/api/scores?skill=master"
+  got=$(send "127.0.0.$((100 + i))" "$one" $((10 * (80000 + i))) 3 "Top$i")
+  [[ "$got" == "200 place 1 of "* ]] || { fresh=0; echo "  Top$i from $one: $got"; }
+  curl -s -o "$out/board.html" "$two/"
+  grep -qF '<td class="name">Top'"$i"'</td>' "$out/board.html" || { fresh=0; echo "  Top$i not on $two/"; }
+  json=$(curl -s "$two/api/scores?skill=master&limit=1")
+  [[ "$json" == *'"name":"Top'"$i"'"'* ]] || { fresh=0; echo "  Top$i not first in $two's JSON: $json"; }
+done
+[ "$fresh" = 1 ] && ok "a result answered by one server is on the other's pages at once" ||
+  bad "the other server's pages were older than an answered send"
+
 # The rate limit holds across both servers: one client's sends reach each in turn.
 statuses=""
 for i in $(seq $((limit + 1))); do
