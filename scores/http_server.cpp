@@ -38,6 +38,10 @@ struct HttpServer::Impl {
     // Takes `session` into the registry, shedding the oldest idle connection when the cap is
     // reached; false when every connection is busy (the new one is then refused).
     bool Admit(const std::shared_ptr<Session>& session);
+    // On the I/O context: no new connections, idle ones closed, the requests in progress
+    // answered; then (or after the time-out) the context stops.
+    void BeginStop();
+    void WatchStop();
 
     const HttpLimits limits;
     const HttpHandler handler;
@@ -49,10 +53,12 @@ struct HttpServer::Impl {
     mutable std::mutex mutex;
     std::list<Session*> sessions;
     std::atomic<bool> stopped{false};
+    SteadyClock::time_point stop_deadline;
 
     net::io_context ioc;
     tcp::acceptor acceptor{ioc};
     net::steady_timer retry{ioc};
+    net::steady_timer stop_watch{ioc};
 };
 
 namespace {
@@ -109,6 +115,7 @@ private:
     }
 
     void Read() {
+        if (server_.stopped) return Close();
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(server_.limits.header_limit));
         parser_->body_limit(server_.limits.body_limit);
@@ -177,7 +184,7 @@ private:
         http::async_write(stream_, *res,
                           [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
                               if (ec) return self->Close();
-                              if (res->need_eof()) return self->Close();
+                              if (res->need_eof() || self->server_.stopped) return self->Close();
                               self->Read();
                           });
     }
@@ -202,6 +209,37 @@ private:
 void HttpServer::Impl::Accept() {
     acceptor.async_accept(net::make_strand(ioc),
                           beast::bind_front_handler(&Impl::OnAccept, this));
+}
+
+void HttpServer::Impl::BeginStop() {
+    beast::error_code ec;
+    acceptor.close(ec);
+    retry.cancel();
+    std::vector<std::shared_ptr<Session>> idle;
+    {
+        std::lock_guard lock(mutex);
+        for (Session* s : sessions)
+            if (!s->busy_)
+                if (auto live = s->weak_from_this().lock()) idle.push_back(std::move(live));
+    }
+    for (auto& s : idle) s->Shed();
+    stop_deadline = SteadyClock::now() + std::chrono::seconds(limits.timeout_seconds);
+    WatchStop();
+}
+
+void HttpServer::Impl::WatchStop() {
+    stop_watch.expires_after(std::chrono::milliseconds(20));
+    stop_watch.async_wait([this](beast::error_code) {
+        bool empty;
+        {
+            std::lock_guard lock(mutex);
+            empty = sessions.empty();
+        }
+        if (empty || SteadyClock::now() > stop_deadline)
+            ioc.stop();
+        else
+            WatchStop();
+    });
 }
 
 void HttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
@@ -276,7 +314,7 @@ int HttpServer::Bind(const std::string& host, int port) {
 }
 
 bool HttpServer::Run() {
-    if (!impl_->acceptor.is_open()) return false;
+    if (!impl_->acceptor.is_open()) return impl_->stopped;
     std::vector<std::thread> more;
     for (int i = 1; i < impl_->limits.io_threads; ++i)
         more.emplace_back([impl = impl_.get()] { impl->ioc.run(); });
@@ -286,12 +324,8 @@ bool HttpServer::Run() {
 }
 
 void HttpServer::Stop() {
-    impl_->stopped = true;
-    net::post(impl_->ioc, [impl = impl_.get()] {
-        beast::error_code ec;
-        impl->acceptor.close(ec);
-    });
-    impl_->ioc.stop();
+    if (impl_->stopped.exchange(true)) return;
+    net::post(impl_->ioc, [impl = impl_.get()] { impl->BeginStop(); });
 }
 
 std::size_t HttpServer::Connections() const {

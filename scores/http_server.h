@@ -59,7 +59,8 @@ public:
     int Bind(const std::string& host, int port);
     // Serves until Stop; false when it could not.
     bool Run();
-    // From any thread, also before Run.
+    // From any thread, also before Run: takes no new connections, closes the idle ones, and
+    // lets Run return once the requests in progress are answered (at most the time-out later).
     void Stop();
 
     // Connections open now (for tests and the shedding check).

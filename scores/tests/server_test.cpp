@@ -452,6 +452,53 @@ TEST_F(Server, AFailureAfterTheCommitSaysTheResultWasStored) {
     for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + end);
 }
 
+// Stores into SQLite, slowly.
+class SlowSubmit final : public ScoreStorage {
+public:
+    explicit SlowSubmit(const std::string& path) : inner_(OpenStorage("sqlite:" + path)) {}
+    Placement Submit(const Submission& s, std::int64_t now) override {
+        std::this_thread::sleep_for(600ms);
+        return inner_->Submit(s, now);
+    }
+    std::vector<StoredResult> Top(int skill, int limit) override { return inner_->Top(skill, limit); }
+    std::int64_t Count() override { return inner_->Count(); }
+    std::string Describe() const override { return "slow"; }
+
+private:
+    std::unique_ptr<ScoreStorage> inner_;
+};
+
+TEST_F(Server, StoppingAnswersTheRequestsInProgressAndClosesTheIdle) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("bdz-scores-slow-" + std::to_string(::getpid()) + ".db");
+    storage_ = std::make_unique<SlowSubmit>(path.string());
+    Start(0);
+    Raw idle(port_);
+    ASSERT_TRUE(idle.connected());
+    int status = 0;
+    std::string body;
+    std::thread sender([&] {
+        if (auto res = Send("4210\t2\tAnn\tbdz\texe")) {
+            status = res->status;
+            body = res->body;
+        }
+    });
+    std::this_thread::sleep_for(200ms);  // the send is in the storage now
+    const auto stopping = SteadyClock::now();
+    server_->Stop();
+    thread_.join();
+    sender.join();
+    EXPECT_LT(SteadyClock::now() - stopping, 5s);
+    EXPECT_EQ(status, 200);
+    EXPECT_NE(body.find("Ann</span>, 4,210 points"), std::string::npos);
+    EXPECT_TRUE(idle.ClosedWithin(1s));
+    // No new connection is taken.
+    Raw late(port_);
+    EXPECT_TRUE(!late.connected() || late.ClosedWithin(1s));
+    TearDown();
+    for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + end);
+}
+
 TEST_F(Server, TheLeaderboardIsNeverOlderThanAnAnsweredSend) {
     Start(0);
     for (int i = 1; i <= 30; ++i) {
