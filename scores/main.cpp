@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/stop_signals.h"
+#include "scores/client_address.h"
 #include "scores/server.h"
 #include "scores/storage.h"
 
@@ -133,6 +134,12 @@ int main(int argc, char** argv) {
     }
     if (!ParseListen(listen, options.host, options.port))
         return Usage("--listen takes ADDRESS:PORT, as in 127.0.0.1:8080 or [::1]:8080");
+    for (const std::string& range : options.trusted_proxies) {
+        scores::TrustedProxies check;
+        if (!check.Add(range))
+            return Usage(("--trusted-proxy takes an address or ADDRESS/BITS, not '" + range + "'")
+                             .c_str());
+    }
     if (database.empty()) database = DefaultDatabase();
     if (database.empty()) return Usage("no HOME to keep the results in: give --database");
 
