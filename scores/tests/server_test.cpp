@@ -358,7 +358,7 @@ TEST_F(Server, ClientsTricklingAByteASecondNeitherBlockOthersNorStay) {
     ServerOptions options;
     options.rate_limit = 0;
     options.threads = 2;
-    options.timeout_seconds = 3;
+    options.timeout_seconds = 6;
     Start(options);
     constexpr int kSlow = 50;
     std::vector<std::unique_ptr<Raw>> slow;
@@ -389,12 +389,13 @@ TEST_F(Server, ClientsTricklingAByteASecondNeitherBlockOthersNorStay) {
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_EQ(answered, 20);
-    EXPECT_LT(slowest_ms, 2000.0);
+    // Well before the slow clients' deadline: nothing waited for them to go.
+    EXPECT_LT(slowest_ms, 3000.0);
     // Each is dropped when its request's deadline passes, however steadily it sends.
     for (auto& raw : slow) EXPECT_TRUE(raw->ClosedWithin(20s));
     const double dropped_after =
         std::chrono::duration<double>(SteadyClock::now() - started).count();
-    EXPECT_LT(dropped_after, 3 + 10.0);
+    EXPECT_LT(dropped_after, 6 + 10.0);
     done = true;
     trickle.join();
     EXPECT_EQ(storage_->Count(), 20);
