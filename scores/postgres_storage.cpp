@@ -18,8 +18,11 @@ namespace {
 constexpr int kSchemaVersion = 2;
 // Version 1: the same table as the SQLite back end's, in PostgreSQL's types.
 // Version 2: a send in one call (the rate limit's window, the duplicate rule, the row, its
-// place), and the windows of the rate limit: sends per client and second, the seconds of the
-// database's own clock, which every server shares.
+// place), the windows of the rate limit (sends per client and second, the seconds of the
+// database's own clock, which every server shares), and the ranking as a tree of counts (a
+// Fenwick tree over the scores, its nodes split in shards so that sends at once seldom wait for
+// each other): a place costs some thirty rows read, whatever the number of results, instead of
+// counting them.
 constexpr const char* kSchemaSteps[] = {
     "CREATE TABLE results ("
     " id BIGSERIAL PRIMARY KEY,"
@@ -62,6 +65,52 @@ constexpr const char* kSchemaSteps[] = {
     " END $$;"
     // One send: counted in the window (p_limit 0: not counted), then stored unless the same
     // line came since p_since, then placed. outcome 'limited' stores nothing.
+    // Node i of a skill counts the results whose key (10^9 - score: the best first) lies in
+    // (i - lowest bit of i, i]; node 2^30 counts them all.
+    "CREATE TABLE rank_tree ("
+    " skill INTEGER NOT NULL,"
+    " node BIGINT NOT NULL,"
+    " shard INTEGER NOT NULL,"
+    " n BIGINT NOT NULL,"
+    " PRIMARY KEY (skill, node, shard));"
+    "CREATE FUNCTION bdz_rank_add(p_skill INTEGER, p_score BIGINT) RETURNS VOID"
+    " LANGUAGE plpgsql AS $$"
+    " DECLARE"
+    "  i BIGINT := 1000000000 - p_score;"
+    "  s INTEGER := pg_backend_pid() % 16;"
+    " BEGIN"
+    "  IF p_score < 0 OR p_score > 999999999 THEN"
+    "   RAISE EXCEPTION 'score % is outside the ranking', p_score;"
+    "  END IF;"
+    // Nodes in rising order in every transaction: two sends never wait for each other in turn.
+    "  WHILE i <= 1073741824 LOOP"
+    "   INSERT INTO rank_tree AS t VALUES (p_skill, i, s, 1)"
+    "    ON CONFLICT (skill, node, shard) DO UPDATE SET n = t.n + 1;"
+    "   i := i + (i & -i);"
+    "  END LOOP;"
+    " END $$;"
+    // Results of the skill with a higher score than p_score.
+    "CREATE FUNCTION bdz_rank_above(p_skill INTEGER, p_score BIGINT) RETURNS BIGINT"
+    " LANGUAGE plpgsql STABLE AS $$"
+    " DECLARE"
+    "  i BIGINT := 999999999 - p_score;"
+    "  nodes BIGINT[] := '{}';"
+    " BEGIN"
+    "  WHILE i > 0 LOOP nodes := nodes || i; i := i - (i & -i); END LOOP;"
+    "  RETURN (SELECT COALESCE(SUM(n), 0) FROM rank_tree"
+    "   WHERE skill = p_skill AND node = ANY(nodes));"
+    " END $$;"
+    "CREATE FUNCTION bdz_rank_total(p_skill INTEGER) RETURNS BIGINT"
+    " LANGUAGE sql STABLE AS $$"
+    "  SELECT COALESCE(SUM(n), 0)::BIGINT FROM rank_tree WHERE skill = p_skill AND node = 1073741824"
+    " $$;"
+    // The results stored before this version, counted in.
+    "INSERT INTO rank_tree (skill, node, shard, n)"
+    " WITH RECURSIVE walk(skill, node) AS ("
+    "  SELECT skill, 1000000000 - score FROM results"
+    "  UNION ALL SELECT skill, node + (node & -node) FROM walk"
+    "   WHERE node + (node & -node) <= 1073741824)"
+    " SELECT skill, node, 0, COUNT(*) FROM walk GROUP BY skill, node;"
     "CREATE FUNCTION bdz_send(p_client TEXT, p_limit INTEGER, p_skill INTEGER, p_score BIGINT,"
     "  p_name TEXT, p_line TEXT, p_now BIGINT, p_since BIGINT,"
     "  OUT outcome TEXT, OUT r_id BIGINT, OUT r_skill INTEGER, OUT r_score BIGINT,"
@@ -78,12 +127,14 @@ constexpr const char* kSchemaSteps[] = {
     "  ELSE"
     "   INSERT INTO results (skill, score, name, line, received)"
     "    VALUES (p_skill, p_score, p_name, p_line, p_now) RETURNING id INTO r_id;"
+    "   PERFORM bdz_rank_add(p_skill, p_score);"
     "   outcome := 'stored'; r_skill := p_skill; r_score := p_score; r_name := p_name;"
     "   r_received := p_now;"
     "  END IF;"
-    "  SELECT COUNT(*) + 1 INTO place FROM results WHERE skill = r_skill"
-    "   AND (score > r_score OR (score = r_score AND id < r_id));"
-    "  SELECT COUNT(*) INTO total FROM results WHERE skill = r_skill;"
+    // Higher scores, then the equal ones that came first (few: an index range).
+    "  place := bdz_rank_above(r_skill, r_score) + 1 + (SELECT COUNT(*) FROM results"
+    "   WHERE skill = r_skill AND score = r_score AND id < r_id);"
+    "  total := bdz_rank_total(r_skill);"
     " END $$;",
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
