@@ -38,7 +38,7 @@ start() {
 address() {
   for _ in $(seq 200); do
     local b
-    b=$(sed -n 's#^bubble-drizzler-scores: listening on \(http://[^/]*\)/.*#\1#p' "$1")
+    b=$(sed -n 's#^bubble-drizzler-scores: listening on \(http://[^/]*\)/.*#\1#p' "$1" 2>/dev/null || true)
     [ -n "$b" ] && { echo "$b"; return 0; }
     sleep 0.1
   done
