@@ -24,8 +24,6 @@ std::string DateOf(std::int64_t seconds);
 
 // How many results the result page lists under the new one's headline.
 inline constexpr int kResultPageRows = 10;
-// How many results each leaderboard of the front page lists.
-inline constexpr int kLeaderboardRows = 100;
 
 // "NAME, SCORE points, SKILL: place N of M" and the skill's best results, `placement`
 // marked (listed after them when it is further down). `top_read` false: the result was stored

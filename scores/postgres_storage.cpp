@@ -16,6 +16,7 @@ namespace scores {
 namespace {
 
 constexpr int kSchemaVersion = 2;
+static_assert(kLeaderboardRows == 100, "bdz_send's version of the leaderboards counts 100");
 // Version 1: the same table as the SQLite back end's, in PostgreSQL's types.
 // Version 2: a send in one call (the rate limit's window, the duplicate rule, the row, its
 // place), the windows of the rate limit (sends per client and second, the seconds of the
@@ -65,6 +66,12 @@ constexpr const char* kSchemaSteps[] = {
     " END $$;"
     // One send: counted in the window (p_limit 0: not counted), then stored unless the same
     // line came since p_since, then placed. outcome 'limited' stores nothing.
+    // The leaderboards' version: the sum of every row, in shards like the tree's nodes.
+    "CREATE TABLE board_version ("
+    " skill INTEGER NOT NULL,"
+    " shard INTEGER NOT NULL,"
+    " v BIGINT NOT NULL,"
+    " PRIMARY KEY (skill, shard));"
     // Node i of a skill counts the results whose key (10^9 - score: the best first) lies in
     // (i - lowest bit of i, i]; node 2^30 counts them all.
     "CREATE TABLE rank_tree ("
@@ -135,6 +142,12 @@ constexpr const char* kSchemaSteps[] = {
     "  place := bdz_rank_above(r_skill, r_score) + 1 + (SELECT COUNT(*) FROM results"
     "   WHERE skill = r_skill AND score = r_score AND id < r_id);"
     "  total := bdz_rank_total(r_skill);"
+    // A new result among the best 100 of its skill changes the leaderboards (one placed lower
+    // now never climbs: results are only added).
+    "  IF outcome = 'stored' AND place <= 100 THEN"
+    "   INSERT INTO board_version AS b VALUES (r_skill, pg_backend_pid() % 16, 1)"
+    "    ON CONFLICT (skill, shard) DO UPDATE SET v = b.v + 1;"
+    "  END IF;"
     " END $$;",
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
@@ -247,15 +260,29 @@ public:
         });
     }
 
-    std::array<std::vector<StoredResult>, 3> TopOfEachSkill(int limit) override {
+    std::array<std::vector<StoredResult>, 3> TopOfEachSkill(
+        int limit, std::optional<std::int64_t>* version) override {
         return With([&](pqxx::connection& c) {
-            pqxx::read_transaction w(c);
+            // One statement: the version and the rows of one moment.
+            pqxx::nontransaction w(c);
             std::array<std::vector<StoredResult>, 3> boards;
-            for (const auto& r : w.exec_prepared("top_each", limit)) {
-                const StoredResult row = Row(r);
+            const pqxx::result rows = w.exec_prepared("top_each", limit);
+            if (version) *version = rows.empty() ? 0 : rows[0][0].as<std::int64_t>();
+            for (const auto& r : rows) {
+                if (r[1].is_null()) continue;  // no results at all
+                const StoredResult row{r[1].as<std::int64_t>(), r[2].as<int>(),
+                                       r[3].as<std::int64_t>(), r[4].as<std::string>(),
+                                       r[5].as<std::int64_t>()};
                 if (row.skill >= 1 && row.skill <= 3) boards[row.skill - 1].push_back(row);
             }
             return boards;
+        });
+    }
+
+    std::optional<std::int64_t> BoardsVersion() override {
+        return With([&](pqxx::connection& c) {
+            pqxx::nontransaction w(c);
+            return w.exec_prepared("boards_version")[0][0].as<std::int64_t>();
         });
     }
 
@@ -276,13 +303,17 @@ private:
                   "SELECT id, skill, score, name, received FROM results WHERE skill = $1 "
                   "ORDER BY score DESC, id ASC LIMIT $2");
         c.prepare("count", "SELECT COUNT(*) FROM results");
+        c.prepare("boards_version", "SELECT COALESCE(SUM(v), 0)::BIGINT FROM board_version");
         c.prepare("top_each",
-                  "SELECT * FROM (SELECT id, skill, score, name, received FROM results "
+                  "SELECT version.v, b.* FROM "
+                  "(SELECT COALESCE(SUM(v), 0)::BIGINT AS v FROM board_version) AS version "
+                  "LEFT JOIN (SELECT * FROM (SELECT id, skill, score, name, received FROM results "
                   "WHERE skill = 1 ORDER BY score DESC, id ASC LIMIT $1) AS novice "
                   "UNION ALL SELECT * FROM (SELECT id, skill, score, name, received FROM results "
                   "WHERE skill = 2 ORDER BY score DESC, id ASC LIMIT $1) AS expert "
                   "UNION ALL SELECT * FROM (SELECT id, skill, score, name, received FROM results "
-                  "WHERE skill = 3 ORDER BY score DESC, id ASC LIMIT $1) AS master");
+                  "WHERE skill = 3 ORDER BY score DESC, id ASC LIMIT $1) AS master) AS b ON TRUE "
+                  "ORDER BY b.skill, b.score DESC, b.id");
     }
 
     static void Migrate(pqxx::connection& c) {

@@ -103,6 +103,7 @@ std::optional<std::string> QueryValue(std::string_view target, std::string_view 
 struct ScoreServer::Boards {
     std::array<std::vector<StoredResult>, 3> rows;  // the best kLeaderboardRows of each skill
     std::string page;                               // the leaderboard page of them
+    std::optional<std::int64_t> version;            // the storage's, when it keeps one
 };
 
 // The leaderboards as the storage last gave them, each new result put in its place as soon as
@@ -226,11 +227,24 @@ void ScoreServer::Stop() { http_->Stop(); }
 
 std::shared_ptr<const ScoreServer::Boards> ScoreServer::CurrentBoards(bool with_page) {
     if (!options_.cache_boards) {
-        auto rows = storage_.TopOfEachSkill(kLeaderboardRows);
+        // The storage's version (one small round trip) tells whether the last boards read still
+        // hold; without one, the boards are read and compared.
         const auto last = cache_->LastRead();
-        if (last && last->rows == rows && (!with_page || !last->page.empty())) return last;
+        if (last && last->version) {
+            const std::optional<std::int64_t> now = storage_.BoardsVersion();
+            if (now && *now == *last->version) {
+                if (!with_page || !last->page.empty()) return last;
+                auto paged = std::make_shared<Boards>(*last);
+                paged->page = LeaderboardPage(paged->rows);
+                cache_->SetLastRead(paged);
+                return paged;
+            }
+        }
         auto fresh = std::make_shared<Boards>();
-        fresh->rows = std::move(rows);
+        fresh->rows = storage_.TopOfEachSkill(kLeaderboardRows, &fresh->version);
+        if (last && !fresh->version && last->rows == fresh->rows &&
+            (!with_page || !last->page.empty()))
+            return last;
         if (with_page) fresh->page = LeaderboardPage(fresh->rows);
         cache_->SetLastRead(fresh);
         return fresh;

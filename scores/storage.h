@@ -18,6 +18,9 @@ struct StorageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How many results each leaderboard of the front page lists.
+inline constexpr int kLeaderboardRows = 100;
+
 // The same line again within this many seconds is the same result.
 inline constexpr std::int64_t kDuplicateWindowSeconds = 24 * 60 * 60;
 
@@ -47,10 +50,17 @@ public:
     virtual Placement Submit(const Submission& submission, std::int64_t now) = 0;
     // The best `limit` results of a skill, best first.
     virtual std::vector<StoredResult> Top(int skill, int limit) = 0;
-    // The best `limit` of each skill, [skill - 1]; a back end may read them at once.
-    virtual std::array<std::vector<StoredResult>, 3> TopOfEachSkill(int limit) {
+    // The best `limit` of each skill, [skill - 1]; a back end may read them at once. With
+    // `version`, also the leaderboards' version as of the same moment (see BoardsVersion).
+    virtual std::array<std::vector<StoredResult>, 3> TopOfEachSkill(
+        int limit, std::optional<std::int64_t>* version = nullptr) {
+        if (version) *version = std::nullopt;
         return {Top(1, limit), Top(2, limit), Top(3, limit)};
     }
+    // A number that grows whenever a result enters the best kLeaderboardRows of its skill, in
+    // the transaction that stores it; nullopt when the back end keeps none. Equal numbers read
+    // at two moments: the leaderboards did not change between them.
+    virtual std::optional<std::int64_t> BoardsVersion() { return std::nullopt; }
     // Every stored result of every skill.
     virtual std::int64_t Count() = 0;
     // "sqlite:PATH" or the PostgreSQL address without its password.

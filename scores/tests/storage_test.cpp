@@ -229,6 +229,37 @@ TEST_P(Storage, PlacesMatchACountOfTheTableWhateverTheScores) {
     EXPECT_EQ(after.total, total);
 }
 
+TEST_P(Storage, TheLeaderboardsVersionMovesOnlyWhenTheyChange) {
+    auto& s = *storage_;
+    if (GetParam() != "postgresql") {
+        EXPECT_FALSE(s.BoardsVersion()) << "one SQLite server keeps its boards itself";
+        return;
+    }
+    auto version = [&] { return s.BoardsVersion().value_or(-1); };
+    std::int64_t last = version();
+    for (int i = 0; i < kLeaderboardRows; ++i) {
+        s.Submit(Send(1000 + 10 * i, 1, "Top"), kT0);
+        ASSERT_GT(version(), last) << "result " << i << " entered the board";
+        last = version();
+    }
+    // Below the hundred best, the same line again, another skill's hundredth place: not all
+    // change a board, and only those that do move the version.
+    s.Submit(Send(990, 1, "Low"), kT0);
+    EXPECT_EQ(version(), last) << "a result below the board";
+    s.Submit(Send(1500, 1, "Top"), kT0);
+    EXPECT_EQ(version(), last) << "the same result again";
+    s.Submit(Send(10, 3, "First"), kT0);
+    EXPECT_GT(version(), last) << "the first of another skill";
+    last = version();
+    std::optional<std::int64_t> read;
+    const auto boards = s.TopOfEachSkill(kLeaderboardRows, &read);
+    EXPECT_EQ(read, last);
+    EXPECT_EQ(boards[0].size(), static_cast<std::size_t>(kLeaderboardRows));
+    EXPECT_EQ(boards[0].front().score, 1990);
+    EXPECT_TRUE(boards[1].empty());
+    EXPECT_EQ(boards[2].size(), 1u);
+}
+
 TEST_P(Storage, ARateLimitKeptInPostgresIsSharedByEveryServerOnIt) {
     if (GetParam() != "postgresql") {
         EXPECT_FALSE(storage_->SharesRateLimit()) << "SQLite has one server: it counts in memory";
@@ -269,7 +300,7 @@ TEST_P(Storage, ADatabaseOfTheFirstSchemaIsBroughtUpToDateWithItsPlaces) {
     storage_.reset();
     // What the first server made: its table, and results in it.
     const std::string v1 =
-        "DROP TABLE IF EXISTS results, schema_version, send_window, rank_tree CASCADE;"
+        "DROP TABLE IF EXISTS results, schema_version, send_window, rank_tree, board_version CASCADE;"
         "CREATE TABLE schema_version (version INTEGER NOT NULL);"
         "INSERT INTO schema_version VALUES (1);"
         "CREATE TABLE results (id BIGSERIAL PRIMARY KEY,"
