@@ -22,8 +22,8 @@ struct ServerOptions {
     int max_connections = 512;         // open at once; the oldest idle one makes room
     std::vector<std::string> trusted_proxies;  // CIDR ranges whose X-Forwarded-For is believed
     // Keep the leaderboards in memory, replaced by every new result. Only right when no other
-    // server writes to the same storage; otherwise they are read for every request (the page is
-    // made again only when they changed).
+    // server writes to the same storage; otherwise every request asks the storage whether they
+    // changed (its version of them, or the boards themselves) before the last ones are used.
     bool cache_boards = true;
 };
 
