@@ -2,9 +2,11 @@
 // sends (each a distinct result line, encoded as the game encodes it), then a fixed number of
 // leaderboard page reads, spread over a number of keep-alive connections. Prints requests per
 // second, p50 and p99 latency and the errors of each phase, and stops by itself.
-//   scores_load PORT [--sends N] [--reads N] [--connections N] [--tag TEXT]
+//   scores_load PORT [--sends N] [--reads N] [--connections N] [--tag TEXT] [--path PATH]
 // The server must take that many sends from one address: start it with --rate-limit 0.
-// scores/tests/load.sh starts a server on SQLite or PostgreSQL, runs this and counts the rows.
+// The reads are of PATH (default /): any HTTP server's file can be read the same way, for
+// comparison. scores/tests/load.sh starts a server on SQLite or PostgreSQL, runs this and
+// counts the rows; bench/scores_vs_nginx.sh runs it on the server and on nginx side by side.
 #include <httplib.h>
 
 #include <algorithm>
@@ -74,18 +76,20 @@ double Percentile(const std::vector<double>& sorted, double p) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: scores_load PORT [--sends N] [--reads N] [--connections N] [--tag TEXT]\n");
+        std::fprintf(stderr, "usage: scores_load PORT [--sends N] [--reads N] [--connections N] [--tag TEXT] [--path PATH]\n");
         return 2;
     }
     const int port = std::atoi(argv[1]);
     long sends = 20000, reads = 20000;
     int connections = 32;
+    std::string path = "/";
     std::string tag = std::to_string(std::chrono::system_clock::now().time_since_epoch().count() % 1000000);
     for (int i = 2; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--sends")) sends = std::atol(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--reads")) reads = std::atol(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--connections")) connections = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--tag")) tag = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--path")) path = argv[i + 1];
     }
     if (port <= 0 || port > 65535 || sends < 0 || reads < 0 || connections < 1 || connections > 1024) {
         std::fprintf(stderr, "scores_load: bad arguments\n");
@@ -99,7 +103,7 @@ int main(int argc, char** argv) {
                       "load " + tag + " " + std::to_string(i));
         phases[0].targets.push_back("/cgi-bin/gameres.pl?g=bdz&e=" + EncodeScoreLine(line));
     }
-    for (long i = 0; i < reads; ++i) phases[1].targets.push_back("/");
+    for (long i = 0; i < reads; ++i) phases[1].targets.push_back(path);
     int status = 0;
     for (const Phase& phase : phases) {
         if (phase.targets.empty()) continue;

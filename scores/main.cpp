@@ -6,24 +6,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "platform/stop_signals.h"
+#include "scores/client_address.h"
 #include "scores/server.h"
 #include "scores/storage.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bubble-drizzler-scores [--listen ADDR:PORT] [--database sqlite:PATH | postgresql://...]\n"
-    "                              [--rate-limit N] [--threads N] [--timeout SECONDS]\n"
-    "  --listen      address to serve on (default 127.0.0.1:8080; port 0 picks a free one)\n"
-    "  --database    where results are kept (default sqlite: in $STATE_DIRECTORY when the\n"
-    "                service manager gives one, else $XDG_DATA_HOME/bubble-drizzler-scores)\n"
-    "  --rate-limit  results a minute from one client address (default 30; 0 for no limit)\n"
-    "  --threads     connections served at once (default 16)\n"
-    "  --timeout     seconds to read a request or write an answer (default 10)\n";
+    "usage: bubble-drizzler-scores [--listen ADDR:PORT] [--database ADDRESS] [--rate-limit N]\n"
+    "                              [--trusted-proxy CIDR]... [--threads N] [--io-threads N]\n"
+    "                              [--max-connections N] [--timeout SECONDS]\n"
+    "  --listen           address to serve on (default 127.0.0.1:8080; port 0 picks a free one)\n"
+    "  --database         where results are kept:\n"
+    "                       sqlite:PATH      one file; one server (the default: in\n"
+    "                                        $STATE_DIRECTORY when the service manager gives\n"
+    "                                        one, else $XDG_DATA_HOME/bubble-drizzler-scores)\n"
+    "                       postgresql://USER[:PASSWORD]@HOST:PORT/DATABASE   over TCP\n"
+    "                       postgresql:///DATABASE?host=/SOCKET/FOLDER&user=USER\n"
+    "                                        over a Unix socket; several servers may share it\n"
+    "  --rate-limit       results from one client in any 60 seconds (default 30; 0 for no\n"
+    "                     limit); with PostgreSQL counted in the database, across servers\n"
+    "  --trusted-proxy    a proxy's address or range (as 127.0.0.1 or 10.0.0.0/8; repeatable;\n"
+    "                     none by default): requests from it are counted for the first\n"
+    "                     address of X-Forwarded-For, read from the right, that is not a proxy\n"
+    "  --threads          storage work done at once (default 16)\n"
+    "  --io-threads       threads reading and writing connections (default 1)\n"
+    "  --max-connections  connections open at once (default 512); a new one closes the one\n"
+    "                     idle the longest\n"
+    "  --timeout          seconds a whole request may take to arrive, from its first byte or\n"
+    "                     the previous answer, and an answer to be written (default 10)\n";
 
 int Usage(const char* problem) {
     if (problem) std::fprintf(stderr, "bubble-drizzler-scores: %s\n", problem);
@@ -100,6 +117,14 @@ int main(int argc, char** argv) {
         } else if (arg == "--threads") {
             if (!ParseCount(value, 1, 1024, options.threads))
                 return Usage("--threads takes a whole number from 1 to 1024");
+        } else if (arg == "--io-threads") {
+            if (!ParseCount(value, 1, 64, options.io_threads))
+                return Usage("--io-threads takes a whole number from 1 to 64");
+        } else if (arg == "--max-connections") {
+            if (!ParseCount(value, 1, 1000000, options.max_connections))
+                return Usage("--max-connections takes a whole number from 1 to 1000000");
+        } else if (arg == "--trusted-proxy") {
+            options.trusted_proxies.push_back(value);
         } else if (arg == "--timeout") {
             if (!ParseCount(value, 1, 3600, options.timeout_seconds))
                 return Usage("--timeout takes a whole number of seconds from 1 to 3600");
@@ -109,6 +134,12 @@ int main(int argc, char** argv) {
     }
     if (!ParseListen(listen, options.host, options.port))
         return Usage("--listen takes ADDRESS:PORT, as in 127.0.0.1:8080 or [::1]:8080");
+    for (const std::string& range : options.trusted_proxies) {
+        scores::TrustedProxies check;
+        if (!check.Add(range))
+            return Usage(("--trusted-proxy takes an address or ADDRESS/BITS, not '" + range + "'")
+                             .c_str());
+    }
     if (database.empty()) database = DefaultDatabase();
     if (database.empty()) return Usage("no HOME to keep the results in: give --database");
 
@@ -122,7 +153,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bubble-drizzler-scores: %s\n", e.what());
         return 1;
     }
-    scores::ScoreServer server(*storage, options);
+    // One SQLite file has one server; PostgreSQL may be shared, and what another server stores
+    // must show at once.
+    options.cache_boards = database.rfind("sqlite:", 0) == 0;
+    std::unique_ptr<scores::ScoreServer> made;
+    try {
+        made = std::make_unique<scores::ScoreServer>(*storage, options);
+    } catch (const std::invalid_argument& e) {
+        return Usage(e.what());
+    }
+    scores::ScoreServer& server = *made;
     const int port = server.Bind();
     if (port < 0) {
         std::fprintf(stderr, "bubble-drizzler-scores: cannot listen on %s: %s\n", listen.c_str(),

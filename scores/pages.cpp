@@ -33,10 +33,10 @@ std::string Page(const std::string& title, const std::string& main) {
 
 std::string ResultRow(std::int64_t place, const StoredResult& r, bool mine) {
     std::string row = mine ? "<tr class=\"mine\">" : "<tr>";
-    row += "<td class=\"place\">" + std::to_string(place) + "</td>";
+    row += "<td class=\"place\">" + Grouped(place) + "</td>";
     row += "<td class=\"name\">" + HtmlEscape(ShownName(r.name));
     if (mine) row += " <span class=\"tag\">this result</span>";
-    row += "</td><td class=\"score\">" + std::to_string(r.score) + "</td>";
+    row += "</td><td class=\"score\">" + Grouped(r.score) + "</td>";
     row += "<td class=\"date\">" + DateOf(r.received) + "</td></tr>\n";
     return row;
 }
@@ -83,6 +83,18 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
+std::string Grouped(std::int64_t number) {
+    const bool negative = number < 0;
+    std::string digits = std::to_string(number);
+    if (negative) digits.erase(0, 1);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return negative ? "-" + out : out;
+}
+
 std::string ShownName(const std::string& name) { return name.empty() ? "Anonymous" : name; }
 
 std::string DateOf(std::int64_t seconds) {
@@ -95,15 +107,18 @@ std::string DateOf(std::int64_t seconds) {
     return text;
 }
 
-std::string ResultPage(const Placement& p, const std::vector<StoredResult>& top) {
+std::string ResultPage(const Placement& p, const std::vector<StoredResult>& top, bool top_read) {
     const StoredResult& r = p.result;
     const std::string skill = SkillName(r.skill);
     std::string main = "<section class=\"card result\">\n<h1>" + BallImage(SkillBall(r.skill)) +
                        "<span class=\"name\">" + HtmlEscape(ShownName(r.name)) + "</span>, " +
-                       std::to_string(r.score) + " points, " + skill + ": place " +
-                       std::to_string(p.place) + " of " + std::to_string(p.total) + "</h1>\n";
+                       Grouped(r.score) + " points, " + skill + ": place " + Grouped(p.place) +
+                       " of " + Grouped(p.total) + "</h1>\n";
     if (p.repeated)
         main += "<p class=\"note\">This result had already arrived today; it is counted once.</p>\n";
+    if (!top_read)
+        main += "<p class=\"note\">Your result was stored. The best results cannot be read just "
+                "now; the leaderboards show them later.</p>\n";
     main += "</section>\n<section class=\"card\">\n<h2>" + BallImage(SkillBall(r.skill)) + skill +
             ": the best results</h2>\n" + TableHead();
     bool listed = false;
@@ -119,7 +134,7 @@ std::string ResultPage(const Placement& p, const std::vector<StoredResult>& top)
     }
     main += "</tbody></table>\n<p class=\"more\"><a href=\"/\">Every skill's leaderboard</a></p>\n"
             "</section>\n";
-    return Page(ShownName(r.name) + ", place " + std::to_string(p.place), main);
+    return Page(ShownName(r.name) + ", place " + Grouped(p.place), main);
 }
 
 std::string RefusedPage(const std::string& reason) {

@@ -17,17 +17,19 @@ std::string HtmlEscape(std::string_view text);
 std::string JsonString(std::string_view text);
 // The name as pages show it: "Anonymous" when empty.
 std::string ShownName(const std::string& name);
+// A whole number with thousands separators: 1234567 as "1,234,567".
+std::string Grouped(std::int64_t number);
 // YYYY-MM-DD (UTC) of seconds since 1970.
 std::string DateOf(std::int64_t seconds);
 
 // How many results the result page lists under the new one's headline.
 inline constexpr int kResultPageRows = 10;
-// How many results each leaderboard of the front page lists.
-inline constexpr int kLeaderboardRows = 100;
 
 // "NAME, SCORE points, SKILL: place N of M" and the skill's best results, `placement`
-// marked (listed after them when it is further down).
-std::string ResultPage(const Placement& placement, const std::vector<StoredResult>& top);
+// marked (listed after them when it is further down). `top_read` false: the result was stored
+// but the best results could not be read, and the page says so.
+std::string ResultPage(const Placement& placement, const std::vector<StoredResult>& top,
+                       bool top_read = true);
 // Why a send was refused, in plain words; nothing was stored.
 std::string RefusedPage(const std::string& reason);
 // The three skills' leaderboards, `boards[skill - 1]`.

@@ -1,9 +1,12 @@
 // Results in PostgreSQL, through libpqxx: a small pool of connections, the statements prepared
-// on each, every send in its own committed transaction.
+// on each, every send one call of a function of the database (one round trip, its own
+// transaction; PostgreSQL groups the commits of sends that come together). The rate limit is
+// kept in the database too, so that every server on it shares it.
 #include <pqxx/pqxx>
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <regex>
 
 #include "scores/storage.h"
@@ -12,7 +15,15 @@ namespace scores {
 
 namespace {
 
+constexpr int kSchemaVersion = 2;
+static_assert(kLeaderboardRows == 100, "bdz_send's version of the leaderboards counts 100");
 // Version 1: the same table as the SQLite back end's, in PostgreSQL's types.
+// Version 2: a send in one call (the rate limit's window, the duplicate rule, the row, its
+// place), the windows of the rate limit (sends per client and second, the seconds of the
+// database's own clock, which every server shares), and the ranking as a tree of counts (a
+// Fenwick tree over the scores, its nodes split in shards so that sends at once seldom wait for
+// each other): a place costs some thirty rows read, whatever the number of results, instead of
+// counting them.
 constexpr const char* kSchemaSteps[] = {
     "CREATE TABLE results ("
     " id BIGSERIAL PRIMARY KEY,"
@@ -23,6 +34,121 @@ constexpr const char* kSchemaSteps[] = {
     " received BIGINT NOT NULL);"
     "CREATE INDEX results_rank ON results (skill, score DESC, id);"
     "CREATE INDEX results_line ON results (line, received);",
+
+    "CREATE TABLE send_window ("
+    " client TEXT NOT NULL,"
+    " second BIGINT NOT NULL,"
+    " sends INTEGER NOT NULL,"
+    " PRIMARY KEY (client, second));"
+    "CREATE INDEX send_window_second ON send_window (second);"
+    // Counts a send in the client's window unless it holds p_limit sends of the last 60 s
+    // already (counted by whole seconds: a refusal may come a second early, never a send too
+    // many). Two servers counting one client at once take turns.
+    "CREATE FUNCTION bdz_count_send(p_client TEXT, p_limit INTEGER) RETURNS BOOLEAN"
+    " LANGUAGE plpgsql AS $$"
+    " DECLARE"
+    "  now_second BIGINT := floor(extract(epoch FROM clock_timestamp()));"
+    "  used BIGINT;"
+    " BEGIN"
+    "  IF p_limit <= 0 THEN RETURN TRUE; END IF;"
+    "  PERFORM pg_advisory_xact_lock(hashtext('bdz_send_window'), hashtext(p_client));"
+    "  SELECT COALESCE(SUM(sends), 0) INTO used FROM send_window"
+    "   WHERE client = p_client AND second >= now_second - 60;"
+    "  IF used >= p_limit THEN RETURN FALSE; END IF;"
+    "  INSERT INTO send_window AS w VALUES (p_client, now_second, 1)"
+    "   ON CONFLICT (client, second) DO UPDATE SET sends = w.sends + 1;"
+    // Seconds out of every window go, now and then, by one server at a time: the table
+    // holds about a minute of sends.
+    "  IF random() < 0.02 AND pg_try_advisory_xact_lock(hashtext('bdz_send_window_tidy')) THEN"
+    "   DELETE FROM send_window WHERE second < now_second - 61;"
+    "  END IF;"
+    "  RETURN TRUE;"
+    " END $$;"
+    // One send: counted in the window (p_limit 0: not counted), then stored unless the same
+    // line came since p_since, then placed. outcome 'limited' stores nothing.
+    // The leaderboards' version: the sum of every row, in shards like the tree's nodes.
+    "CREATE TABLE board_version ("
+    " skill INTEGER NOT NULL,"
+    " shard INTEGER NOT NULL,"
+    " v BIGINT NOT NULL,"
+    " PRIMARY KEY (skill, shard));"
+    // Node i of a skill counts the results whose key (10^9 - score: the best first) lies in
+    // (i - lowest bit of i, i]; node 2^30 counts them all.
+    "CREATE TABLE rank_tree ("
+    " skill INTEGER NOT NULL,"
+    " node BIGINT NOT NULL,"
+    " shard INTEGER NOT NULL,"
+    " n BIGINT NOT NULL,"
+    " PRIMARY KEY (skill, node, shard));"
+    "CREATE FUNCTION bdz_rank_add(p_skill INTEGER, p_score BIGINT) RETURNS VOID"
+    " LANGUAGE plpgsql AS $$"
+    " DECLARE"
+    "  i BIGINT := 1000000000 - p_score;"
+    "  s INTEGER := pg_backend_pid() % 16;"
+    " BEGIN"
+    "  IF p_score < 0 OR p_score > 999999999 THEN"
+    "   RAISE EXCEPTION 'score % is outside the ranking', p_score;"
+    "  END IF;"
+    // Nodes in rising order in every transaction: two sends never wait for each other in turn.
+    "  WHILE i <= 1073741824 LOOP"
+    "   INSERT INTO rank_tree AS t VALUES (p_skill, i, s, 1)"
+    "    ON CONFLICT (skill, node, shard) DO UPDATE SET n = t.n + 1;"
+    "   i := i + (i & -i);"
+    "  END LOOP;"
+    " END $$;"
+    // Results of the skill with a higher score than p_score.
+    "CREATE FUNCTION bdz_rank_above(p_skill INTEGER, p_score BIGINT) RETURNS BIGINT"
+    " LANGUAGE plpgsql STABLE AS $$"
+    " DECLARE"
+    "  i BIGINT := 999999999 - p_score;"
+    "  nodes BIGINT[] := '{}';"
+    " BEGIN"
+    "  WHILE i > 0 LOOP nodes := nodes || i; i := i - (i & -i); END LOOP;"
+    "  RETURN (SELECT COALESCE(SUM(n), 0) FROM rank_tree"
+    "   WHERE skill = p_skill AND node = ANY(nodes));"
+    " END $$;"
+    "CREATE FUNCTION bdz_rank_total(p_skill INTEGER) RETURNS BIGINT"
+    " LANGUAGE sql STABLE AS $$"
+    "  SELECT COALESCE(SUM(n), 0)::BIGINT FROM rank_tree WHERE skill = p_skill AND node = 1073741824"
+    " $$;"
+    // The results stored before this version, counted in.
+    "INSERT INTO rank_tree (skill, node, shard, n)"
+    " WITH RECURSIVE walk(skill, node) AS ("
+    "  SELECT skill, 1000000000 - score FROM results"
+    "  UNION ALL SELECT skill, node + (node & -node) FROM walk"
+    "   WHERE node + (node & -node) <= 1073741824)"
+    " SELECT skill, node, 0, COUNT(*) FROM walk GROUP BY skill, node;"
+    "CREATE FUNCTION bdz_send(p_client TEXT, p_limit INTEGER, p_skill INTEGER, p_score BIGINT,"
+    "  p_name TEXT, p_line TEXT, p_now BIGINT, p_since BIGINT,"
+    "  OUT outcome TEXT, OUT r_id BIGINT, OUT r_skill INTEGER, OUT r_score BIGINT,"
+    "  OUT r_name TEXT, OUT r_received BIGINT, OUT place BIGINT, OUT total BIGINT)"
+    " LANGUAGE plpgsql AS $$"
+    " BEGIN"
+    "  IF NOT bdz_count_send(p_client, p_limit) THEN outcome := 'limited'; RETURN; END IF;"
+    // Two sends of one line at once: the second waits and then finds the first.
+    "  PERFORM pg_advisory_xact_lock(hashtext(p_line));"
+    "  SELECT id, skill, score, name, received INTO r_id, r_skill, r_score, r_name, r_received"
+    "   FROM results WHERE line = p_line AND received > p_since ORDER BY id DESC LIMIT 1;"
+    "  IF FOUND THEN"
+    "   outcome := 'repeated';"
+    "  ELSE"
+    "   INSERT INTO results (skill, score, name, line, received)"
+    "    VALUES (p_skill, p_score, p_name, p_line, p_now) RETURNING id INTO r_id;"
+    "   PERFORM bdz_rank_add(p_skill, p_score);"
+    "   outcome := 'stored'; r_skill := p_skill; r_score := p_score; r_name := p_name;"
+    "   r_received := p_now;"
+    "  END IF;"
+    // Higher scores, then the equal ones that came first (few: an index range).
+    "  place := bdz_rank_above(r_skill, r_score) + 1 + (SELECT COUNT(*) FROM results"
+    "   WHERE skill = r_skill AND score = r_score AND id < r_id);"
+    "  total := bdz_rank_total(r_skill);"
+    // A new result among the best 100 of its skill changes the leaderboards (one placed lower
+    // now never climbs: results are only added).
+    "  IF outcome = 'stored' AND place <= 100 THEN"
+    "   INSERT INTO board_version AS b VALUES (r_skill, pg_backend_pid() % 16, 1)"
+    "    ON CONFLICT (skill, shard) DO UPDATE SET v = b.v + 1;"
+    "  END IF;"
+    " END $$;",
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
 
@@ -93,28 +219,35 @@ public:
     }
 
     Placement Submit(const Submission& s, std::int64_t now) override {
-        return With([&](pqxx::connection& c) {
-            pqxx::work w(c);
-            // Two sends of one line at once: the second waits and then finds the first.
-            w.exec_prepared("line_lock", s.line);
+        return *SubmitWithin(s, now, "", 0);
+    }
+
+    bool SharesRateLimit() const override { return true; }
+
+    std::optional<Placement> SubmitWithin(const Submission& s, std::int64_t now,
+                                          const std::string& client, int per_minute) override {
+        return With([&](pqxx::connection& c) -> std::optional<Placement> {
+            // One statement, its own transaction: one round trip.
+            pqxx::nontransaction w(c);
+            const pqxx::result r = w.exec_prepared("send", client, per_minute, s.skill, s.score,
+                                                   s.name, s.line, now,
+                                                   now - kDuplicateWindowSeconds);
+            const std::string outcome = r[0][0].as<std::string>();
+            if (outcome == "limited") return std::nullopt;
             Placement p;
-            const pqxx::result repeated =
-                w.exec_prepared("repeated", s.line, now - kDuplicateWindowSeconds);
-            if (!repeated.empty()) {
-                p.result = Row(repeated[0]);
-                p.repeated = true;
-            } else {
-                const pqxx::result id =
-                    w.exec_prepared("insert", s.skill, s.score, s.name, s.line, now);
-                p.result = {id[0][0].as<std::int64_t>(), s.skill, s.score, s.name, now};
-            }
-            p.place =
-                w.exec_prepared("above", p.result.skill, p.result.score, p.result.id)[0][0]
-                    .as<std::int64_t>() +
-                1;
-            p.total = w.exec_prepared("total", p.result.skill)[0][0].as<std::int64_t>();
-            w.commit();
+            p.result = {r[0][1].as<std::int64_t>(), r[0][2].as<int>(), r[0][3].as<std::int64_t>(),
+                        r[0][4].as<std::string>(), r[0][5].as<std::int64_t>()};
+            p.repeated = outcome == "repeated";
+            p.place = r[0][6].as<std::int64_t>();
+            p.total = r[0][7].as<std::int64_t>();
             return p;
+        });
+    }
+
+    bool CountSend(const std::string& client, int per_minute) override {
+        return With([&](pqxx::connection& c) {
+            pqxx::nontransaction w(c);
+            return w.exec_prepared("count_send", client, per_minute)[0][0].as<bool>();
         });
     }
 
@@ -124,6 +257,32 @@ public:
             std::vector<StoredResult> rows;
             for (const auto& r : w.exec_prepared("top", skill, limit)) rows.push_back(Row(r));
             return rows;
+        });
+    }
+
+    std::array<std::vector<StoredResult>, 3> TopOfEachSkill(
+        int limit, std::optional<std::int64_t>* version) override {
+        return With([&](pqxx::connection& c) {
+            // One statement: the version and the rows of one moment.
+            pqxx::nontransaction w(c);
+            std::array<std::vector<StoredResult>, 3> boards;
+            const pqxx::result rows = w.exec_prepared("top_each", limit);
+            if (version) *version = rows.empty() ? 0 : rows[0][0].as<std::int64_t>();
+            for (const auto& r : rows) {
+                if (r[1].is_null()) continue;  // no results at all
+                const StoredResult row{r[1].as<std::int64_t>(), r[2].as<int>(),
+                                       r[3].as<std::int64_t>(), r[4].as<std::string>(),
+                                       r[5].as<std::int64_t>()};
+                if (row.skill >= 1 && row.skill <= 3) boards[row.skill - 1].push_back(row);
+            }
+            return boards;
+        });
+    }
+
+    std::optional<std::int64_t> BoardsVersion() override {
+        return With([&](pqxx::connection& c) {
+            pqxx::nontransaction w(c);
+            return w.exec_prepared("boards_version")[0][0].as<std::int64_t>();
         });
     }
 
@@ -138,21 +297,23 @@ public:
 
 private:
     static void Prepare(pqxx::connection& c) {
-        c.prepare("line_lock", "SELECT pg_advisory_xact_lock(hashtext($1))");
-        c.prepare("repeated",
-                  "SELECT id, skill, score, name, received FROM results "
-                  "WHERE line = $1 AND received > $2 ORDER BY id DESC LIMIT 1");
-        c.prepare("insert",
-                  "INSERT INTO results (skill, score, name, line, received) "
-                  "VALUES ($1, $2, $3, $4, $5) RETURNING id");
-        c.prepare("above",
-                  "SELECT COUNT(*) FROM results WHERE skill = $1 AND "
-                  "(score > $2 OR (score = $2 AND id < $3))");
-        c.prepare("total", "SELECT COUNT(*) FROM results WHERE skill = $1");
+        c.prepare("send", "SELECT * FROM bdz_send($1, $2, $3, $4, $5, $6, $7, $8)");
+        c.prepare("count_send", "SELECT bdz_count_send($1, $2)");
         c.prepare("top",
                   "SELECT id, skill, score, name, received FROM results WHERE skill = $1 "
                   "ORDER BY score DESC, id ASC LIMIT $2");
         c.prepare("count", "SELECT COUNT(*) FROM results");
+        c.prepare("boards_version", "SELECT COALESCE(SUM(v), 0)::BIGINT FROM board_version");
+        c.prepare("top_each",
+                  "SELECT version.v, b.* FROM "
+                  "(SELECT COALESCE(SUM(v), 0)::BIGINT AS v FROM board_version) AS version "
+                  "LEFT JOIN (SELECT * FROM (SELECT id, skill, score, name, received FROM results "
+                  "WHERE skill = 1 ORDER BY score DESC, id ASC LIMIT $1) AS novice "
+                  "UNION ALL SELECT * FROM (SELECT id, skill, score, name, received FROM results "
+                  "WHERE skill = 2 ORDER BY score DESC, id ASC LIMIT $1) AS expert "
+                  "UNION ALL SELECT * FROM (SELECT id, skill, score, name, received FROM results "
+                  "WHERE skill = 3 ORDER BY score DESC, id ASC LIMIT $1) AS master) AS b ON TRUE "
+                  "ORDER BY b.skill, b.score DESC, b.id");
     }
 
     static void Migrate(pqxx::connection& c) {

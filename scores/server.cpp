@@ -1,10 +1,21 @@
 #include "scores/server.h"
 
-#include <httplib.h>
+// Boost 1.74's Asio uses std::exchange without including its header.
+#include <utility>
 
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
 
+#include "scores/client_address.h"
+#include "scores/http_server.h"
 #include "scores/line_check.h"
 #include "scores/pages.h"
 #include "scores/rate_limit.h"
@@ -16,6 +27,7 @@ namespace {
 
 constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr const char* kSendPath = "/cgi-bin/gameres.pl";
 // The longest request target the server reads: the longest code and a little room.
 constexpr std::size_t kMaxTarget = kMaxCodeDigits + 256;
 
@@ -30,169 +42,382 @@ double Monotonic() {
         .count();
 }
 
-void Html(httplib::Response& res, int status, const std::string& body) {
+HttpResponse Html(int status, std::string body) {
+    HttpResponse res;
     res.status = status;
-    res.set_content(body, kHtml);
+    res.content_type = kHtml;
+    res.body = std::move(body);
+    return res;
 }
 
-void JsonError(httplib::Response& res, int status, const std::string& message) {
+HttpResponse JsonError(int status, const std::string& message) {
+    HttpResponse res;
     res.status = status;
-    res.set_content("{\"error\":" + JsonString(message) + "}\n", kJson);
+    res.content_type = kJson;
+    res.body = "{\"error\":" + JsonString(message) + "}\n";
+    return res;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string Unescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+                   HexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The first value of `key` in the query of `target`; nullopt when it is not there.
+std::optional<std::string> QueryValue(std::string_view target, std::string_view key) {
+    const std::size_t mark = target.find('?');
+    if (mark == std::string_view::npos) return std::nullopt;
+    std::string_view query = target.substr(mark + 1);
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        const std::size_t eq = pair.find('=');
+        if (Unescape(pair.substr(0, eq)) == key)
+            return eq == std::string_view::npos ? std::string() : Unescape(pair.substr(eq + 1));
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
+struct ScoreServer::Boards {
+    std::array<std::vector<StoredResult>, 3> rows;  // the best kLeaderboardRows of each skill
+    std::string page;                               // the leaderboard page of them
+    std::optional<std::int64_t> version;            // the storage's, when it keeps one
+};
+
+// The leaderboards as the storage last gave them, each new result put in its place as soon as
+// it is committed (before its page answers), so that what is served is never older than an
+// answered send. A reader that started before a result was stored never puts back what it read.
+class ScoreServer::BoardCache {
+public:
+    std::pair<std::shared_ptr<const Boards>, std::uint64_t> Get() {
+        std::lock_guard lock(mutex_);
+        return {boards_, generation_};
+    }
+    void Put(std::uint64_t generation, std::shared_ptr<const Boards> boards) {
+        std::lock_guard lock(mutex_);
+        if (generation == generation_) boards_ = std::move(boards);
+    }
+    // A result just committed.
+    void Added(const StoredResult& result) {
+        std::lock_guard lock(mutex_);
+        ++generation_;
+        if (!boards_) return;
+        const auto& rows = boards_->rows[result.skill - 1];
+        const auto after = std::upper_bound(
+            rows.begin(), rows.end(), result, [](const StoredResult& a, const StoredResult& b) {
+                return a.score != b.score ? a.score > b.score : a.id < b.id;
+            });
+        if (after == rows.end() && rows.size() >= static_cast<std::size_t>(kLeaderboardRows))
+            return;  // below every board
+        auto next = std::make_shared<Boards>();
+        next->rows = boards_->rows;
+        auto& changed = next->rows[result.skill - 1];
+        changed.insert(changed.begin() + (after - rows.begin()), result);
+        if (changed.size() > static_cast<std::size_t>(kLeaderboardRows)) changed.pop_back();
+        // The page is made again by the next reader.
+        boards_ = std::move(next);
+    }
+
+    // Where other servers write to the same storage nothing can be kept unread: the boards are
+    // read each time, and the last ones read keep their page while they stay the same.
+    std::shared_ptr<const Boards> LastRead() {
+        std::lock_guard lock(mutex_);
+        return last_read_;
+    }
+    void SetLastRead(std::shared_ptr<const Boards> boards) {
+        std::lock_guard lock(mutex_);
+        last_read_ = std::move(boards);
+    }
+
+private:
+    std::mutex mutex_;
+    std::uint64_t generation_ = 0;
+    std::shared_ptr<const Boards> boards_;
+    std::shared_ptr<const Boards> last_read_;
+};
+
+class ScoreServer::Pool {
+public:
+    explicit Pool(int threads) : pool_(static_cast<std::size_t>(threads < 1 ? 1 : threads)) {}
+    template <typename F>
+    void Post(F&& work) {
+        boost::asio::post(pool_, std::forward<F>(work));
+    }
+    void Join() { pool_.join(); }
+
+private:
+    boost::asio::thread_pool pool_;
+};
+
 ScoreServer::ScoreServer(ScoreStorage& storage, ServerOptions options)
     : storage_(storage),
       options_(std::move(options)),
-      http_(std::make_unique<httplib::Server>()),
       limiter_(std::make_unique<RateLimiter>(options_.rate_limit)),
+      proxies_(std::make_unique<TrustedProxies>()),
+      cache_(std::make_unique<BoardCache>()),
       clock_(SystemNow) {
-    const int threads = options_.threads < 1 ? 1 : options_.threads;
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http_->set_read_timeout(options_.timeout_seconds, 0);
-    http_->set_write_timeout(options_.timeout_seconds, 0);
-    // An idle kept-alive connection holds a worker: let it go soon.
-    http_->set_keep_alive_timeout(2);
-    http_->set_keep_alive_max_count(100);
-    http_->set_payload_max_length(4096);
-    http_->set_tcp_nodelay(true);
+    for (const std::string& range : options_.trusted_proxies)
+        if (!proxies_->Add(range))
+            throw std::invalid_argument("cannot read the trusted proxy range '" + range + "'");
+    HttpLimits limits;
+    limits.io_threads = options_.io_threads < 1 ? 1 : options_.io_threads;
+    limits.timeout_seconds = options_.timeout_seconds;
+    limits.max_connections = static_cast<std::size_t>(options_.max_connections);
     // Scripts and outside resources are refused whatever a page holds; a name is only text.
-    http_->set_default_headers({
+    std::vector<std::pair<std::string, std::string>> every_answer = {
         {"Content-Security-Policy",
          "default-src 'none'; img-src 'self'; style-src 'self'; base-uri 'none'; "
          "form-action 'none'; frame-ancestors 'none'"},
         {"X-Content-Type-Options", "nosniff"},
         {"Referrer-Policy", "no-referrer"},
         {"X-Frame-Options", "DENY"},
-    });
-    Routes();
+    };
+    http_ = std::make_unique<HttpServer>(
+        limits,
+        [this](HttpRequest request, std::function<void(HttpResponse)> reply) {
+            Handle(std::move(request), std::move(reply));
+        },
+        [](int status) {
+            if (status == 431)
+                return Html(431, MessagePage("Request too large",
+                                             "The request's address and headers are longer "
+                                             "than this server reads."));
+            if (status == 413)
+                return Html(413, MessagePage("Request too large",
+                                             "The request's body is larger than this server "
+                                             "reads."));
+            return Html(status, MessagePage("Bad request", "The request could not be read."));
+        },
+        std::move(every_answer));
+    pool_ = std::make_unique<Pool>(options_.threads);
 }
 
-ScoreServer::~ScoreServer() = default;
-
-int ScoreServer::Bind() {
-    if (options_.port == 0) return http_->bind_to_any_port(options_.host);
-    return http_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
+ScoreServer::~ScoreServer() {
+    http_->Stop();
+    pool_->Join();
 }
 
-bool ScoreServer::Run() { return http_->listen_after_bind(); }
+int ScoreServer::Bind() { return http_->Bind(options_.host, options_.port); }
 
-void ScoreServer::Stop() { http_->stop(); }
+bool ScoreServer::Run() { return http_->Run(); }
 
-void ScoreServer::Routes() {
-    http_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (req.target.size() > kMaxTarget) {
-            Html(res, 414, MessagePage("Address too long",
-                                       "The address is longer than any this server answers."));
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+void ScoreServer::Stop() { http_->Stop(); }
 
-    http_->Get("/cgi-bin/gameres.pl", [this](const httplib::Request& req,
-                                              httplib::Response& res) {
-        res.set_header("Cache-Control", "no-store");
-        if (!limiter_->Allow(req.remote_addr, Monotonic())) {
-            res.set_header("Retry-After", "60");
-            Html(res, 429, MessagePage("Too many results",
-                                       "This address has sent more results in the last minute "
-                                       "than the server takes. Please try again in a minute."));
-            return;
-        }
-        const CheckOutcome checked =
-            CheckSend(req.get_param_value("g"), req.get_param_value("e"));
-        if (!checked.ok) {
-            Html(res, 400, RefusedPage(checked.reason));
-            return;
-        }
-        const Placement placement = storage_.Submit(checked.submission, clock_());
-        Html(res, 200, ResultPage(placement, storage_.Top(placement.result.skill,
-                                                          kResultPageRows)));
-    });
-
-    http_->Get("/", [this](const httplib::Request&, httplib::Response& res) {
-        std::array<std::vector<StoredResult>, 3> boards;
-        for (int skill = 1; skill <= 3; ++skill)
-            boards[skill - 1] = storage_.Top(skill, kLeaderboardRows);
-        res.set_header("Cache-Control", "no-cache");
-        Html(res, 200, LeaderboardPage(boards));
-    });
-
-    http_->Get("/api/scores", [this](const httplib::Request& req, httplib::Response& res) {
-        res.set_header("Cache-Control", "no-cache");
-        const int skill = SkillFromKey(req.get_param_value("skill"));
-        if (skill == 0) {
-            JsonError(res, 400, "skill must be novice, expert or master");
-            return;
-        }
-        int limit = 10;
-        if (req.has_param("limit")) {
-            const std::string text = req.get_param_value("limit");
-            limit = 0;
-            for (const char c : text) {
-                if (c < '0' || c > '9' || limit > kLeaderboardRows) {
-                    limit = 0;
-                    break;
-                }
-                limit = limit * 10 + (c - '0');
-            }
-            if (limit < 1 || limit > kLeaderboardRows) {
-                JsonError(res, 400, "limit must be a whole number from 1 to " +
-                                        std::to_string(kLeaderboardRows));
-                return;
+std::shared_ptr<const ScoreServer::Boards> ScoreServer::CurrentBoards(bool with_page) {
+    if (!options_.cache_boards) {
+        // The storage's version (one small round trip) tells whether the last boards read still
+        // hold; without one, the boards are read and compared.
+        const auto last = cache_->LastRead();
+        if (last && last->version) {
+            const std::optional<std::int64_t> now = storage_.BoardsVersion();
+            if (now && *now == *last->version) {
+                if (!with_page || !last->page.empty()) return last;
+                auto paged = std::make_shared<Boards>(*last);
+                paged->page = LeaderboardPage(paged->rows);
+                cache_->SetLastRead(paged);
+                return paged;
             }
         }
-        res.status = 200;
-        res.set_content(ScoresJson(skill, storage_.Top(skill, limit)), kJson);
-    });
+        auto fresh = std::make_shared<Boards>();
+        fresh->rows = storage_.TopOfEachSkill(kLeaderboardRows, &fresh->version);
+        if (last && !fresh->version && last->rows == fresh->rows &&
+            (!with_page || !last->page.empty()))
+            return last;
+        if (with_page) fresh->page = LeaderboardPage(fresh->rows);
+        cache_->SetLastRead(fresh);
+        return fresh;
+    }
+    auto [boards, generation] = cache_->Get();
+    if (boards && (!with_page || !boards->page.empty())) return boards;
+    auto fresh = std::make_shared<Boards>();
+    fresh->rows = boards ? boards->rows : storage_.TopOfEachSkill(kLeaderboardRows);
+    if (with_page) fresh->page = LeaderboardPage(fresh->rows);
+    cache_->Put(generation, fresh);
+    return fresh;
+}
 
-    http_->Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Cache-Control", "no-store");
-        storage_.Count();
-        res.status = 200;
-        res.set_content("ok\n", "text/plain; charset=utf-8");
-    });
+void ScoreServer::Handle(HttpRequest request, std::function<void(HttpResponse)> reply) {
+    const std::string_view target = request.target;
+    const std::string_view path = target.substr(0, target.find('?'));
+    const bool head = request.method == "HEAD";
+    const bool get = request.method == "GET";
+    auto answer = [reply = std::move(reply), head](HttpResponse res) {
+        res.head_only = head;
+        reply(std::move(res));
+    };
 
-    for (const WebAsset* asset = WebAssets(); !asset->path.empty(); ++asset) {
-        http_->Get(std::string(asset->path),
-                   [asset](const httplib::Request&, httplib::Response& res) {
-                       res.set_header("Cache-Control", "public, max-age=86400");
-                       res.set_content(reinterpret_cast<const char*>(asset->data), asset->size,
-                                       std::string(asset->type).c_str());
-                   });
+    if (target.size() > kMaxTarget)
+        return answer(Html(414, MessagePage("Address too long",
+                                            "The address is longer than any this server answers.")));
+
+    // What is known without the storage is answered here, on the I/O thread.
+    const WebAsset* asset = nullptr;
+    for (const WebAsset* a = WebAssets(); !a->path.empty(); ++a)
+        if (a->path == path) asset = a;
+    const bool known = asset || path == kSendPath || path == "/" || path == "/api/scores" ||
+                       path == "/healthz";
+    if (!known)
+        return answer(Html(404, MessagePage("Not found", "There is no page at this address.")));
+    // A send stores something: HEAD, which must not, is not one of its methods.
+    const bool send = path == kSendPath;
+    if (!(get || (head && !send))) {
+        HttpResponse res = Html(405, MessagePage("Not allowed",
+                                                 send ? "Results are sent with GET only."
+                                                      : "This address answers GET and HEAD only."));
+        res.headers.emplace_back("Allow", send ? "GET" : "GET, HEAD");
+        return answer(std::move(res));
+    }
+    if (asset) {
+        HttpResponse res;
+        res.content_type = std::string(asset->type);
+        res.body.assign(reinterpret_cast<const char*>(asset->data), asset->size);
+        res.headers.emplace_back("Cache-Control", "public, max-age=86400");
+        return answer(std::move(res));
+    }
+    if (path == "/") {
+        if (auto [boards, generation] = cache_->Get(); boards && !boards->page.empty()) {
+            HttpResponse res = Html(200, boards->page);
+            res.headers.emplace_back("Cache-Control", "no-cache");
+            return answer(std::move(res));
+        }
     }
 
-    http_->set_exception_handler(
-        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
-            std::string why = "unknown error";
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                why = e.what();
-            } catch (...) {
+    // The rest needs the storage: off the I/O threads.
+    std::string path_text(path);
+    pool_->Post([this, request = std::move(request), answer = std::move(answer),
+                 path = std::move(path_text)]() mutable {
+        const bool is_send = path == kSendPath;
+        try {
+            if (is_send) return answer(Send(request));
+            if (path == "/") {
+                HttpResponse res = Html(200, CurrentBoards(true)->page);
+                res.headers.emplace_back("Cache-Control", "no-cache");
+                return answer(std::move(res));
             }
-            std::fprintf(stderr, "bubble-drizzler-scores: %s %s: %s\n", req.method.c_str(),
-                         req.path.c_str(), why.c_str());
-            res.set_header("Retry-After", "10");
-            if (req.path == "/api/scores") {
-                JsonError(res, 503, "the score store cannot be reached");
+            if (path == "/healthz") {
+                storage_.Count();
+                HttpResponse res;
+                res.content_type = "text/plain; charset=utf-8";
+                res.body = "ok\n";
+                res.headers.emplace_back("Cache-Control", "no-store");
+                return answer(std::move(res));
+            }
+            // /api/scores
+            const int skill = SkillFromKey(QueryValue(request.target, "skill").value_or(""));
+            HttpResponse res;
+            if (skill == 0) {
+                res = JsonError(400, "skill must be novice, expert or master");
             } else {
-                Html(res, 503, MessagePage("Scores unavailable",
-                                           "The score store cannot be reached just now; "
-                                           "nothing was stored. Please try again later."));
+                int limit = 10;
+                bool ok = true;
+                if (const auto text = QueryValue(request.target, "limit")) {
+                    limit = 0;
+                    for (const char c : *text) {
+                        if (c < '0' || c > '9' || limit > kLeaderboardRows) {
+                            limit = 0;
+                            break;
+                        }
+                        limit = limit * 10 + (c - '0');
+                    }
+                    ok = limit >= 1 && limit <= kLeaderboardRows;
+                }
+                if (!ok) {
+                    res = JsonError(400, "limit must be a whole number from 1 to " +
+                                             std::to_string(kLeaderboardRows));
+                } else {
+                    const auto& rows = CurrentBoards(false)->rows[skill - 1];
+                    const std::vector<StoredResult> shown(
+                        rows.begin(), rows.begin() + std::min<std::size_t>(rows.size(), limit));
+                    res.content_type = kJson;
+                    res.body = ScoresJson(skill, shown);
+                }
             }
-        });
-
-    http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        if (res.status == 404)
-            Html(res, 404, MessagePage("Not found", "There is no page at this address."));
-        else if (res.status == 405)
-            Html(res, 405, MessagePage("Not allowed", "This server only answers GET requests."));
-        else
-            Html(res, res.status, MessagePage("Bad request", "The request could not be read."));
+            res.headers.emplace_back("Cache-Control", "no-cache");
+            return answer(std::move(res));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bubble-drizzler-scores: %s %s: %s\n", request.method.c_str(),
+                         path.c_str(), e.what());
+            HttpResponse res = path == "/api/scores"
+                                   ? JsonError(503, "the score store cannot be reached")
+                                   : Html(503, MessagePage("Scores unavailable",
+                                                           is_send ? "The score store cannot be reached just now; nothing was stored. Please try again later."
+                                                                   : "The score store cannot be reached just now. Please try again later."));
+            res.headers.emplace_back("Retry-After", "10");
+            if (is_send) res.headers.emplace_back("Cache-Control", "no-store");
+            return answer(std::move(res));
+        }
     });
+}
+
+HttpResponse ScoreServer::Send(const HttpRequest& request) {
+    auto finish = [](HttpResponse res) {
+        res.headers.emplace_back("Cache-Control", "no-store");
+        return res;
+    };
+    const std::string client =
+        proxies_->ClientOf(request.peer, request.header("X-Forwarded-For"));
+    auto too_many = [&finish] {
+        HttpResponse res = Html(429, MessagePage("Too many results",
+                                                 "This address has sent more results in the last "
+                                                 "minute than the server takes. Please try again "
+                                                 "in a minute."));
+        res.headers.emplace_back("Retry-After", "60");
+        return finish(std::move(res));
+    };
+    // Every send counts, refused or not. Where the storage keeps the count (every server on
+    // it shares it), a good send is counted in the same round trip as it is stored.
+    const bool shared = storage_.SharesRateLimit() && options_.rate_limit > 0;
+    if (!shared && !limiter_->Allow(client, Monotonic())) return too_many();
+    const CheckOutcome checked = CheckSend(QueryValue(request.target, "g").value_or(""),
+                                           QueryValue(request.target, "e").value_or(""));
+    if (!checked.ok) {
+        if (shared && !storage_.CountSend(client, options_.rate_limit)) return too_many();
+        return finish(Html(400, RefusedPage(checked.reason)));
+    }
+    // A failure here stored nothing: the caller says so.
+    const std::optional<Placement> stored =
+        shared ? storage_.SubmitWithin(checked.submission, clock_(), client, options_.rate_limit)
+               : storage_.Submit(checked.submission, clock_());
+    if (!stored) return too_many();
+    const Placement& placement = *stored;
+    if (!placement.repeated) cache_->Added(placement.result);
+    // From here on the result is stored, whatever fails.
+    std::vector<StoredResult> top;
+    bool listed = true;
+    try {
+        if (auto [boards, generation] = cache_->Get(); boards) {
+            const auto& rows = boards->rows[placement.result.skill - 1];
+            top.assign(rows.begin(), rows.begin() + std::min<std::size_t>(rows.size(), kResultPageRows));
+        } else {
+            top = storage_.Top(placement.result.skill, kResultPageRows);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bubble-drizzler-scores: after storing a result: %s\n", e.what());
+        listed = false;
+    }
+    return finish(Html(200, ResultPage(placement, top, listed)));
 }
 
 }  // namespace scores

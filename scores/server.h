@@ -1,37 +1,47 @@
-// The score server's HTTP side: routes, limits and headers, over one storage.
+// The score server's HTTP side: routes, limits and headers, over one storage. The connections
+// themselves are HttpServer's; the storage work runs on a pool of its own threads.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scores/storage.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace scores {
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
-    int port = 8080;               // 0 picks a free one
-    int rate_limit = 30;           // sends a minute per client address; 0 for no limit
-    int threads = 16;              // connections served at once
-    int timeout_seconds = 10;      // reading a request, writing an answer
+    int port = 8080;                   // 0 picks a free one
+    int rate_limit = 30;               // sends in any 60 s per client; 0 for no limit
+    int threads = 16;                  // storage work done at once
+    int io_threads = 1;                // threads reading and writing the connections
+    int timeout_seconds = 10;          // a whole request; writing an answer
+    int max_connections = 512;         // open at once; the oldest idle one makes room
+    std::vector<std::string> trusted_proxies;  // CIDR ranges whose X-Forwarded-For is believed
+    // Keep the leaderboards in memory, replaced by every new result. Only right when no other
+    // server writes to the same storage; otherwise every request asks the storage whether they
+    // changed (its version of them, or the boards themselves) before the last ones are used.
+    bool cache_boards = true;
 };
 
 class RateLimiter;
+class TrustedProxies;
+class HttpServer;
+struct HttpRequest;
+struct HttpResponse;
 
 class ScoreServer {
 public:
+    // Throws std::invalid_argument for a trusted proxy range that cannot be read.
     ScoreServer(ScoreStorage& storage, ServerOptions options);
     ~ScoreServer();
     ScoreServer(const ScoreServer&) = delete;
     ScoreServer& operator=(const ScoreServer&) = delete;
 
-    // Binds the address; returns the port, or -1 when it cannot be bound.
+    // Binds the address; returns the port, or -1 (errno set) when it cannot be bound.
     int Bind();
     // Serves until Stop; false when it could not.
     bool Run();
@@ -42,13 +52,24 @@ public:
     void SetClock(std::function<std::int64_t()> clock) { clock_ = std::move(clock); }
 
 private:
-    void Routes();
+    struct Boards;
+    class BoardCache;
+    class Pool;
+    void Handle(HttpRequest request, std::function<void(HttpResponse)> reply);
+    HttpResponse Send(const HttpRequest& request);
+    // The boards from the cache, or read (and kept) when it has none; `with_page` also the
+    // leaderboard page of them.
+    std::shared_ptr<const Boards> CurrentBoards(bool with_page);
 
     ScoreStorage& storage_;
     ServerOptions options_;
-    std::unique_ptr<httplib::Server> http_;
     std::unique_ptr<RateLimiter> limiter_;
+    std::unique_ptr<TrustedProxies> proxies_;
+    std::unique_ptr<BoardCache> cache_;
     std::function<std::int64_t()> clock_;
+    std::unique_ptr<HttpServer> http_;
+    // Last: its threads finish before anything they use goes.
+    std::unique_ptr<Pool> pool_;
 };
 
 }  // namespace scores

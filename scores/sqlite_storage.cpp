@@ -1,6 +1,12 @@
 // Results in one SQLite file: WAL mode, every send committed with a full sync before the page
-// answers, one connection behind a lock (SQLite writes one at a time anyway).
+// answers, one connection behind a lock (SQLite writes one at a time anyway). The places come
+// from a ranking kept in memory beside the file (one server owns the file), not from counting
+// the table.
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
 #include <sqlite3.h>
+
+#include <array>
 
 #include <condition_variable>
 #include <filesystem>
@@ -13,6 +19,7 @@ namespace scores {
 
 namespace {
 
+constexpr int kSchemaVersion = 1;
 // Version 1: the results and the two ways they are looked up (ranking, duplicates).
 constexpr const char* kSchemaSteps[] = {
     "CREATE TABLE results ("
@@ -116,6 +123,12 @@ private:
     std::vector<std::unique_ptr<Statement>> statements_;
 };
 
+// One skill's results in ranking order, (-score, id), each node knowing the size of its subtree:
+// a place is found in O(log n).
+using Ranking = __gnu_pbds::tree<std::pair<std::int64_t, std::int64_t>, __gnu_pbds::null_type,
+                                 std::less<>, __gnu_pbds::rb_tree_tag,
+                                 __gnu_pbds::tree_order_statistics_node_update>;
+
 StoredResult Row(const Statement& st) {
     return {st.Int(0), static_cast<int>(st.Int(1)), st.Int(2), st.Text(3), st.Int(4)};
 }
@@ -138,10 +151,13 @@ public:
         repeated_ = &writer_->Prepare(
             "SELECT id, skill, score, name, received FROM results "
             "WHERE line = ?1 AND received > ?2 ORDER BY id DESC LIMIT 1");
-        above_ = &writer_->Prepare(
-            "SELECT COUNT(*) FROM results WHERE skill = ?1 AND "
-            "(score > ?2 OR (score = ?2 AND id < ?3))");
-        total_ = &writer_->Prepare("SELECT COUNT(*) FROM results WHERE skill = ?1");
+        {
+            Statement all(writer_->db(), "SELECT skill, score, id FROM results");
+            while (all.Step()) {
+                const auto skill = all.Int(0);
+                if (skill >= 1 && skill <= 3) ranking_[skill - 1].insert({-all.Int(1), all.Int(2)});
+            }
+        }
         // Pages read through a connection of their own: in WAL mode they need not wait for a
         // commit's sync.
         reader_ = std::make_unique<Connection>(path, false);
@@ -235,6 +251,17 @@ private:
             sqlite3_exec(writer_->db(), "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+        // Committed: now the ranking holds them, and every place is as of this commit.
+        for (Pending* p : batch) {
+            const StoredResult& r = p->placement.result;
+            if (!p->placement.repeated) ranking_[r.skill - 1].insert({-r.score, r.id});
+        }
+        for (Pending* p : batch) {
+            const StoredResult& r = p->placement.result;
+            const Ranking& ranking = ranking_[r.skill - 1];
+            p->placement.place = static_cast<std::int64_t>(ranking.order_of_key({-r.score, r.id})) + 1;
+            p->placement.total = static_cast<std::int64_t>(ranking.size());
+        }
     }
 
     Placement Store(const Submission& s, std::int64_t now) {
@@ -254,16 +281,6 @@ private:
             placement.result = {sqlite3_last_insert_rowid(writer_->db()), s.skill, s.score, s.name,
                                 now};
         }
-        above_->Reset()
-            .Bind(1, std::int64_t{placement.result.skill})
-            .Bind(2, placement.result.score)
-            .Bind(3, placement.result.id)
-            .Step();
-        placement.place = above_->Int(0) + 1;
-        above_->Reset();
-        total_->Reset().Bind(1, std::int64_t{placement.result.skill}).Step();
-        placement.total = total_->Int(0);
-        total_->Reset();
         return placement;
     }
 
@@ -296,8 +313,9 @@ private:
 
     std::string path_;
     std::unique_ptr<Connection> writer_, reader_;
-    Statement *begin_ = nullptr, *commit_ = nullptr, *insert_ = nullptr, *repeated_ = nullptr,
-              *above_ = nullptr, *total_ = nullptr;
+    Statement *begin_ = nullptr, *commit_ = nullptr, *insert_ = nullptr, *repeated_ = nullptr;
+    // Touched only by the thread committing a batch (and the constructor).
+    std::array<Ranking, 3> ranking_;
     Statement *top_ = nullptr, *count_ = nullptr;
     std::mutex reader_mutex_;
     std::mutex queue_mutex_;

@@ -2,8 +2,10 @@
 // a host that outgrows it), one schema and the same queries in both.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +18,9 @@ struct StorageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How many results each leaderboard of the front page lists.
+inline constexpr int kLeaderboardRows = 100;
+
 // The same line again within this many seconds is the same result.
 inline constexpr std::int64_t kDuplicateWindowSeconds = 24 * 60 * 60;
 
@@ -25,6 +30,7 @@ struct StoredResult {
     std::int64_t score = 0;
     std::string name;           // UTF-8
     std::int64_t received = 0;  // seconds since 1970, UTC
+    bool operator==(const StoredResult&) const = default;
 };
 
 struct Placement {
@@ -44,10 +50,40 @@ public:
     virtual Placement Submit(const Submission& submission, std::int64_t now) = 0;
     // The best `limit` results of a skill, best first.
     virtual std::vector<StoredResult> Top(int skill, int limit) = 0;
+    // The best `limit` of each skill, [skill - 1]; a back end may read them at once. With
+    // `version`, also the leaderboards' version as of the same moment (see BoardsVersion).
+    virtual std::array<std::vector<StoredResult>, 3> TopOfEachSkill(
+        int limit, std::optional<std::int64_t>* version = nullptr) {
+        if (version) *version = std::nullopt;
+        return {Top(1, limit), Top(2, limit), Top(3, limit)};
+    }
+    // A number that grows whenever a result enters the best kLeaderboardRows of its skill, in
+    // the transaction that stores it; nullopt when the back end keeps none. Equal numbers read
+    // at two moments: the leaderboards did not change between them.
+    virtual std::optional<std::int64_t> BoardsVersion() { return std::nullopt; }
     // Every stored result of every skill.
     virtual std::int64_t Count() = 0;
     // "sqlite:PATH" or the PostgreSQL address without its password.
     virtual std::string Describe() const = 0;
+
+    // Whether the rate limit is kept in the storage, where every server on it shares it. Then
+    // the two calls below count the sends; otherwise each server counts its own.
+    virtual bool SharesRateLimit() const { return false; }
+    // Submit, with the send counted in `client`'s window of 60 s in the same round trip:
+    // nullopt (and nothing stored) when the window already holds `per_minute` sends.
+    virtual std::optional<Placement> SubmitWithin(const Submission& submission, std::int64_t now,
+                                                  const std::string& client, int per_minute) {
+        (void)client;
+        (void)per_minute;
+        return Submit(submission, now);
+    }
+    // Counts a send that stores nothing (it was refused) in `client`'s window; false when the
+    // window was already full.
+    virtual bool CountSend(const std::string& client, int per_minute) {
+        (void)client;
+        (void)per_minute;
+        return true;
+    }
 };
 
 // Opens (and creates or migrates the schema of) "sqlite:PATH" or "postgresql://..."
@@ -57,8 +93,7 @@ std::unique_ptr<ScoreStorage> OpenStorage(const std::string& address, int connec
 std::unique_ptr<ScoreStorage> OpenSqliteStorage(const std::string& path);
 std::unique_ptr<ScoreStorage> OpenPostgresStorage(const std::string& address, int connections);
 
-// Schema steps, one per version: every back end runs the steps after its stored version, in
-// one transaction, at start.
-inline constexpr int kSchemaVersion = 1;
+// Schema steps, one per version, are each back end's own: it runs the steps after its stored
+// version, in one transaction, at start.
 
 }  // namespace scores

@@ -119,7 +119,7 @@ echo "package: $deb"
   bad "score server: package name $(field Package)"
 [[ "$(field Version)" == 2.0-* ]] && ok "score server: version $(field Version)" || bad "score server: version"
 [[ "$(field Depends)" == *libsqlite3* && "$(field Depends)" == *libpqxx* &&
-   "$(field Depends)" == *httplib* && "$(field Depends)" != *bubble-drizzler* ]] &&
+   "$(field Depends)" != *bubble-drizzler* ]] &&
   ok "score server: its own libraries, not the game" || bad "score server: Depends $(field Depends)"
 [[ "$(field Description)" == "Score server of the Bubble Drizzler game"* ]] &&
   [ "$(field Description | wc -l)" -gt 2 ] && ok "score server: description" ||
@@ -127,8 +127,8 @@ echo "package: $deb"
 sroot="$out/scores-root"
 dpkg-deb -x "$deb" "$sroot"
 sfiles=$(cd "$sroot" && find . -type f | sort | tr '\n' ' ')
-[ "$sfiles" = "./usr/bin/bubble-drizzler-scores ./usr/lib/systemd/system/bubble-drizzler-scores.service ./usr/share/doc/bubble-drizzler-scores/changelog.Debian.gz ./usr/share/doc/bubble-drizzler-scores/copyright ./usr/share/man/man8/bubble-drizzler-scores.8.gz " ] &&
-  ok "score server: program, service, manual page, documents" || bad "score server files: $sfiles"
+[ "$sfiles" = "./usr/bin/bubble-drizzler-scores ./usr/lib/systemd/system/bubble-drizzler-scores.service ./usr/share/doc/bubble-drizzler-scores/changelog.Debian.gz ./usr/share/doc/bubble-drizzler-scores/copyright ./usr/share/doc/bubble-drizzler-scores/examples/nginx-site.conf ./usr/share/man/man8/bubble-drizzler-scores.8.gz " ] &&
+  ok "score server: program, service, manual page, documents, the nginx example" || bad "score server files: $sfiles"
 unit="$sroot/usr/lib/systemd/system/bubble-drizzler-scores.service"
 grep -qx "ExecStart=/usr/bin/bubble-drizzler-scores --listen 127.0.0.1:8080" "$unit" &&
   grep -qx "DynamicUser=yes" "$unit" && grep -qx "StateDirectory=bubble-drizzler-scores" "$unit" &&

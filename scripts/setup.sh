@@ -11,8 +11,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
   dpkg-dev desktop-file-utils appstream lintian
-  libcpp-httplib-dev libsqlite3-dev libpqxx-dev
-  postgresql sqlite3 curl chromium apache2-utils
+  libcpp-httplib-dev libsqlite3-dev libpqxx-dev libboost-dev
+  postgresql sqlite3 curl chromium apache2-utils nginx
 )
 
 missing=()

@@ -109,6 +109,22 @@ TEST(ScoreLine, Latin1BecomesUtf8) {
     EXPECT_EQ(Latin1ToUtf8(""), "");
 }
 
+TEST(Pages, NumbersHaveThousandsSeparators) {
+    for (const auto& [number, shown] : std::vector<std::pair<std::int64_t, std::string>>{
+             {0, "0"}, {10, "10"}, {999, "999"}, {1000, "1,000"}, {4210, "4,210"},
+             {100000, "100,000"}, {999999990, "999,999,990"}, {-1234, "-1,234"}})
+        EXPECT_EQ(Grouped(number), shown) << number;
+    Placement p;
+    p.result = {7, 3, 1234560, "Ann", 0};
+    p.place = 1234;
+    p.total = 56789;
+    const std::string page = ResultPage(p, {p.result});
+    EXPECT_NE(page.find("Ann</span>, 1,234,560 points, Master: place 1,234 of 56,789"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"score\">1,234,560</td>"), std::string::npos);
+    EXPECT_NE(LeaderboardPage({{{p.result}, {}, {}}}).find("<td class=\"score\">1,234,560</td>"),
+              std::string::npos);
+}
+
 TEST(Pages, OutsideTextIsEscaped) {
     EXPECT_EQ(HtmlEscape("<b>x</b> & \"q\" 'a'"),
               "&lt;b&gt;x&lt;/b&gt; &amp; &quot;q&quot; &#39;a&#39;");
@@ -120,7 +136,7 @@ TEST(Pages, OutsideTextIsEscaped) {
     p.total = 1;
     const std::string page = ResultPage(p, {p.result});
     EXPECT_EQ(page.find("<script"), std::string::npos);
-    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;</span>, 4210 points, Expert: place 1 of 1"),
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;</span>, 4,210 points, Expert: place 1 of 1"),
               std::string::npos);
     EXPECT_EQ(RefusedPage("<img src=x>").find("<img src=x>"), std::string::npos);
 }

@@ -44,7 +44,7 @@ browse() {  # what-to-do url [size]
 
 # The DOM of the result page: the name is text, and the page has no <b> element of it.
 browse --dump-dom "$result_url" >"$out/result.dom.html"
-grep -qF '<span class="name">&lt;b&gt;x&lt;/b&gt;</span>, 50000 points, Novice: place 2 of 4' \
+grep -qF '<span class="name">&lt;b&gt;x&lt;/b&gt;</span>, 50,000 points, Novice: place 2 of 4' \
   "$out/result.dom.html" && ok "the name <b>x</b> shows as text" ||
   bad "result page DOM: $(grep -o '<h1>.*</h1>' "$out/result.dom.html")"
 grep -q '<b>x</b>' "$out/result.dom.html" && bad "a <b> element made of the name" || ok "no markup made of the name"

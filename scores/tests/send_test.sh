@@ -111,8 +111,10 @@ echo "opened: ${url:0:80}..."
 expect "the address goes to the score server" \
   "$([[ "$url" == "$base/cgi-bin/gameres.pl?g=bdz&e="* ]] && echo 1 || echo 0)" "v == 1"
 expect "the server answered 200" "$(cat "$out/opened.status" 2>/dev/null || echo 0)" "v == 200"
-grep -qF "Ann Send</span>, $total points, Expert: place 1 of 1" "$out/opened.html" &&
-  echo "ok: the page tells the place: Ann Send, $total points, Expert: place 1 of 1" ||
+# The page shows the score with thousands separators.
+shown=$(echo "$total" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta')
+grep -qF "Ann Send</span>, $shown points, Expert: place 1 of 1" "$out/opened.html" &&
+  echo "ok: the page tells the place: Ann Send, $shown points, Expert: place 1 of 1" ||
   { echo "FAIL: page: $(grep -o '<h1>.*' "$out/opened.html" || echo none)"; fail=1; }
 json=$(curl -s "$base/api/scores?skill=expert")
 echo "leaderboard: $json"

@@ -8,7 +8,7 @@ start_server() {
   "$program" --listen 127.0.0.1:0 "$@" >"$log" 2>&1 &
   server_pid=$!
   for _ in $(seq 200); do
-    base=$(sed -n 's#^bubble-drizzler-scores: listening on \(http://[^/]*\)/.*#\1#p' "$log")
+    base=$(sed -n 's#^bubble-drizzler-scores: listening on \(http://[^/]*\)/.*#\1#p' "$log" 2>/dev/null || true)
     [ -n "$base" ] && return 0
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.1

@@ -41,9 +41,9 @@ start_server "$server" "$out/server.log" --database "$database" --rate-limit 0 |
 echo "server: $base on $kind"
 
 [ "$(curl -s "$base/healthz")" = ok ] && ok "healthz" || bad "healthz"
-[ "$(send 4210 2 Ann)" = 200 ] && has page.html "Ann</span>, 4210 points, Expert: place 1 of 1" &&
+[ "$(send 4210 2 Ann)" = 200 ] && has page.html "Ann</span>, 4,210 points, Expert: place 1 of 1" &&
   ok "first result: place 1 of 1" || bad "first result: $(grep -o '<h1>.*' "$out/page.html")"
-[ "$(send 9000 2 Bob)" = 200 ] && has page.html "Bob</span>, 9000 points, Expert: place 1 of 2" &&
+[ "$(send 9000 2 Bob)" = 200 ] && has page.html "Bob</span>, 9,000 points, Expert: place 1 of 2" &&
   ok "a better one: place 1 of 2" || bad "better result"
 [ "$(send 100 2 '<b>x</b>')" = 200 ] &&
   has page.html "&lt;b&gt;x&lt;/b&gt;</span>, 100 points, Expert: place 3 of 3" &&
@@ -51,7 +51,7 @@ echo "server: $base on $kind"
 cp "$out/page.html" "$out/result.html"
 has page.html '<tr class="mine"><td class="place">3</td>' && ok "the new result is marked" ||
   bad "new result not marked"
-[ "$(send 4210 2 Ann)" = 200 ] && has page.html "Ann</span>, 4210 points, Expert: place 2 of 3" &&
+[ "$(send 4210 2 Ann)" = 200 ] && has page.html "Ann</span>, 4,210 points, Expert: place 2 of 3" &&
   has page.html "already arrived today" && ok "the same line again: same result, not stored twice" ||
   bad "duplicate: $(grep -o '<h1>.*' "$out/page.html")"
 [ "$(send 50 1 '')" = 200 ] && has page.html "Anonymous</span>, 50 points, Novice: place 1 of 1" &&
@@ -91,12 +91,47 @@ json=$(curl -s "$base/api/scores?skill=expert")
 
 curl -s "$base/" >"$out/leaderboard.html"
 for text in '<section class="card" id="novice">' '<section class="card" id="expert">' \
-            '<section class="card" id="master">' '<td class="name">Bob</td><td class="score">9000</td>' \
+            '<section class="card" id="master">' '<td class="name">Bob</td><td class="score">9,000</td>' \
             '<td class="name">Anonymous</td>' '&lt;b&gt;x&lt;/b&gt;'; do
   has leaderboard.html "$text" || bad "leaderboard lacks $text"
 done
 has leaderboard.html "$(date -u +%Y-%m-%d)" && ok "the leaderboard: three skills, names, scores, dates" ||
   bad "leaderboard date"
+
+# A 1 MB header line, three times: refused while it is read (431, or the connection closed),
+# and the server's memory afterwards within 10 % of before.
+rss() { awk '/^VmRSS/ { print $2 }' "/proc/$server_pid/status"; }
+curl -s -o /dev/null "$base/" # the leaderboards and the page once, before the measure
+before=$(rss)
+answers=$(python3 - "${base##*:}" <<'PY'
+import socket, sys
+out = []
+for _ in range(3):
+    s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=20)
+    answer = b""
+    try:
+        s.sendall(b"GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + b"a" * (1 << 20) + b"\r\n\r\n")
+    except OSError:
+        pass  # closed while sending: refused
+    try:
+        while True:
+            data = s.recv(65536)
+            if not data:
+                break
+            answer += data
+    except OSError:
+        pass
+    out.append(answer.split(b"\r\n", 1)[0].decode() or "closed")
+    s.close()
+print(",".join(out))
+PY
+)
+after=$(rss)
+[[ "$answers" =~ ^((HTTP/1.1\ 431\ [A-Za-z\ ]*|closed),?){3}$ ]] &&
+  ok "a 1 MB header line is refused while it is read: $answers" || bad "1 MB header line: $answers"
+[ "$after" -le $((before * 110 / 100)) ] &&
+  ok "memory after three 1 MB header lines: ${after} kB, before ${before} kB" ||
+  bad "memory grew from ${before} kB to ${after} kB after three 1 MB header lines"
 
 # A restart keeps every result, and the schema is not made again.
 stop_server && ok "SIGTERM ends the server with status 0" || fail=1

@@ -4,9 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "scores/storage.h"
@@ -185,6 +187,140 @@ TEST_P(Storage, ManySendersAtOnceLoseNothingAndRepeatNothing) {
     }
     for (auto& t : threads) t.join();
     EXPECT_EQ(s.Count(), kThreads * kEach + 1);
+}
+
+TEST_P(Storage, PlacesMatchACountOfTheTableWhateverTheScores) {
+    auto& s = *storage_;
+    std::mt19937 random(11);
+    // Extremes, many equal scores, and scores far apart.
+    const std::int64_t choices[] = {0, 10, 20, 4210, 4210, 4220, 99990, 1000000, 999999980,
+                                    999999990};
+    std::vector<StoredResult> kept;
+    for (int i = 0; i < 300; ++i) {
+        const std::int64_t score =
+            i % 2 ? choices[random() % std::size(choices)]
+                  : 10 * std::uniform_int_distribution<std::int64_t>(0, 99999999)(random);
+        const int skill = 1 + static_cast<int>(random() % 3);
+        std::string name = "P";
+        name += std::to_string(i);
+        const Placement p = s.Submit(Send(score, skill, name), kT0 + i);
+        ASSERT_FALSE(p.repeated);
+        kept.push_back(p.result);
+        std::int64_t above = 0, total = 0;
+        for (const StoredResult& r : kept) {
+            if (r.skill != skill) continue;
+            ++total;
+            if (r.score > score || (r.score == score && r.id < p.result.id)) ++above;
+        }
+        ASSERT_EQ(p.place, above + 1) << "result " << i << ", score " << score;
+        ASSERT_EQ(p.total, total) << "result " << i;
+    }
+    // The same after opening again: the ranking is read back, not only kept.
+    storage_.reset();
+    Open();
+    const Placement after = storage_->Submit(Send(4210, 2, "After"), kT0 + 1000);
+    std::int64_t above = 0, total = 1;
+    for (const StoredResult& r : kept) {
+        if (r.skill != 2) continue;
+        ++total;
+        if (r.score >= 4210) ++above;  // equal scores came first
+    }
+    EXPECT_EQ(after.place, above + 1);
+    EXPECT_EQ(after.total, total);
+}
+
+TEST_P(Storage, TheLeaderboardsVersionMovesOnlyWhenTheyChange) {
+    auto& s = *storage_;
+    if (GetParam() != "postgresql") {
+        EXPECT_FALSE(s.BoardsVersion()) << "one SQLite server keeps its boards itself";
+        return;
+    }
+    auto version = [&] { return s.BoardsVersion().value_or(-1); };
+    std::int64_t last = version();
+    for (int i = 0; i < kLeaderboardRows; ++i) {
+        s.Submit(Send(1000 + 10 * i, 1, "Top"), kT0);
+        ASSERT_GT(version(), last) << "result " << i << " entered the board";
+        last = version();
+    }
+    // Below the hundred best, the same line again, another skill's hundredth place: not all
+    // change a board, and only those that do move the version.
+    s.Submit(Send(990, 1, "Low"), kT0);
+    EXPECT_EQ(version(), last) << "a result below the board";
+    s.Submit(Send(1500, 1, "Top"), kT0);
+    EXPECT_EQ(version(), last) << "the same result again";
+    s.Submit(Send(10, 3, "First"), kT0);
+    EXPECT_GT(version(), last) << "the first of another skill";
+    last = version();
+    std::optional<std::int64_t> read;
+    const auto boards = s.TopOfEachSkill(kLeaderboardRows, &read);
+    EXPECT_EQ(read, last);
+    EXPECT_EQ(boards[0].size(), static_cast<std::size_t>(kLeaderboardRows));
+    EXPECT_EQ(boards[0].front().score, 1990);
+    EXPECT_TRUE(boards[1].empty());
+    EXPECT_EQ(boards[2].size(), 1u);
+}
+
+TEST_P(Storage, ARateLimitKeptInPostgresIsSharedByEveryServerOnIt) {
+    if (GetParam() != "postgresql") {
+        EXPECT_FALSE(storage_->SharesRateLimit()) << "SQLite has one server: it counts in memory";
+        return;
+    }
+    ASSERT_TRUE(storage_->SharesRateLimit());
+    // A second server on the same database.
+    auto other = OpenStorage(address_, 4);
+    constexpr int kLimit = 7;
+    std::atomic<int> stored{0}, limited{0}, score{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            ScoreStorage& s = t % 2 ? *other : *storage_;
+            for (int i = 0; i < 5; ++i) {
+                // Refused sends count as well: every third is one.
+                bool ok = true;
+                if (i % 3 == 2)
+                    ok = s.CountSend("203.0.113.5", kLimit);
+                else
+                    ok = s.SubmitWithin(Send(10 * ++score, 1, "Ann"), kT0, "203.0.113.5", kLimit)
+                             .has_value();
+                ++(ok ? stored : limited);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(stored, kLimit);
+    EXPECT_EQ(limited, 30 - kLimit);
+    // Another client has its own window; the limit 0 counts nothing.
+    EXPECT_TRUE(other->SubmitWithin(Send(10, 2, "Bob"), kT0, "203.0.113.6", kLimit));
+    EXPECT_TRUE(storage_->SubmitWithin(Send(20, 2, "Bob"), kT0, "203.0.113.5", 0));
+    EXPECT_FALSE(storage_->SubmitWithin(Send(30, 2, "Bob"), kT0, "203.0.113.5", kLimit));
+}
+
+TEST_P(Storage, ADatabaseOfTheFirstSchemaIsBroughtUpToDateWithItsPlaces) {
+    if (GetParam() != "postgresql") GTEST_SKIP() << "SQLite's schema has one version yet";
+    storage_.reset();
+    // What the first server made: its table, and results in it.
+    const std::string v1 =
+        "DROP TABLE IF EXISTS results, schema_version, send_window, rank_tree, board_version CASCADE;"
+        "CREATE TABLE schema_version (version INTEGER NOT NULL);"
+        "INSERT INTO schema_version VALUES (1);"
+        "CREATE TABLE results (id BIGSERIAL PRIMARY KEY,"
+        " skill INTEGER NOT NULL CHECK (skill BETWEEN 1 AND 3), score BIGINT NOT NULL,"
+        " name TEXT NOT NULL, line TEXT NOT NULL, received BIGINT NOT NULL);"
+        "CREATE INDEX results_rank ON results (skill, score DESC, id);"
+        "CREATE INDEX results_line ON results (line, received);"
+        "INSERT INTO results (skill, score, name, line, received) VALUES"
+        " (2, 9000, 'Bob', 'a', 1), (2, 4210, 'Ann', 'b', 1), (2, 4210, 'Cy', 'c', 1),"
+        " (1, 50, 'Dee', 'd', 1);";
+    const std::string drop = "DROP FUNCTION IF EXISTS bdz_send, bdz_count_send, bdz_rank_add, "
+                             "bdz_rank_above, bdz_rank_total";
+    ASSERT_EQ(std::system(("psql -q -X -d '" + address_ + "' -c '" + drop + "' >/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system(("psql -q -X -d '" + address_ + "' -c \"" + v1 + "\" >/dev/null").c_str()), 0);
+    Open();
+    const Placement p = storage_->Submit(Send(4210, 2, "Eve"), kT0);
+    EXPECT_EQ(p.place, 4);  // after Bob, and Ann and Cy who came first
+    EXPECT_EQ(p.total, 4);
+    EXPECT_EQ(storage_->Submit(Send(9990, 2, "Fay"), kT0).place, 1);
+    EXPECT_EQ(storage_->Submit(Send(10, 1, "Gus"), kT0).place, 2);
 }
 
 TEST(StorageAddress, UnknownOrEmptyAddressesAreRefused) {
