@@ -89,6 +89,14 @@ import -window root -crop "${ww}x${wh}+${wx}+${wy}" +repage "$out/game.png"
 # Options: the effects box (the fourth switch) goes off, the speed moves to the last position.
 open_dialog options 701 74
 expect "options window size" "${dw}x${dh}" 'v == "351x530"'
+# The desktop's name is UTF-8 with its dash; the legacy Latin-1 name, for window managers that
+# read only that one, has a hyphen instead of the dash's UTF-8 bytes.
+legacy=$(xprop -id "$dialog" WM_NAME 2>/dev/null || true)
+expect "legacy window name in Latin-1" \
+  "$([ "$legacy" = 'WM_NAME(STRING) = "Options - Bubble Drizzler"' ] && echo 1 || echo 0)" "v == 1"
+modern=$(xprop -id "$dialog" _NET_WM_NAME 2>/dev/null || true)
+expect "desktop window name in UTF-8" \
+  "$([ "$modern" = '_NET_WM_NAME(UTF8_STRING) = "Options — Bubble Drizzler"' ] && echo 1 || echo 0)" "v == 1"
 # Over the paused game: its part beside the dialog is darkened (at the game's next tick, which
 # a sanitizer build on a loaded machine may be seconds late for).
 for _ in $(seq 20); do
