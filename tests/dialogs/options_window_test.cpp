@@ -58,13 +58,16 @@ TEST_F(OptionsWindowTest, SkillChangeRestartsAtOnceOnlyWithoutPoints) {
         EXPECT_EQ(options->skillBoxes[Novice]->GetState(), 0);
         EXPECT_EQ(options->skillBoxes[Master]->GetState(), 1);
 
+        // By identity: the restart question opening from the same messages may take the
+        // closed window's address.
+        const WindowRef optionsRef = WindowRef::FromLive(options);
         Click(options, options->okButton);
         Tick(options);
         Tick(options, OKillWindowButton::kButtonDelayMs + 1);
         // OK has acted and the window is closing.
         EXPECT_EQ(game->rules.instantFill, c.score == 0) << "a new game at once without points";
         backend->PumpMessages();
-        EXPECT_FALSE(OWindow::IsLive(options));
+        EXPECT_EQ(optionsRef.Get(), nullptr);
 
         auto* restart = Top<OWndRest>();
         if (*c.answer == 0) {
