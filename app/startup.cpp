@@ -16,6 +16,7 @@
 #include "engine/message_loop.h"
 #include "engine/program.h"
 #include "graphics/clip_file.h"
+#include "persistence/save_failures.h"
 #include "persistence/settings.h"
 #include "persistence/window_prefs.h"
 #include "platform/backend.h"
@@ -241,13 +242,37 @@ void ShutDownProgram() {
     ReleaseLoaded();
 }
 
+void TellSaveFailures() {
+    // Once the program is ending there is nobody to read a box, and it would hold the end up
+    // (at the end of a session, for ever): stderr and the exit code tell it then.
+    if (!FrameClock::Running()) return;
+    for (const platform::WriteFailure why : TakeUntoldSaveFailures()) {
+        platform::Current().ShowMessageBox(kSaveFailureTitle, SaveFailureMessage(why));
+    }
+}
+
+int ExitCodeOfNormalEnd() {
+    return AnySaveFailed() ? kExitNotSaved : 0;
+}
+
+namespace {
+// A save may fail on the clock thread; the loop wakes to tell it (a message for no window is
+// not dispatched, only followed by the loop's own work).
+void WakeToTellSaveFailures() {
+    platform::Current().PostMessage(0, platform::WM_TIMER, 0, 0);
+}
+}  // namespace
+
 ProgramEnd RunProgram() {
     ProgramEnd end;
     if ((end.exitCode = StartProgram(end.clockEnded)) != 0) return end;
     int failure = 0;
+    SetSaveFailureListener(&WakeToTellSaveFailures);
     end.clockEnded = RunMessageLoop([&failure] {
+        TellSaveFailures();
         if (failure == 0) failure = SwitchScreens();
     });
+    SetSaveFailureListener(nullptr);
     // The clock's thread may still use everything; the process ends as it is.
     if (!end.clockEnded) {
         end.exitCode = failure;
@@ -260,7 +285,7 @@ ProgramEnd RunProgram() {
         return end;
     }
     ShutDownProgram();
-    end.exitCode = 0;
+    end.exitCode = ExitCodeOfNormalEnd();
     return end;
 }
 
@@ -282,10 +307,12 @@ int ShowRunningCopy(const std::string& folder) {
 }
 
 namespace {
-void KeepWithoutDisplay() {
+int KeepWithoutDisplay() {
+    SetSaveFailureListener(nullptr);
     EngineLockGuard lock;
     KeepWindowsForEnd();
     SaveSettings();
+    return ExitCodeOfNormalEnd();
 }
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "controls/button.h"
+#include "persistence/save_failures.h"
+#include "platform/files.h"
 #include "dialogs/intro_window.h"
 #include "dialogs/menu_window.h"
 #include "screen/game_drizzle.h"
@@ -49,8 +51,15 @@ TEST_F(StartupTest, AFailedStartTellsWhichClipAndWritesNoSettings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing);
         MakeProgramFolder(c.missing);
+        ::testing::internal::CaptureStderr();
         const ProgramEnd end = RunProgram();
+        const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(end.exitCode, c.exitCode);
+        // Stderr names the file on disk, with the reason.
+        if (c.caption) {
+            EXPECT_NE(err.find((dir / c.missing).string() + ": does not exist"), std::string::npos)
+                << err;
+        }
         EXPECT_TRUE(end.clockEnded);
         if (c.caption) {
             ASSERT_EQ(backend->messageBoxes.size(), 1u);
@@ -166,6 +175,48 @@ TEST_F(StartupTest, EscInTheMainMenuEndsWithTheSettingsWrittenAndNoGame) {
     LoadSettings();
     EXPECT_EQ(gameKind, -1);
     EXPECT_FALSE(soundOn);
+}
+
+// A save that fails while the game runs is told in a box, once per reason; at the end only
+// stderr can tell it, and the exit code says that progress was not kept.
+TEST_F(StartupTest, AFailedSaveIsToldOnceAndEndsWithItsOwnExitCode) {
+    ResetSaveFailures();
+    OWndMenu* menu = ToMainMenu<OWndMenu>();
+    ASSERT_NE(menu, nullptr);
+    platform::SetWriteFaultForTesting(0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveSettings());
+    EXPECT_FALSE(SaveSettings());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    platform::SetWriteFaultForTesting(-1);
+    EXPECT_EQ(err, "bubble-drizzler: could not save " + (dir / "state0.dat").string() +
+                       ": the disk is full\n");
+    TellSaveFailures();
+    TellSaveFailures();
+    ASSERT_EQ(backend->messageBoxes.size(), 1u);
+    EXPECT_EQ(backend->messageBoxes[0].first, kSaveFailureTitle);
+    EXPECT_EQ(backend->messageBoxes[0].second, "Your game could not be saved: the disk is full.");
+    EXPECT_EQ(ExitCodeOfNormalEnd(), kExitNotSaved);
+    ResetSaveFailures();
+    EXPECT_EQ(ExitCodeOfNormalEnd(), 0);
+}
+
+TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenAtTheEndGivesExitCode4) {
+    ResetSaveFailures();
+    MakeProgramFolder();
+    std::filesystem::create_directories(dir / "state0.dat" / "a folder");
+    backend->PostMessage(0, platform::WM_ENDSESSION, 0, 0);
+    ::testing::internal::CaptureStderr();
+    const ProgramEnd end = RunProgram();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(end.exitCode, kExitNotSaved);
+    EXPECT_TRUE(end.clockEnded);
+    EXPECT_NE(err.find("could not save " + (dir / "state0.dat").string() +
+                       ": a folder has the file's name"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(backend->messageBoxes.empty()) << "nobody reads a box once the program ends";
+    ResetSaveFailures();
 }
 
 TEST_F(StartupTest, AnEndRequestDuringTheIntroEndsCleanlyWithTheSettingsWritten) {
