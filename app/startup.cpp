@@ -10,6 +10,7 @@
 #include "dialogs/game_dialogs.h"
 #include "dialogs/intro_window.h"
 #include "dialogs/menu_window.h"
+#include "dialogs/notice_window.h"
 #include "engine/engine_lock.h"
 #include "engine/frame_clock.h"
 #include "engine/kill_window_button.h"
@@ -243,11 +244,19 @@ void ShutDownProgram() {
 }
 
 void TellSaveFailures() {
-    // Once the program is ending there is nobody to read a box, and it would hold the end up
-    // (at the end of a session, for ever): stderr and the exit code tell it then.
-    if (!FrameClock::Running()) return;
+    // Once the program is ending there is nobody to read a notice, and a question would hold
+    // the end up (at the end of a session, for ever): stderr and the exit code tell it then.
+    if (!FrameClock::Running() || !HasUntoldSaveFailures()) return;
+    EngineLockGuard lock;
+    // Over the newest window the player can see; between two screens there is none for a
+    // moment, and the notice waits for the next one.
+    OWindow* over = nullptr;
+    for (OWindow* w : LiveWindows()) {
+        if (w->osWindow && !w->creationFailed && !w->IsClosing() && !w->quitWindow) over = w;
+    }
+    if (!over) return;
     for (const platform::WriteFailure why : TakeUntoldSaveFailures()) {
-        platform::Current().ShowMessageBox(kSaveFailureTitle, SaveFailureMessage(why));
+        OpenNotice(*over, kSaveFailureTitle, "NOT SAVED", SaveFailureMessage(why));
     }
 }
 

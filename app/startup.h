@@ -52,11 +52,11 @@ inline constexpr int kExitAnotherCopy = 3;
 // a read-only data folder): the player's progress since the last good save is not kept.
 inline constexpr int kExitNotSaved = 4;
 
-// The title of the box that tells the player a save failed.
+// The title of the notice that tells the player a save failed.
 inline constexpr const char* kSaveFailureTitle = "Not saved";
 
-// Shows each reason a save failed for that the player has not been told yet, once, while the
-// game runs (not once it is ending). The UI thread, holding no lock.
+// Shows each reason a save failed for that the player has not been told yet, once, in a notice
+// over the newest window, while the game runs (not once it is ending). The UI thread.
 void TellSaveFailures();
 
 // 0, or kExitNotSaved when a save of this run failed.

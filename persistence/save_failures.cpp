@@ -49,6 +49,11 @@ std::vector<platform::WriteFailure> TakeUntoldSaveFailures() {
     return std::exchange(untold, {});
 }
 
+bool HasUntoldSaveFailures() {
+    const std::lock_guard<std::mutex> hold(mutex);
+    return !untold.empty();
+}
+
 std::string SaveFailureMessage(platform::WriteFailure why) {
     return std::string("Your game could not be saved: ") + platform::DescribeWriteFailure(why) +
            ".";

@@ -18,6 +18,9 @@ bool AnySaveFailed();
 // The reasons not told to the player yet, each once, oldest first; they count as told now.
 std::vector<platform::WriteFailure> TakeUntoldSaveFailures();
 
+// True when a reason waits to be told.
+bool HasUntoldSaveFailures();
+
 // What the player reads: "Your game could not be saved: the disk is full."
 std::string SaveFailureMessage(platform::WriteFailure why);
 

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "dialogs/intro_window.h"
 #include "dialogs/menu_window.h"
+#include "dialogs/notice_window.h"
 #include "screen/game_drizzle.h"
 #include "sound/sound.h"
 #include "tests/app/program_fixture.h"
@@ -193,9 +194,21 @@ TEST_F(StartupTest, AFailedSaveIsToldOnceAndEndsWithItsOwnExitCode) {
                        ": the disk is full\n");
     TellSaveFailures();
     TellSaveFailures();
-    ASSERT_EQ(backend->messageBoxes.size(), 1u);
-    EXPECT_EQ(backend->messageBoxes[0].first, kSaveFailureTitle);
-    EXPECT_EQ(backend->messageBoxes[0].second, "Your game could not be saved: the disk is full.");
+    EXPECT_TRUE(backend->messageBoxes.empty()) << "told in the game's own notice";
+    ASSERT_EQ(Count<OWndNotice>(), 1);
+    OWndNotice* notice = nullptr;
+    for (OWindow* w : LiveWindows()) {
+        if (auto* n = dynamic_cast<OWndNotice*>(w)) notice = n;
+    }
+    EXPECT_EQ(notice->parent.Get(), menu) << "over the window the player is at";
+    EXPECT_EQ(notice->text, "Your game could not be saved: the disk is full.");
+    EXPECT_EQ(notice->caption, "NOT SAVED");
+    EXPECT_TRUE(menu->paused) << "what is under it waits";
+    // Enter answers OK after the buttons' delay, and what was under it goes on.
+    Key(notice, platform::VK_RETURN);
+    for (int i = 0; i < 40 && OWindow::IsLive(notice); ++i) Frame(20);
+    EXPECT_FALSE(OWindow::IsLive(notice));
+    EXPECT_FALSE(menu->paused);
     EXPECT_EQ(ExitCodeOfNormalEnd(), kExitNotSaved);
     ResetSaveFailures();
     EXPECT_EQ(ExitCodeOfNormalEnd(), 0);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Real-window tour of the game program through every dialog, as a player meets them: a saved
 # Squares game one miss from its end is restored; the options, the Top10, the menu over the
-# game, the help and the new-game question each open by their key and close with Esc; a click
+# game, the help and the restart question each open by their key and close with Esc; a click
 # on a lone ball ends the game and the result window opens; Enter pressed again and again on
 # it (as a held key repeats) answers once: the window closes half a second after the first
 # press and the Top10 table holds one result; Ctrl+Q and Enter end the program with status 0
@@ -112,7 +112,7 @@ open_and_escape ctrl+o "Options"
 open_and_escape ctrl+t "Top 10"
 open_and_escape ctrl+m "Menu"
 open_and_escape F1 "Help"
-open_and_escape ctrl+n "New game"
+open_and_escape ctrl+n "Restart"
 
 # A lone ball: the last miss, a batch without room, the end of the game.
 xdotool mousemove $((gx + 301)) $((gy + 285))

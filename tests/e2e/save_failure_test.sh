@@ -3,9 +3,10 @@
 # record files) is a small tmpfs of its own, in a mount namespace of the check's own (as root
 # a plain `unshare -m`, otherwise `unshare -rm`). A first run leaves Squares with a save; the
 # disk is then filled to the last byte, and a second run restores Squares, bursts a group and
-# leaves it for Hexagons: the save fails with ENOSPC. The player is told once in a box ("Not
-# saved"), stderr names each file with the reason, the program ends with status 4, and the
-# save, the settings and the window file on disk are byte for byte those of the first run.
+# leaves it for Hexagons: the save fails with ENOSPC. The player is told once, in the game's
+# own notice ("Not saved"), stderr names each file with the reason, the program ends with
+# status 4, and the save, the settings and the window file on disk are byte for byte those of
+# the first run.
 # Usage: save_failure_test.sh <bubble-drizzler> [output folder]
 set -euo pipefail
 program="$1"
@@ -144,15 +145,21 @@ sleep 0.4
 xdotool click 1
 sleep 1
 leave_for_hexagons
-box=$(wait_for_window '^Not saved$') || die "no box told the player that the game was not saved"
-import -window root "$out/not_saved.png" || true
+box=$(wait_for_window '^Not saved') || die "no notice told the player that the game was not saved"
+sleep 1.5
+eval "$(xdotool getwindowgeometry --shell "$box")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/not_saved.png" || true
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key --window "$box" Return
-win=$(window_sized "Bubble Drizzler" 800 600) || die "no Hexagons screen after the box"
+gone=""
+for _ in $(seq 200); do
+  xdotool search --name '^Not saved' >/dev/null 2>&1 || { gone=yes; break; }
+  sleep 0.1
+done
+[ -n "$gone" ] || die "the notice still open 20 s after Enter"
+win=$(window_sized "Bubble Drizzler" 800 600) || die "no Hexagons screen after the notice"
 settled_geometry "$win"
 gx=$wx gy=$wy
-boxes=$(xdotool search --name '^Not saved$' 2>/dev/null | wc -l || true)
-[ "$boxes" -eq 0 ] || { echo "FAIL: $boxes more boxes after the first"; fail=1; }
 quit_game
 echo "second run: exit status $status; stderr:"
 cat "$out/run2.err"
@@ -162,6 +169,8 @@ for f in save0.dat state0.dat window.txt; do
     { echo "FAIL: stderr does not tell that $f could not be saved for a full disk"; fail=1; }
   cmp -s "$bin/$f" "$out/first/$f" || { echo "FAIL: $f on disk changed"; fail=1; }
 done
+# Told once: the quit's own saves failed for the same reason and opened no second notice.
+expect "notices opened in the run" "$(xdotool search --name '^Not saved' 2>/dev/null | wc -l || true)" "v == 0"
 told=$(grep -c "could not save $bin/save0.dat" "$out/run2.err" || true)
 [ "$told" -eq 1 ] || { echo "FAIL: the failed save0.dat told $told times, not once"; fail=1; }
 ls -a "$bin" | grep -q '\.tmp$' && { echo "FAIL: a temporary file was left behind"; fail=1; }
