@@ -29,7 +29,8 @@ std::string UsageText() {
            "  -h, --help     show this text and end\n"
            "      --version  show the name and version and end\n"
            "\n"
-           "Files, in $XDG_DATA_HOME/bubble-drizzler/ (by default ~/.local/share/bubble-drizzler/)\n"
+           "Files, in $XDG_DATA_HOME/bubble-drizzler/ (by default "
+           "~/.local/share/bubble-drizzler/)\n"
            "for an installed game, beside the program for a build:\n"
            "  state0.dat                        the settings\n"
            "  table.dat                         the Top10 table\n"
@@ -51,8 +52,9 @@ std::string UsageText() {
 
 std::string RefusalText(const std::string& argument) {
     const bool option = !argument.empty() && argument[0] == '-';
-    return std::string("bubble-drizzler: ") + (option ? "unknown option '" : "unexpected argument '") +
-           argument + "'\nTry 'bubble-drizzler --help' for the usage.\n";
+    return std::string("bubble-drizzler: ") +
+           (option ? "unknown option '" : "unexpected argument '") + argument +
+           "'\nTry 'bubble-drizzler --help' for the usage.\n";
 }
 
 int AnswerCommandLine(int argc, const char* const* argv) {

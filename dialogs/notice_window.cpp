@@ -47,8 +47,7 @@ bool OWndNotice::Start() {
     // The OK ball in the middle of the window.
     okButton = AddBallButton(*this, kOkButton, 0, kOkY, kOkTag);
     if (okButton) {
-        okButton->SetPosition((logicalWidth - okButton->size.x) * 0.5, kOkY,
-                              okButton->windowPos.z);
+        okButton->SetPosition((logicalWidth - okButton->size.x) * 0.5, kOkY, okButton->windowPos.z);
     }
     Redraw(false);
     frameRate = 50;

@@ -2,10 +2,10 @@
 #include "persistence/scores_table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
-#include <cerrno>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -222,12 +222,10 @@ bool KeepUnreadableRecordAside(const std::string& path, platform::WriteFailure* 
         }
         break;
     }
-    // Nothing is written over it then, so that it is not lost.
+    // Nothing is written over it then, so that it is not lost; the caller tells why.
     if (failure != nullptr && *failure == platform::WriteFailure::kNone) {
         *failure = platform::WriteFailure::kWriteError;
     }
-    std::fprintf(stderr, "bubble-drizzler: %s could not be read and could not be kept aside\n",
-                 path.c_str());
     return false;
 }
 

@@ -1,8 +1,8 @@
 // The record-file operations and the Top10 table of results.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <span>
 #include <string>
@@ -70,7 +70,7 @@ private:
 // too large, a pipe or a device) out of the way, to "PATH.YYYY-MM-DD.unreadable" (with "-2",
 // "-3"... before ".unreadable" when that name is taken; an earlier one is never replaced), with
 // one line on stderr. A folder of that name is left where it is. False when the file is there
-// and could not be moved; the reason is then in `failure`.
+// and could not be moved; the reason is then in `failure`, for the caller to tell.
 bool KeepUnreadableRecordAside(const std::string& path, platform::WriteFailure* failure = nullptr);
 
 // How the game writes a record file: an unreadable one in its place is kept aside first, then

@@ -45,11 +45,11 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out,
 // Why WriteFileAtomic failed.
 enum class WriteFailure {
     kNone,
-    kDiskFull,      // no room left on the disk (or the user's quota is used up)
-    kReadOnly,      // the folder may not be written: read-only, or no permission
-    kDirectory,     // a folder has the file's name
-    kMissingFolder, // the folder does not exist
-    kWriteError,    // the system failed otherwise
+    kDiskFull,       // no room left on the disk (or the user's quota is used up)
+    kReadOnly,       // the folder may not be written: read-only, or no permission
+    kDirectory,      // a folder has the file's name
+    kMissingFolder,  // the folder does not exist
+    kWriteError,     // the system failed otherwise
 };
 
 // The reason in words a player understands, to follow "could not be saved: ".

@@ -38,7 +38,8 @@ TEST(CommandLineTest, WhatEachCommandLineAsksFor) {
 TEST(CommandLineTest, TheHelpNamesTheFilesAndEveryExitCode) {
     const std::string help = UsageText();
     EXPECT_EQ(help.rfind("Usage: bubble-drizzler", 0), 0u);
-    for (const char* file : {"state0.dat", "table.dat", "save0.dat", "window.txt", "instance.lock"}) {
+    for (const char* file :
+         {"state0.dat", "table.dat", "save0.dat", "window.txt", "instance.lock"}) {
         EXPECT_NE(help.find(file), std::string::npos) << file;
     }
     for (const int code : {0, 1, 2, kExitAnotherCopy, kExitNotSaved}) {

@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "controls/button.h"
-#include "persistence/save_failures.h"
-#include "platform/files.h"
 #include "dialogs/intro_window.h"
 #include "dialogs/menu_window.h"
 #include "dialogs/notice_window.h"
+#include "persistence/save_failures.h"
+#include "platform/files.h"
 #include "screen/game_drizzle.h"
 #include "sound/sound.h"
 #include "tests/app/program_fixture.h"

@@ -6,7 +6,7 @@
 # leaves it for Hexagons: the save fails with ENOSPC. The player is told once, in the game's
 # own notice ("Not saved"), stderr names each file with the reason, the program ends with
 # status 4, and the save, the settings and the window file on disk are byte for byte those of
-# the first run.
+# the first run. A third run on the folder made read-only ends the same way, for its reason.
 # Usage: save_failure_test.sh <bubble-drizzler> [output folder]
 set -euo pipefail
 program="$1"
@@ -174,6 +174,29 @@ expect "notices opened in the run" "$(xdotool search --name '^Not saved' 2>/dev/
 told=$(grep -c "could not save $bin/save0.dat" "$out/run2.err" || true)
 [ "$told" -eq 1 ] || { echo "FAIL: the failed save0.dat told $told times, not once"; fail=1; }
 ls -a "$bin" | grep -q '\.tmp$' && { echo "FAIL: a temporary file was left behind"; fail=1; }
+
+# A third run on the same disk made read-only: Squares comes back and the quit cannot save it.
+# The end says so on stderr, with status 4, and nothing on disk changes. A build whose own
+# folder cannot be written keeps its files in the user data folder, so that one is on the
+# read-only disk too, holding the first run's files.
+rm -f "$bin/filler"
+user="$bin/xdg/bubble-drizzler"
+mkdir -p "$user"
+cp "$out/first/"* "$user/"
+mount -o remount,ro "$bin"
+XDG_DATA_HOME="$bin/xdg" "$exe" 2>"$out/run3.err" &
+pid=$!
+open_squares
+gx=$wx gy=$wy
+quit_game
+echo "read-only run: exit status $status; stderr:"
+cat "$out/run3.err"
+[ "$status" -eq 4 ] || { echo "FAIL: read-only: exit status $status, not 4"; fail=1; }
+grep -qF "could not save $user/save0.dat: the folder may not be written" "$out/run3.err" ||
+  { echo "FAIL: read-only: stderr does not tell that save0.dat could not be saved and why"; fail=1; }
+for f in save0.dat state0.dat window.txt; do
+  cmp -s "$user/$f" "$out/first/$f" || { echo "FAIL: read-only: $f on disk changed"; fail=1; }
+done
 
 [ "$fail" -eq 0 ] && echo "save_failure: ok (screenshots in $out)"
 exit "$fail"

@@ -3,7 +3,6 @@
 #include "game/saved_game.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -349,15 +348,14 @@ TEST_F(SavedGameTest, ADamagedSaveIsKeptAsideBeforeTheNextSave) {
         std::function<bool(const std::filesystem::path&)> isIt;  // the file kept aside
     };
     const auto withBytes = [&](std::string bytes) {
-        return Case{"", [path, bytes] {
-                        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-                    },
-                    [bytes](const std::filesystem::path& kept) {
-                        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(kept)))
-                            return false;
-                        std::ifstream in(kept, std::ios::binary);
-                        return std::string(std::istreambuf_iterator<char>(in), {}) == bytes;
-                    }};
+        return Case{
+            "", [path, bytes] { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; },
+            [bytes](const std::filesystem::path& kept) {
+                if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(kept)))
+                    return false;
+                std::ifstream in(kept, std::ios::binary);
+                return std::string(std::istreambuf_iterator<char>(in), {}) == bytes;
+            }};
     };
     std::vector<Case> cases;
     cases.push_back(withBytes(good.substr(0, good.size() / 2)));

@@ -38,7 +38,9 @@ protected:
         ResetSaveFailures();
         TempFolderTest::TearDown();
     }
-    std::filesystem::path Program(const std::string& leaf) const { return root_ / "program" / leaf; }
+    std::filesystem::path Program(const std::string& leaf) const {
+        return root_ / "program" / leaf;
+    }
 
     // The files of the program folder whose names end in ".unreadable".
     std::vector<std::string> KeptAside() const {
@@ -89,9 +91,9 @@ TEST_F(SaveFailures, AFullDiskIsToldOncePerFileAndOncePerReasonAndChangesNothing
     std::filesystem::create_directories(Program("state0.dat") / "kept");
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveSettings());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "bubble-drizzler: could not save " + Program("state0.dat").string() +
-                  ": a folder has the file's name\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "bubble-drizzler: could not save " +
+                                                            Program("state0.dat").string() +
+                                                            ": a folder has the file's name\n");
     EXPECT_EQ(TakeUntoldSaveFailures(),
               std::vector<platform::WriteFailure>{platform::WriteFailure::kDirectory});
     EXPECT_TRUE(std::filesystem::is_directory(Program("state0.dat") / "kept"))

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <random>
 #include <string>
-
 #include <vector>
 
 #include "tests/persistence/temp_folder.h"
@@ -200,25 +199,29 @@ TEST_F(ScoresTableFile, AnUnreadableTableIsKeptAsideBeforeANewOneIsWritten) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"another key", [] {
+        {"another key",
+         [] {
              const std::vector<std::uint8_t> file = EncodeRecordFile(
                  "2026-1-2\tAnn\t12\t4210\n", RecordKey{'O', 't', 'h', 'e', 'r', 'K', 'y', 0});
              return std::string(file.begin(), file.end());
          }()},
         {"junk past the read cap", goodBytes + std::string(kRecordFileMaxBytes, 'j')},
         // Every row deciphers whole; only the checksum says the file is not what was written.
-        {"a checksum byte flipped", [&] {
+        {"a checksum byte flipped",
+         [&] {
              std::string bytes = goodBytes;
              bytes.back() = static_cast<char>(bytes.back() ^ 0x01);
              return bytes;
          }()},
         // A byte of the last block: the rows before it still decipher whole.
-        {"one byte flipped", [&] {
+        {"one byte flipped",
+         [&] {
              std::string bytes = goodBytes;
              bytes[bytes.size() - 6] = static_cast<char>(bytes[bytes.size() - 6] ^ 0x10);
              return bytes;
          }()},
-        {"4096 random bytes", [] {
+        {"4096 random bytes",
+         [] {
              std::mt19937 random(4096);
              std::string bytes(4096, '\0');
              for (char& c : bytes) c = static_cast<char>(random());

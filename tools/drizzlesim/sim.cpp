@@ -260,8 +260,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     std::vector<std::uint8_t> bytes;
     platform::ReadFailure failure = platform::ReadFailure::kNone;
     if (!platform::ReadWholeFile(positional[0], bytes, kMaxBoardFileBytes, &failure)) {
-        return refuse("cannot read board file '" + positional[0] + "': " +
-                      platform::DescribeReadFailure(failure));
+        return refuse("cannot read board file '" + positional[0] +
+                      "': " + platform::DescribeReadFailure(failure));
     }
     return RunReplay(options, std::string(bytes.begin(), bytes.end()),
                      std::vector<std::string>(positional.begin() + 1, positional.end()), out, err);
