@@ -349,7 +349,7 @@ TEST_F(ScoreWindowsTest, EnterActsAsOkAfterTheButtonDelay) {
 // A held Enter repeats, and each repeat used to start the delay again: the window stayed open
 // for as long as the key was held. The first press counts, and a click during its delay
 // changes nothing either.
-TEST_F(ScoreWindowsTest, EnterHeldOrAClickDuringTheDelayAnswersOnceAtTheFirstPresssDelay) {
+TEST_F(ScoreWindowsTest, EnterHeldOrAClickDuringTheDelayAnswersOnceAfterTheFirstPress) {
     for (const bool click : {false, true}) {
         SCOPED_TRACE(click ? "a click on OK during the delay" : "Enter repeated every 50 ms");
         fs::remove(TablePath());
