@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "engine/program.h"
 #include "persistence/data_path.h"
@@ -11,7 +12,9 @@
 #include "platform/instance.h"
 #include "platform/messages.h"
 
-int main() {
+int main(int argc, char** argv) {
+    // Help, the version and a refusal need no display and touch no file.
+    if (const int answered = AnswerCommandLine(argc, argv); answered >= 0) return answered;
     const std::string folder = DataFolder();
     platform::InstanceLock instance;
     switch (instance.Take(folder)) {

@@ -77,8 +77,10 @@ void LoadPrototypeTables() {
     std::array<ClipFile, std::tuple_size_v<decltype(BallPrototypes)>> ballFiles;
     for (std::size_t i = 0; i < ballFiles.size(); ++i) {
         const std::string name = PrototypeFileName("clp\\Balls\\ball%d.clp", int(i));
-        std::string error;
-        if (!OClip::ReadClipFile(name, ballFiles[i], error)) throw LoadFileError(name);
+        std::string error, path;
+        if (!OClip::ReadClipFile(name, ballFiles[i], error, &path)) {
+            throw LoadFileError(name, path, error);
+        }
         auto* ball = new ADrizzleBall;
         ball->colour = int(i);
         ball->LoadParsed(ClipFile(ballFiles[i]));

@@ -10,12 +10,14 @@
 #include "dialogs/game_dialogs.h"
 #include "dialogs/intro_window.h"
 #include "dialogs/menu_window.h"
+#include "dialogs/notice_window.h"
 #include "engine/engine_lock.h"
 #include "engine/frame_clock.h"
 #include "engine/kill_window_button.h"
 #include "engine/message_loop.h"
 #include "engine/program.h"
 #include "graphics/clip_file.h"
+#include "persistence/save_failures.h"
 #include "persistence/settings.h"
 #include "persistence/window_prefs.h"
 #include "platform/backend.h"
@@ -241,13 +243,45 @@ void ShutDownProgram() {
     ReleaseLoaded();
 }
 
+void TellSaveFailures() {
+    // Once the program is ending there is nobody to read a notice, and a question would hold
+    // the end up (at the end of a session, for ever): stderr and the exit code tell it then.
+    if (!FrameClock::Running() || !HasUntoldSaveFailures()) return;
+    EngineLockGuard lock;
+    // Over the newest window the player can see; between two screens there is none for a
+    // moment, and the notice waits for the next one.
+    OWindow* over = nullptr;
+    for (OWindow* w : LiveWindows()) {
+        if (w->osWindow && !w->creationFailed && !w->IsClosing() && !w->quitWindow) over = w;
+    }
+    if (!over) return;
+    for (const platform::WriteFailure why : TakeUntoldSaveFailures()) {
+        OpenNotice(*over, kSaveFailureTitle, "NOT SAVED", SaveFailureMessage(why));
+    }
+}
+
+int ExitCodeOfNormalEnd() {
+    return AnySaveFailed() ? kExitNotSaved : 0;
+}
+
+namespace {
+// A save may fail on the clock thread; the loop wakes to tell it (a message for no window is
+// not dispatched, only followed by the loop's own work).
+void WakeToTellSaveFailures() {
+    platform::Current().PostMessage(0, platform::WM_TIMER, 0, 0);
+}
+}  // namespace
+
 ProgramEnd RunProgram() {
     ProgramEnd end;
     if ((end.exitCode = StartProgram(end.clockEnded)) != 0) return end;
     int failure = 0;
+    SetSaveFailureListener(&WakeToTellSaveFailures);
     end.clockEnded = RunMessageLoop([&failure] {
+        TellSaveFailures();
         if (failure == 0) failure = SwitchScreens();
     });
+    SetSaveFailureListener(nullptr);
     // The clock's thread may still use everything; the process ends as it is.
     if (!end.clockEnded) {
         end.exitCode = failure;
@@ -260,7 +294,7 @@ ProgramEnd RunProgram() {
         return end;
     }
     ShutDownProgram();
-    end.exitCode = 0;
+    end.exitCode = ExitCodeOfNormalEnd();
     return end;
 }
 
@@ -282,10 +316,12 @@ int ShowRunningCopy(const std::string& folder) {
 }
 
 namespace {
-void KeepWithoutDisplay() {
+int KeepWithoutDisplay() {
+    SetSaveFailureListener(nullptr);
     EngineLockGuard lock;
     KeepWindowsForEnd();
     SaveSettings();
+    return ExitCodeOfNormalEnd();
 }
 }  // namespace
 

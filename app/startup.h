@@ -8,8 +8,9 @@
 inline constexpr const char* kProgramTitle = "Bubble Drizzler";
 
 // How the program ended: its exit code (0 normal, 1 a clip could not be read, 2 a window
-// could not be created; kExitAnotherCopy is a start that found the game running), and whether the frame clock's thread ended (when it did not, the
-// process must end without destroying what that thread may still use).
+// could not be created; kExitAnotherCopy is a start that found the game running,
+// kExitNotSaved an end with a save that failed), and whether the frame clock's thread ended
+// (when it did not, the process must end without destroying what that thread may still use).
 struct ProgramEnd {
     int exitCode = 0;
     bool clockEnded = true;
@@ -47,11 +48,26 @@ ProgramEnd RunProgram();
 // The exit code of a start that found another copy running on the data folder `folder`.
 inline constexpr int kExitAnotherCopy = 3;
 
+// The exit code of a run that ended as it should but could not save everything (a full disk,
+// a read-only data folder): the player's progress since the last good save is not kept.
+inline constexpr int kExitNotSaved = 4;
+
+// The title of the notice that tells the player a save failed.
+inline constexpr const char* kSaveFailureTitle = "Not saved";
+
+// Shows each reason a save failed for that the player has not been told yet, once, in a notice
+// over the newest window, while the game runs (not once it is ending). The UI thread.
+void TellSaveFailures();
+
+// 0, or kExitNotSaved when a save of this run failed.
+int ExitCodeOfNormalEnd();
+
 // A start that found another copy of the game holding `folder`: asks that copy to bring its
 // windows to the front; when it cannot, says so on standard error and in a message box. Writes
 // nothing into the folder. Returns 0 when the running copy answered, else kExitAnotherCopy.
 int ShowRunningCopy(const std::string& folder);
 
 // When the display connection is lost, every game screen keeps its game as on the end of the
-// session and the settings are written, without the display; the process then ends with 0.
+// session and the settings are written, without the display; the process then ends with 0, or
+// kExitNotSaved when a save failed.
 void KeepGamesWhenTheDisplayIsLost();

@@ -175,7 +175,10 @@ std::uint32_t OKillWindowButton::PlanNextPass(std::uint32_t now) {
 
 void OKillWindowButton::OnCommand(OGraph* control, int code) {
     if (paused || !OGraph::IsLive(control)) return;
-    if (code == OControl::kEventClicked && control->tag >= kBallButtonTag) {
+    // The first press counts: another one while it waits (a held Enter repeats) would start
+    // the delay again, and could keep the dialog open for as long as it comes.
+    if (code == OControl::kEventClicked && control->tag >= kBallButtonTag && !commandPending &&
+        !commandWaiting) {
         commandPending = true;
         commandControl = control;
         commandCode = static_cast<std::uint16_t>(code);

@@ -21,7 +21,7 @@ bool StartDesktop(const char* programName) {
     return true;
 }
 
-void WhenDisplayLost(void (*handler)()) {
+void WhenDisplayLost(int (*handler)()) {
     platform::SetDisplayLostHandler(handler);
 }
 

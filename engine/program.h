@@ -12,8 +12,8 @@ class OWindow;
 bool StartDesktop(const char* programName);
 
 // What to do when the display connection is lost: `handler` runs once on the UI thread with no
-// display to talk to, and the process then ends with code 0.
-void WhenDisplayLost(void (*handler)());
+// display to talk to, and the process then ends with the code it returns.
+void WhenDisplayLost(int (*handler)());
 
 // Sets the creation parameters every window of the game uses (a borderless rounded pop-up).
 void SetWindowCreation(int clientWidth, int clientHeight, std::uint32_t backgroundColour);

@@ -161,16 +161,16 @@ std::string SaveFileName(int gameKind) {
 
 bool SaveGame(const DrizzleRules& rules, int gameKind, bool inProgress) {
     if (!autoSave) return false;
-    const TScoresTable file;
-    return file.WriteText(ResolveDataPath(SaveFileName(gameKind)),
+    return SaveRecordFile(ResolveDataPath(SaveFileName(gameKind)),
                           SavedGameText(rules, inProgress));
 }
 
 bool RestoreGame(DrizzleRules& rules, int gameKind) {
     const TScoresTable file;
     std::string text;
-    // A damaged file still hands over what it deciphered; the parser keeps it in range.
-    file.ReadText(ResolveDataPathForReading(SaveFileName(gameKind)), text);
+    // A file that fails its checksum gives nothing, not even a header value: a new game
+    // starts, and the file is kept aside before the next save takes its name.
+    if (!file.ReadText(ResolveDataPathForReading(SaveFileName(gameKind)), text)) return false;
     if (text.empty()) return false;
     if (!autoSave) return true;
     return ApplySavedText(rules, text);

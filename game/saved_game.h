@@ -51,15 +51,17 @@ int PlaceSavedBoard(const SavedGame& game, DrizzleRules& rules);
 // ResolveDataPath.
 std::string SaveFileName(int gameKind);
 
-// Writes the game `rules` hold to the save file of `gameKind` when auto-save is on; true
+// Writes the game `rules` hold to the save file of `gameKind` when auto-save is on, with
+// SaveRecordFile (an unreadable save in the way is kept aside first; a failure is told); true
 // when it was written.
 bool SaveGame(const DrizzleRules& rules, int gameKind, bool inProgress);
 
 // Reads the save file of `gameKind` into `rules`, which have just been reset. False when
-// there is nothing to restore or the text is not a whole save: the caller then starts a new
-// game, with the save's skill and speed (clamped) and nothing else of it. True otherwise: the game continues (a
-// board in progress waits for the next click), or the rules started a new game themselves
-// (a finished or empty save), or auto-save is off and nothing was applied.
+// there is nothing to restore, the file fails its checksum (nothing of it is applied), or the
+// text is not a whole save: the caller then starts a new game, with the save's skill and
+// speed (clamped) and nothing else of it. True otherwise: the game continues (a board in
+// progress waits for the next click), or the rules started a new game themselves (a finished
+// or empty save), or auto-save is off and nothing was applied.
 bool RestoreGame(DrizzleRules& rules, int gameKind);
 
 // RestoreGame's work once the text is read and auto-save is on: the same result.

@@ -336,17 +336,17 @@ bool OClip::LoadBytes(std::span<const std::uint8_t> bytes) {
     return LoadParsed(std::move(file));
 }
 
-bool OClip::ReadClipFile(const std::string& fileName, ClipFile& out, std::string& error) {
-    const std::string path = ResolveDataPathForReading(fileName);
-    std::ifstream in;
-    if (!path.empty()) in.open(path, std::ios::binary);
-    if (!in) {
-        error = "cannot be opened";
-        return false;
-    }
+bool OClip::ReadClipFile(const std::string& fileName, ClipFile& out, std::string& error,
+                         std::string* path) {
+    const std::string resolved = ResolveDataPathForReading(fileName);
+    if (path != nullptr) *path = resolved;
     std::vector<std::uint8_t> bytes;
-    if (!ReadRest(in, bytes)) {
-        error = "cannot be read";
+    // The safe reader: a pipe or a device in place of a clip is refused at once rather than
+    // waited on or read without end.
+    platform::ReadFailure failure = platform::ReadFailure::kMissing;
+    if (resolved.empty() ||
+        !platform::ReadWholeFile(resolved, bytes, kMaxClipFileBytes, &failure)) {
+        error = platform::DescribeReadFailure(failure);
         return false;
     }
     if (!ParseClipFile(bytes, out, error)) return false;
@@ -357,8 +357,6 @@ bool OClip::ReadClipFile(const std::string& fileName, ClipFile& out, std::string
 bool OClip::LoadFile(const std::string& fileName) {
     loadPath = ResolveDataPathForReading(fileName);
     std::vector<std::uint8_t> bytes;
-    // The safe reader: a pipe or a device in place of a clip is refused at once rather than
-    // waited on or read without end.
     platform::ReadFailure failure = platform::ReadFailure::kMissing;
     if (loadPath.empty() ||
         !platform::ReadWholeFile(loadPath, bytes, kMaxClipFileBytes, &failure)) {

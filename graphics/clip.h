@@ -52,7 +52,9 @@ public:
     bool LoadParsed(ClipFile&& file);
     // Reads and parses a clip file (the name placed next to the program) without loading it,
     // so that clips made from one file can share the parsing; `error` says why it failed.
-    static bool ReadClipFile(const std::string& fileName, ClipFile& out, std::string& error);
+    // `path`, when given, receives the file on disk that was read or tried.
+    static bool ReadClipFile(const std::string& fileName, ClipFile& out, std::string& error,
+                             std::string* path = nullptr);
 
     // A still clip (it changes frame only through Show), made visible.
     static OClip* CreateStatic(const std::string& fileName);

@@ -2,13 +2,17 @@
 #include "persistence/scores_table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "persistence/data_path.h"
 #include "persistence/decimal.h"
+#include "persistence/save_failures.h"
 #include "persistence/score_limit.h"
 #include "platform/files.h"
 
@@ -45,20 +49,28 @@ std::string CleanField(const std::string& field) {
 
 TScoresTable::TScoresTable() : key_(RecordFileKey()) {}
 
-bool TScoresTable::WriteText(const std::string& path, std::string_view text) const {
+bool TScoresTable::WriteText(const std::string& path, std::string_view text,
+                             platform::WriteFailure* failure) const {
+    platform::WriteFailure ignored;
+    platform::WriteFailure& why = failure != nullptr ? *failure : ignored;
+    why = platform::WriteFailure::kWriteError;
     const std::vector<std::uint8_t> file = EncodeRecordFile(text, key_);
     if (file.empty() || path.empty()) return false;
-    if (!PrepareDataFolderFor(path)) return false;
-    return platform::WriteFileAtomic(path, file);
+    if (!PrepareDataFolderFor(path)) {
+        why = platform::WriteFailure::kMissingFolder;
+        return false;
+    }
+    return platform::WriteFileAtomic(path, file, &why);
 }
 
 bool TScoresTable::ReadText(const std::string& path, std::string& text) const {
     std::vector<std::uint8_t> file;
     if (path.empty() || !platform::ReadWholeFile(path, file, kRecordFileMaxBytes)) return false;
-    return TextOfFile(file, text);
+    return TextOfFile(file, text, path);
 }
 
-bool TScoresTable::TextOfFile(std::span<const std::uint8_t> file, std::string& text) const {
+bool TScoresTable::TextOfFile(std::span<const std::uint8_t> file, std::string& text,
+                              const std::string& fileForMessages) const {
     text.append(file.begin(), file.end());
     RecordDecoding decoding = DecodeRecordFile(file, key_);
     switch (decoding.status) {
@@ -74,17 +86,28 @@ bool TScoresTable::TextOfFile(std::span<const std::uint8_t> file, std::string& t
             break;
     }
     text = std::move(decoding.text);
-    std::printf("CRC error! %" PRId32 " != %" PRId32 "\n",
-                static_cast<std::int32_t>(decoding.storedCrc),
-                static_cast<std::int32_t>(decoding.computedCrc));
-    std::fflush(stdout);
+    // A diagnostic, not output: once per file, however often the game looks at it.
+    static std::mutex toldMutex;
+    static std::set<std::string> told;
+    bool tell = false;
+    if (!fileForMessages.empty()) {
+        const std::lock_guard<std::mutex> hold(toldMutex);
+        tell = told.insert(fileForMessages).second;
+    }
+    if (tell) {
+        std::fprintf(stderr, "CRC error! %" PRId32 " != %" PRId32 "\n",
+                     static_cast<std::int32_t>(decoding.storedCrc),
+                     static_cast<std::int32_t>(decoding.computedCrc));
+        std::fflush(stderr);
+    }
     return false;
 }
 
 int TScoresTable::Load(const std::string& path) {
     std::string text;
-    ReadText(path, text);
-    LoadText(text);
+    // A table that fails its checksum gives none of its rows: a flipped byte makes any of them
+    // junk, and the file itself is kept aside at the next save.
+    if (ReadText(path, text)) LoadText(text);
     return 1;
 }
 
@@ -157,17 +180,25 @@ std::string TScoresTable::SaveText() {
 }
 
 bool TScoresTable::Save(const std::string& path) {
-    if (!KeepUnreadableTableAside(path)) return false;
-    return WriteText(path, SaveText());
+    return SaveRecordFile(path, SaveText());
 }
 
-bool TScoresTable::KeepUnreadableTableAside(const std::string& path) const {
-    if (path.empty() || !platform::PathExists(path)) return true;
+bool SaveRecordFile(const std::string& path, std::string_view text) {
+    platform::WriteFailure why = platform::WriteFailure::kNone;
+    if (KeepUnreadableRecordAside(path, &why) && TScoresTable().WriteText(path, text, &why)) {
+        return true;
+    }
+    NoteSaveFailure(path, why);
+    return false;
+}
+
+bool KeepUnreadableRecordAside(const std::string& path, platform::WriteFailure* failure) {
+    if (path.empty() || !platform::PathExists(path) || platform::IsDirectory(path)) return true;
     std::string ignored;
-    if (ReadText(path, ignored)) return true;
-    // A table written with another key, damaged, or grown past the read cap would be replaced
-    // by a table of one line: the player's results are moved aside instead, under a name that
-    // no earlier one holds.
+    if (TScoresTable().ReadText(path, ignored)) return true;
+    // A file written with another key, damaged, grown past the read cap, or a pipe or a device
+    // would be replaced by the new one: what the player had is moved aside instead, under a
+    // name that no earlier one holds.
     const std::string date = FileDate();
     for (int n = 1; n < 1000; ++n) {
         std::string aside = path + "." + date;
@@ -180,20 +211,21 @@ bool TScoresTable::KeepUnreadableTableAside(const std::string& path) const {
             case platform::RenameResult::kDone:
                 std::fprintf(stderr,
                              "bubble-drizzler: %s could not be read; it was kept as %s and a "
-                             "new table was started\n",
+                             "new one was started\n",
                              path.c_str(), aside.c_str());
                 return true;
             case platform::RenameResult::kTargetExists:
                 continue;
             case platform::RenameResult::kFailed:
+                if (failure != nullptr) *failure = platform::WriteFailureOfError(errno);
                 break;
         }
         break;
     }
-    std::fprintf(stderr,
-                 "bubble-drizzler: %s could not be read and could not be kept aside; the new "
-                 "result was not saved so that it is not lost\n",
-                 path.c_str());
+    // Nothing is written over it then, so that it is not lost; the caller tells why.
+    if (failure != nullptr && *failure == platform::WriteFailure::kNone) {
+        *failure = platform::WriteFailure::kWriteError;
+    }
     return false;
 }
 

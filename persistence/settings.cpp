@@ -56,12 +56,12 @@ std::string SettingsText() {
 void LoadSettings() {
     const TScoresTable file;
     std::string text;
-    // A damaged file still hands over what it holds; the parser keeps every value in range.
-    file.ReadText(ResolveDataPathForReading(kSettingsFileName), text);
+    // A file that fails its checksum gives nothing: the defaults, as with no file at all. It is
+    // kept aside when the settings are next written.
+    if (!file.ReadText(ResolveDataPathForReading(kSettingsFileName), text)) text.clear();
     ParseSettings(text);
 }
 
 bool SaveSettings() {
-    const TScoresTable file;
-    return file.WriteText(ResolveDataPath(kSettingsFileName), SettingsText());
+    return SaveRecordFile(ResolveDataPath(kSettingsFileName), SettingsText());
 }

@@ -26,9 +26,10 @@ void ParseSettings(std::string_view text);
 // The text of the current values: each as a decimal number followed by a tab.
 std::string SettingsText();
 
-// Reads "state0.dat" from the data folder into the variables (defaults when it is missing).
+// Reads "state0.dat" from the data folder into the variables: the defaults when it is missing
+// or fails its checksum.
 void LoadSettings();
 
-// Writes the current values to "state0.dat" in the data folder; true when it was written. The
-// player is not told of a failure: the next start reads the defaults.
+// Writes the current values to "state0.dat" in the data folder (SaveRecordFile: a damaged file
+// is kept aside first, a failure is told); true when it was written.
 bool SaveSettings();

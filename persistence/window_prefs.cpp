@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "persistence/data_path.h"
+#include "persistence/save_failures.h"
 #include "platform/files.h"
 
 WindowPrefs windowPrefs;
@@ -102,8 +103,17 @@ WindowPrefsRead LoadWindowPrefs() {
 
 bool SaveWindowPrefs() {
     const std::string path = ResolveDataPath(kWindowPrefsFileName);
-    if (path.empty() || !PrepareDataFolderFor(path)) return false;
+    if (path.empty()) return false;
+    if (!PrepareDataFolderFor(path)) {
+        NoteSaveFailure(path, platform::WriteFailure::kMissingFolder);
+        return false;
+    }
     const std::string text = WindowPrefsText(windowPrefs);
-    return platform::WriteFileAtomic(
-        path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    platform::WriteFailure why = platform::WriteFailure::kNone;
+    if (platform::WriteFileAtomic(
+            path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, &why)) {
+        return true;
+    }
+    NoteSaveFailure(path, why);
+    return false;
 }

@@ -42,12 +42,30 @@ inline constexpr std::size_t kMaxWholeFileBytes = std::size_t{64} << 20;
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out,
                    std::size_t maxBytes = kMaxWholeFileBytes, ReadFailure* failure = nullptr);
 
+// Why WriteFileAtomic failed.
+enum class WriteFailure {
+    kNone,
+    kDiskFull,       // no room left on the disk (or the user's quota is used up)
+    kReadOnly,       // the folder may not be written: read-only, or no permission
+    kDirectory,      // a folder has the file's name
+    kMissingFolder,  // the folder does not exist
+    kWriteError,     // the system failed otherwise
+};
+
+// The reason in words a player understands, to follow "could not be saved: ".
+const char* DescribeWriteFailure(WriteFailure failure);
+
+// The reason for a system error number of a failed write or rename.
+WriteFailure WriteFailureOfError(int error);
+
 // Writes a whole file so that a failure never loses the previous content: the bytes go to a
 // temporary file ".LEAF.PID.N.tmp" in the same folder, are flushed to disk, then renamed over
 // `path`. A writer killed before its rename leaves its temporary file behind; each write
 // removes those of `path` whose process no longer runs, or that are an hour old (no write
-// takes that long), and never one that a running writer may still rename.
-bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data);
+// takes that long), and never one that a running writer may still rename. On failure the
+// reason goes to `failure` when given.
+bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data,
+                     WriteFailure* failure = nullptr);
 
 // True when a new file can be created in `dir`.
 bool IsDirectoryWritable(const std::string& dir);
@@ -60,6 +78,9 @@ bool MakeDirectories(const std::string& dir);
 std::string UserDataDirectory();
 
 bool FileExists(const std::string& path);
+
+// True when `path` names a folder itself (a link to one is not).
+bool IsDirectory(const std::string& path);
 
 // True when anything at all (a file, a folder, a link, a pipe) has the name `path`.
 bool PathExists(const std::string& path);

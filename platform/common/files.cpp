@@ -95,6 +95,30 @@ bool Descend(const std::string& prefix, const std::vector<std::string>& parts, s
     return false;
 }
 
+}  // namespace
+
+WriteFailure WriteFailureOfError(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return WriteFailure::kDiskFull;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return WriteFailure::kReadOnly;
+        case EISDIR:
+        case ENOTEMPTY:
+            return WriteFailure::kDirectory;
+        case ENOENT:
+        case ENOTDIR:
+            return WriteFailure::kMissingFolder;
+        default:
+            return WriteFailure::kWriteError;
+    }
+}
+
+namespace {
+
 // Writes all of `data` to `fd`, retrying short writes and interruptions.
 bool WriteAll(int fd, std::span<const std::uint8_t> data) {
     std::size_t done = 0;
@@ -269,12 +293,38 @@ const char* DescribeReadFailure(ReadFailure failure) {
     return "could not be read: the system reported an error";
 }
 
-bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data) {
+const char* DescribeWriteFailure(WriteFailure failure) {
+    switch (failure) {
+        case WriteFailure::kNone:
+            return "it was saved";  // not a failure; callers never print it
+        case WriteFailure::kDiskFull:
+            return "the disk is full";
+        case WriteFailure::kReadOnly:
+            return "the folder may not be written (read-only, or no permission)";
+        case WriteFailure::kDirectory:
+            return "a folder has the file's name";
+        case WriteFailure::kMissingFolder:
+            return "the folder does not exist";
+        case WriteFailure::kWriteError:
+            break;
+    }
+    return "the system reported an error";
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data,
+                     WriteFailure* failure) {
+    WriteFailure ignored;
+    WriteFailure& why = failure != nullptr ? *failure : ignored;
+    why = WriteFailure::kNone;
+    const auto fail = [&why](int error) {
+        why = WriteFailureOfError(error);
+        return false;
+    };
     const std::size_t slash = path.find_last_of('/');
     const std::string prefix =
         slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string leaf = path.substr(prefix.size());
-    if (leaf.empty()) return false;
+    if (leaf.empty()) return fail(EISDIR);
     RemoveStaleTemporaries(prefix, leaf);
     static std::atomic<unsigned> counter{0};
     std::string temp;
@@ -283,9 +333,9 @@ bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data
         temp = prefix + "." + leaf + "." + std::to_string(::getpid()) + "." +
                std::to_string(counter++) + ".tmp";
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST) return fail(errno);
     }
-    if (fd < 0) return false;
+    if (fd < 0) return fail(EEXIST);
 
     // Keep the permissions of the file being replaced.
     struct stat old {};
@@ -293,12 +343,20 @@ bool WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data
         (void)::fchmod(fd, old.st_mode & 07777);
     }
 
+    int error = 0;
     bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
         ::unlink(temp.c_str());
-        return false;
+        return fail(error);
     }
     // The rename itself reaches the disk only when the folder is flushed too.
     const int dirFd =
@@ -354,6 +412,11 @@ std::string UserDataDirectory() {
 bool FileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool PathExists(const std::string& path) {

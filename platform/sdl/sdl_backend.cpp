@@ -71,7 +71,7 @@ int signalPipe[2] = {-1, -1};
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // What the program does when the display connection is gone; set by SetDisplayLostHandler.
-std::atomic<void (*)()> displayLostHandler{nullptr};
+std::atomic<int (*)()> displayLostHandler{nullptr};
 // Set once the display connection is gone: nothing may talk to the display any more.
 std::atomic<bool> displayLost{false};
 // The display connection the windows live on, once the first window tells it (set by the UI
@@ -100,6 +100,20 @@ extern "C" void OnEndSignal(int) {
     errno = saved;
 }
 
+// The title with every character beyond ASCII as '-': "Options - Bubble Drizzler".
+std::string AsciiTitle(const std::string& utf8) {
+    std::string ascii;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80) {
+            ascii += static_cast<char>(byte);
+        } else if ((byte & 0xC0) != 0x80) {
+            ascii += '-';  // the lead byte of a sequence; its continuation bytes are dropped
+        }
+    }
+    return ascii;
+}
+
 // The legacy name of an X window (WM_NAME, of type STRING) is Latin-1: the title's dashes
 // become hyphens and what Latin-1 cannot hold is left out, so that a window manager that reads
 // only it shows "Options - Bubble Drizzler" rather than UTF-8 bytes read as Latin-1.
@@ -118,10 +132,11 @@ std::string LegacyWindowName(const std::string& utf8) {
 }
 
 // SDL hands an X window's title to the desktop through Xlib's conversion for the locale: in
-// the C locale it refuses anything beyond ASCII and leaves the old name in place (a dialog kept
-// the name it was created with instead of "Options — Bubble Drizzler"), in a UTF-8 locale it
-// stores UTF-8 bytes in the Latin-1 WM_NAME. On X11 both names are set here directly; other
-// video drivers take SDL's way.
+// the C locale it refuses anything beyond ASCII, leaves the old name in place and leaks the
+// property it half made (a dialog kept the name it was created with instead of "Options —
+// Bubble Drizzler", and every such title cost memory); in a UTF-8 locale it stores UTF-8 bytes
+// in the Latin-1 WM_NAME. SDL gets the title in ASCII, and both names are then set here
+// directly; other video drivers take SDL's way.
 void SetDesktopTitle(SDL_Window* sdl, const std::string& utf8) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -129,6 +144,7 @@ void SetDesktopTitle(SDL_Window* sdl, const std::string& utf8) {
         SDL_SetWindowTitle(sdl, utf8.c_str());
         return;
     }
+    SDL_SetWindowTitle(sdl, AsciiTitle(utf8).c_str());
     Display* display = info.info.x11.display;
     const Window xwindow = info.info.x11.window;
     const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
@@ -166,9 +182,10 @@ private:
 // Keeps what the program must keep without the display, and ends it; the UI thread, holding
 // no lock of the back end.
 [[noreturn]] void EndWithoutDisplay() {
-    if (void (*handler)() = displayLostHandler.load()) handler();
+    int exitCode = 0;
+    if (int (*handler)() = displayLostHandler.load()) exitCode = handler();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(exitCode);
 }
 
 class SdlBackend final : public Backend {
@@ -778,13 +795,15 @@ WindowId SdlBackend::CreateWindow(const WindowDesc& desc) {
 WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
     AssertUiThread("CreateWindow");
     const std::string& title = desc.title;  // UTF-8, as every title
+    // Made with the ASCII form, which no driver's conversion refuses; the title itself follows.
+    const std::string ascii = AsciiTitle(title);
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     bool shaped = true;
     SDL_Window* sdl =
-        SDL_CreateShapedWindow(title.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
+        SDL_CreateShapedWindow(ascii.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
     if (!sdl) {
         shaped = false;
-        sdl = SDL_CreateWindow(title.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
+        sdl = SDL_CreateWindow(ascii.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
     }
     if (!sdl) return 0;
     if (!title.empty()) SetDesktopTitle(sdl, title);
@@ -1325,11 +1344,23 @@ int OnXConnectionLost(Display* display) {
 
 }  // namespace
 
-void SetDisplayLostHandler(void (*handler)()) {
+void SetDisplayLostHandler(int (*handler)()) {
     displayLostHandler = handler;
 }
 
 std::unique_ptr<Backend> CreateSdlBackend(std::string* whyNot) {
+    // SDL's own words ("x11 not available") do not say which display was tried.
+    auto NameTheDisplay = [](const std::string& failure) {
+        std::string named;
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            const char* value = std::getenv(variable);
+            if (!value || !*value) continue;
+            if (!named.empty()) named += ", ";
+            named += std::string(variable) + "=" + value;
+        }
+        if (named.empty()) return failure;
+        return "the display " + named + " could not be opened: " + failure;
+    };
     auto refuse = [whyNot](std::string why) -> std::unique_ptr<Backend> {
         if (whyNot) *whyNot = std::move(why);
         return nullptr;
@@ -1390,7 +1421,7 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* whyNot) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         }
         // A driver asked for by name either works or does not; only a display may come.
-        if (asked || attempt == kAttempts) return refuse(failure);
+        if (asked || attempt == kAttempts) return refuse(NameTheDisplay(failure));
         SDL_Delay(kPauseMs);
     }
     SDL_StartTextInput();

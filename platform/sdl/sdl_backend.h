@@ -16,7 +16,7 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* whyNot = nullptr);
 
 // What to do when the display connection is lost (the display server or the session ended):
 // `handler` runs once on the UI thread, with no display to talk to, and the process then ends
-// with code 0. Without a handler the process just ends.
-void SetDisplayLostHandler(void (*handler)());
+// with the code it returns. Without a handler the process just ends, with 0.
+void SetDisplayLostHandler(int (*handler)());
 
 }  // namespace platform

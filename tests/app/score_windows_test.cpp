@@ -384,6 +384,36 @@ TEST_F(ScoreWindowsTest, EnterActsAsOkAfterTheButtonDelay) {
     EXPECT_EQ(table.records.begin()->second.category, "11");
 }
 
+// A held Enter repeats, and each repeat used to start the delay again: the window stayed open
+// for as long as the key was held. The first press counts, and a click during its delay
+// changes nothing either.
+TEST_F(ScoreWindowsTest, EnterHeldOrAClickDuringTheDelayAnswersOnceAfterTheFirstPress) {
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click on OK during the delay" : "Enter repeated every 50 ms");
+        fs::remove(TablePath());
+        owner->newGames = 0;
+        OWndResult* result = OpenResult(90, 0, 0);
+        result->nameEdit->SetText("Bob");
+        result->OnPress(platform::VK_RETURN, 0, 0);
+        Tick(result, 20);
+        std::uint32_t waited = 0;
+        while (OWindow::IsLive(result) && waited < 3 * OKillWindowButton::kButtonDelayMs) {
+            if (click) {
+                result->OnCommand(result->okButton, OControl::kEventClicked);
+            } else {
+                result->OnPress(platform::VK_RETURN, 0, 0);
+            }
+            Tick(result, 50);
+            waited += 50;
+            backend->PumpMessages();
+        }
+        EXPECT_FALSE(OWindow::IsLive(result));
+        EXPECT_LE(waited, OKillWindowButton::kButtonDelayMs + 50);
+        EXPECT_EQ(owner->newGames, 1);
+        EXPECT_EQ(ReadTable().records.size(), 1u) << "one result, once";
+    }
+}
+
 TEST_F(ScoreWindowsTest, TenResultsPerNameAndCategoryAreKept) {
     WriteTable({"2024-1-1\tBob\t12\t5", "2024-1-1\tAnn\t2\t7"});
     for (int i = 1; i <= 12; ++i) EnterResult("Ann", i * 100, 1);

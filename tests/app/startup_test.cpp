@@ -9,6 +9,9 @@
 #include "controls/button.h"
 #include "dialogs/intro_window.h"
 #include "dialogs/menu_window.h"
+#include "dialogs/notice_window.h"
+#include "persistence/save_failures.h"
+#include "platform/files.h"
 #include "screen/game_drizzle.h"
 #include "sound/sound.h"
 #include "tests/app/program_fixture.h"
@@ -49,8 +52,15 @@ TEST_F(StartupTest, AFailedStartTellsWhichClipAndWritesNoSettings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing);
         MakeProgramFolder(c.missing);
+        ::testing::internal::CaptureStderr();
         const ProgramEnd end = RunProgram();
+        const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(end.exitCode, c.exitCode);
+        // Stderr names the file on disk, with the reason.
+        if (c.caption) {
+            EXPECT_NE(err.find((dir / c.missing).string() + ": does not exist"), std::string::npos)
+                << err;
+        }
         EXPECT_TRUE(end.clockEnded);
         if (c.caption) {
             ASSERT_EQ(backend->messageBoxes.size(), 1u);
@@ -166,6 +176,60 @@ TEST_F(StartupTest, EscInTheMainMenuEndsWithTheSettingsWrittenAndNoGame) {
     LoadSettings();
     EXPECT_EQ(gameKind, -1);
     EXPECT_FALSE(soundOn);
+}
+
+// A save that fails while the game runs is told in a box, once per reason; at the end only
+// stderr can tell it, and the exit code says that progress was not kept.
+TEST_F(StartupTest, AFailedSaveIsToldOnceAndEndsWithItsOwnExitCode) {
+    ResetSaveFailures();
+    OWndMenu* menu = ToMainMenu<OWndMenu>();
+    ASSERT_NE(menu, nullptr);
+    platform::SetWriteFaultForTesting(0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveSettings());
+    EXPECT_FALSE(SaveSettings());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    platform::SetWriteFaultForTesting(-1);
+    EXPECT_EQ(err, "bubble-drizzler: could not save " + (dir / "state0.dat").string() +
+                       ": the disk is full\n");
+    TellSaveFailures();
+    TellSaveFailures();
+    EXPECT_TRUE(backend->messageBoxes.empty()) << "told in the game's own notice";
+    ASSERT_EQ(Count<OWndNotice>(), 1);
+    OWndNotice* notice = nullptr;
+    for (OWindow* w : LiveWindows()) {
+        if (auto* n = dynamic_cast<OWndNotice*>(w)) notice = n;
+    }
+    EXPECT_EQ(notice->parent.Get(), menu) << "over the window the player is at";
+    EXPECT_EQ(notice->text, "Your game could not be saved: the disk is full.");
+    EXPECT_EQ(notice->caption, "NOT SAVED");
+    EXPECT_TRUE(menu->paused) << "what is under it waits";
+    // Enter answers OK after the buttons' delay, and what was under it goes on.
+    Key(notice, platform::VK_RETURN);
+    for (int i = 0; i < 40 && OWindow::IsLive(notice); ++i) Frame(20);
+    EXPECT_FALSE(OWindow::IsLive(notice));
+    EXPECT_FALSE(menu->paused);
+    EXPECT_EQ(ExitCodeOfNormalEnd(), kExitNotSaved);
+    ResetSaveFailures();
+    EXPECT_EQ(ExitCodeOfNormalEnd(), 0);
+}
+
+TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenAtTheEndGivesExitCode4) {
+    ResetSaveFailures();
+    MakeProgramFolder();
+    std::filesystem::create_directories(dir / "state0.dat" / "a folder");
+    backend->PostMessage(0, platform::WM_ENDSESSION, 0, 0);
+    ::testing::internal::CaptureStderr();
+    const ProgramEnd end = RunProgram();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(end.exitCode, kExitNotSaved);
+    EXPECT_TRUE(end.clockEnded);
+    EXPECT_NE(err.find("could not save " + (dir / "state0.dat").string() +
+                       ": a folder has the file's name"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(backend->messageBoxes.empty()) << "nobody reads a box once the program ends";
+    ResetSaveFailures();
 }
 
 TEST_F(StartupTest, AnEndRequestDuringTheIntroEndsCleanlyWithTheSettingsWritten) {

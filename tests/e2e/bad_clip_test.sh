@@ -2,7 +2,8 @@
 # Real-window check of a start that cannot read its pictures: a clip that is a FIFO (which a
 # plain open would wait on for ever) and a clip that is not a clip each end the start within
 # 5 s with exit code 1 and one line on stderr that names the file; the settings file is not
-# written. The intro's own picture and a dialog clip of the prototype tables are both tried.
+# written. The intro's own picture, a dialog clip of the prototype tables and a ball of the
+# game's board (read once for the balls and their fragments) are each tried.
 set -euo pipefail
 program="$1"
 out="${2:-$(mktemp -d)}"
@@ -32,7 +33,7 @@ prepare() {
 }
 
 for kind in fifo broken; do
-  for clip in clp/AllWnd/3.clp clp/Intro_dz.clp; do
+  for clip in clp/AllWnd/3.clp clp/Intro_dz.clp clp/Balls/ball0.clp; do
     name="$kind $clip"
     prepare "$kind" "$clip"
     err="$out/$kind-$(basename "$clip" .clp).err"
@@ -63,7 +64,13 @@ for kind in fifo broken; do
     [ "$status" -eq 1 ] || { echo "FAIL: $name: exit status $status, not 1"; fail=1; }
     [ "$elapsed" -le 5000 ] || { echo "FAIL: $name: took $elapsed ms"; fail=1; }
     [ "$lines" -eq 1 ] || { echo "FAIL: $name: $lines lines on stderr, not one"; fail=1; }
-    grep -qF "$bin/$clip" "$err" || { echo "FAIL: $name: stderr does not name $bin/$clip"; fail=1; }
+    grep -qF "$bin/$clip: " "$err" || { echo "FAIL: $name: stderr does not name $bin/$clip"; fail=1; }
+    # With the reason, in words.
+    if [ "$kind" = fifo ]; then
+      grep -qF "$bin/$clip: is not a regular file" "$err" || { echo "FAIL: $name: no reason"; fail=1; }
+    else
+      grep -qE "$bin/$clip: .{6,}" "$err" || { echo "FAIL: $name: no reason"; fail=1; }
+    fi
     [ ! -e "$bin/state0.dat" ] || { echo "FAIL: $name: the settings were written"; fail=1; }
   done
 done

@@ -63,5 +63,36 @@ lines=$(wc -l <"$out/nodisplay.err")
 [ "$status" -eq 2 ] || { echo "FAIL: no display: exit status $status"; fail=1; }
 [ "$lines" -eq 1 ] || { echo "FAIL: no display: $lines lines on stderr:"; cat "$out/nodisplay.err"; fail=1; }
 
+# A display that is named but not there: the line names it.
+absent=150
+while [ -e "/tmp/.X11-unix/X$absent" ] || [ -e "/tmp/.X$absent-lock" ]; do absent=$((absent + 1)); done
+status=0
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=":$absent" timeout -k 1 30 "$exe" \
+  >"$out/absent.out" 2>"$out/absent.err" || status=$?
+lines=$(wc -l <"$out/absent.err")
+[ "$status" -eq 2 ] || { echo "FAIL: absent display: exit status $status"; fail=1; }
+[ "$lines" -eq 1 ] || { echo "FAIL: absent display: $lines lines on stderr:"; cat "$out/absent.err"; fail=1; }
+grep -qF "DISPLAY=:$absent" "$out/absent.err" ||
+  { echo "FAIL: absent display not named:"; cat "$out/absent.err"; fail=1; }
+
+# The command line, without a display and without a window: help and version on stdout with
+# status 0, anything else refused on stderr (one line and a hint) with status 2.
+for args in --help --version --bogus stray; do
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout -k 1 10 "$exe" "$args" \
+    >"$out/args.out" 2>"$out/args.err" || status=$?
+  case "$args" in
+    --help)
+      [ "$status" -eq 0 ] && [ ! -s "$out/args.err" ] && grep -q '^Usage: bubble-drizzler' "$out/args.out" &&
+        grep -q '^  4  ' "$out/args.out" || { echo "FAIL: --help (status $status)"; cat "$out/args.out" "$out/args.err"; fail=1; } ;;
+    --version)
+      [ "$status" -eq 0 ] && [ ! -s "$out/args.err" ] && grep -qx 'Bubble Drizzler [0-9][0-9.]*' "$out/args.out" ||
+        { echo "FAIL: --version (status $status)"; cat "$out/args.out" "$out/args.err"; fail=1; } ;;
+    *)
+      [ "$status" -eq 2 ] && [ ! -s "$out/args.out" ] && [ "$(wc -l <"$out/args.err")" -eq 2 ] &&
+        grep -qF "'$args'" "$out/args.err" || { echo "FAIL: $args not refused (status $status)"; cat "$out/args.err"; fail=1; } ;;
+  esac
+done
+
 [ "$fail" -eq 0 ] && echo "shutdown: ok"
 exit "$fail"

@@ -3,9 +3,14 @@
 #include "game/saved_game.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 #include "persistence/data_path.h"
 #include "persistence/scores_table.h"
@@ -304,20 +309,108 @@ TEST_F(SavedGameTest, ADamagedFileNeverBuildsHalfABoard) {
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     ASSERT_GT(bytes.size(), 200u);
-    for (std::size_t at : {std::size_t{3}, bytes.size() / 2, bytes.size() - 5}) {
+    // A byte anywhere, the checksum's included: the file gives nothing, not even its header.
+    for (std::size_t at : {std::size_t{3}, bytes.size() / 2, bytes.size() - 5, bytes.size() - 1}) {
         SCOPED_TRACE(at);
         std::string damaged = bytes;
         damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        HeadlessGame game(PackingKind::Squares, Expert, 3);
+        game.rules.ResetState();
+        const int speed = game.rules.speed, skill = game.rules.skill;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(RestoreGame(game.rules, 0));
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(NoBalls(game.rules));
+        EXPECT_EQ(game.rules.score, 0);
+        EXPECT_EQ(game.rules.speed, speed);
+        EXPECT_EQ(game.rules.skill, skill);
+    }
+}
+
+// A save that cannot be read is never written over: it is kept aside, under a name no earlier
+// one holds, before the next save takes its name; the game that follows is saved whole.
+TEST_F(SavedGameTest, ADamagedSaveIsKeptAsideBeforeTheNextSave) {
+    HeadlessGame played(PackingKind::Squares, Novice, 5);
+    played.rules.NewGame();
+    ASSERT_TRUE(played.RunUntilQuiet(200000));
+    const std::string path = ResolveDataPath(SaveFileName(0));
+    ASSERT_TRUE(SaveGame(played.rules, 0, true));
+    std::string good;
+    {
+        std::ifstream in(path, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    struct Case {
+        const char* label;
+        std::function<void()> make;  // puts the damaged save0.dat in place
+        std::function<bool(const std::filesystem::path&)> isIt;  // the file kept aside
+    };
+    const auto withBytes = [&](std::string bytes) {
+        return Case{
+            "", [path, bytes] { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; },
+            [bytes](const std::filesystem::path& kept) {
+                if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(kept)))
+                    return false;
+                std::ifstream in(kept, std::ios::binary);
+                return std::string(std::istreambuf_iterator<char>(in), {}) == bytes;
+            }};
+    };
+    std::vector<Case> cases;
+    cases.push_back(withBytes(good.substr(0, good.size() / 2)));
+    cases.back().label = "truncated";
+    std::string random(600, '\0');
+    for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>(i * 131 + 7);
+    cases.push_back(withBytes(random));
+    cases.back().label = "random bytes";
+    cases.push_back({"a pipe", [path] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+                     [](const std::filesystem::path& kept) {
+                         return std::filesystem::is_fifo(std::filesystem::symlink_status(kept));
+                     }});
+    cases.push_back({"a link to /dev/zero",
+                     [path] { std::filesystem::create_symlink("/dev/zero", path); },
+                     [](const std::filesystem::path& kept) {
+                         return std::filesystem::is_symlink(kept) &&
+                                std::filesystem::read_symlink(kept) == "/dev/zero";
+                     }});
+    cases.push_back({"200 MB",
+                     [path] {
+                         std::ofstream(path, std::ios::binary) << "x";
+                         std::filesystem::resize_file(path, std::uintmax_t{200} << 20);
+                     },
+                     [](const std::filesystem::path& kept) {
+                         return std::filesystem::is_regular_file(
+                                    std::filesystem::symlink_status(kept)) &&
+                                std::filesystem::file_size(kept) == (std::uintmax_t{200} << 20);
+                     }});
+    std::size_t keptBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(path);
+        c.make();
         HeadlessGame game(PackingKind::Squares, Novice, 3);
         game.rules.ResetState();
-        if (!RestoreGame(game.rules, 0)) {
-            EXPECT_TRUE(NoBalls(game.rules));
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(RestoreGame(game.rules, 0));
+        ASSERT_TRUE(SaveGame(played.rules, 0, true));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().starts_with("save0.dat.") &&
+                entry.path().string().ends_with(".unreadable")) {
+                kept.push_back(entry.path());
+            }
         }
-        EXPECT_GE(game.rules.speed, 0);
-        EXPECT_LE(game.rules.speed, 4);
-        EXPECT_GE(game.rules.skill, 0);
-        EXPECT_LE(game.rules.skill, 2);
+        ASSERT_EQ(kept.size(), keptBefore + 1) << "an earlier one is never replaced";
+        keptBefore = kept.size();
+        EXPECT_EQ(std::count_if(kept.begin(), kept.end(), c.isIt), 1);
+        EXPECT_NE(err.find("was kept as"), std::string::npos) << err;
+        HeadlessGame back(PackingKind::Squares, Novice, 3);
+        back.rules.ResetState();
+        EXPECT_TRUE(RestoreGame(back.rules, 0));
+        EXPECT_EQ(back.rules.score, played.rules.score);
+        EXPECT_EQ(back.BallCount(), played.BallCount());
     }
 }
 

@@ -206,11 +206,14 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    // ReadText with its standard output captured.
+    // ReadText with what it prints on stderr; nothing may go to stdout, which is the output
+    // of the tools that read record files.
     bool Read(const std::string& path, std::string& text, std::string& printed) const {
         ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         const bool ok = table_.ReadText(path, text);
-        printed = ::testing::internal::GetCapturedStdout();
+        printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
         return ok;
     }
 
@@ -269,14 +272,26 @@ TEST_F(RecordFileOnDisk, FlippedCrcByteGivesTheDiagnosticLineAndKeepsTheText) {
     const auto stored = static_cast<std::int32_t>(crc ^ 0x80000000u);
     EXPECT_EQ(printed, "CRC error! " + std::to_string(stored) +
                            " != " + std::to_string(static_cast<std::int32_t>(crc)) + "\n");
+    // Once per file: the game looks at a file more than once (to read it, and before it
+    // writes over it), and says so once.
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_FALSE(Read(path, back, printed));
+        EXPECT_EQ(printed, "");
+    }
+    // Another damaged file has its own line.
+    const std::string other = PathOf("crc2.dat");
+    WriteRaw(other, bytes);
+    EXPECT_FALSE(Read(other, back, printed));
+    EXPECT_EQ(printed.rfind("CRC error! ", 0), 0u);
 }
 
 TEST_F(RecordFileOnDisk, EveryFlippedCiphertextByteFailsWithoutHarm) {
-    const std::string path = PathOf("flip.dat");
     const std::string text = "2003-7-15\tAnn\t12\t4210\n";  // 22 bytes: three blocks
-    table_.WriteText(path, text);
-    const auto good = ReadRaw(path);
+    table_.WriteText(PathOf("flip.dat"), text);
+    const auto good = ReadRaw(PathOf("flip.dat"));
     for (std::size_t i = 0; i + 4 < good.size(); ++i) {
+        // A file of its own each, as a mismatch is told once per file.
+        const std::string path = PathOf("flip" + std::to_string(i) + ".dat");
         auto bytes = good;
         bytes[i] ^= 0x01;
         WriteRaw(path, bytes);

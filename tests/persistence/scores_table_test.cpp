@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
-
 #include <vector>
 
 #include "tests/persistence/temp_folder.h"
@@ -170,7 +170,8 @@ TEST_F(ScoresTableFile, SaveAndLoadThroughTheRecordFile) {
 }
 
 // What an unreadable table.dat becomes when the next result is saved: kept aside whole,
-// never overwritten, and the new table holds the new result.
+// never overwritten, and the new table holds the new result and nothing of the old file: not
+// a row of a file whose checksum fails, however many of its rows still look whole.
 TEST_F(ScoresTableFile, AnUnreadableTableIsKeptAsideBeforeANewOneIsWritten) {
     const std::string path = ResolveDataPath(kScoresFileName);
     const auto contentOf = [](const std::filesystem::path& p) {
@@ -187,6 +188,9 @@ TEST_F(ScoresTableFile, AnUnreadableTableIsKeptAsideBeforeANewOneIsWritten) {
     };
     TScoresTable good;
     good.AddLine(Line("Ann", "12", 4210));
+    good.AddLine(Line("Bob", "12", 3100));
+    good.AddLine(Line("Cy", "2", 990));
+    good.AddLine(Line("Dee", "23", 70));
     ASSERT_TRUE(good.Save(path));
     const std::string goodBytes = contentOf(path);
 
@@ -195,23 +199,50 @@ TEST_F(ScoresTableFile, AnUnreadableTableIsKeptAsideBeforeANewOneIsWritten) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"another key", [] {
+        {"another key",
+         [] {
              const std::vector<std::uint8_t> file = EncodeRecordFile(
                  "2026-1-2\tAnn\t12\t4210\n", RecordKey{'O', 't', 'h', 'e', 'r', 'K', 'y', 0});
              return std::string(file.begin(), file.end());
          }()},
         {"junk past the read cap", goodBytes + std::string(kRecordFileMaxBytes, 'j')},
+        // Every row deciphers whole; only the checksum says the file is not what was written.
+        {"a checksum byte flipped",
+         [&] {
+             std::string bytes = goodBytes;
+             bytes.back() = static_cast<char>(bytes.back() ^ 0x01);
+             return bytes;
+         }()},
+        // A byte of the last block: the rows before it still decipher whole.
+        {"one byte flipped",
+         [&] {
+             std::string bytes = goodBytes;
+             bytes[bytes.size() - 6] = static_cast<char>(bytes[bytes.size() - 6] ^ 0x10);
+             return bytes;
+         }()},
+        {"4096 random bytes",
+         [] {
+             std::mt19937 random(4096);
+             std::string bytes(4096, '\0');
+             for (char& c : bytes) c = static_cast<char>(random());
+             return bytes;
+         }()},
     };
     std::vector<std::filesystem::path> keptBefore;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
         TScoresTable table;
+        ::testing::internal::CaptureStderr();
         table.Load(ResolveDataPathForReading(kScoresFileName));
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(table.records.empty()) << "a row of a damaged table came through";
         table.AddLine(Line("Bob", "1", 70));
         ::testing::internal::CaptureStderr();
         ASSERT_TRUE(table.Save(path));
-        const std::string err = ::testing::internal::GetCapturedStderr();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        // The checksum's own line may come first, once per file.
+        if (err.rfind("CRC error! ", 0) == 0) err.erase(0, err.find('\n') + 1);
         std::vector<std::filesystem::path> kept = keptFiles();
         ASSERT_EQ(kept.size(), keptBefore.size() + 1) << "a second one never replaces the first";
         std::filesystem::path newest;
@@ -234,7 +265,7 @@ TEST_F(ScoresTableFile, AnUnreadableTableIsKeptAsideBeforeANewOneIsWritten) {
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(table.Save(path));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(keptFiles().size(), 2u);
+    EXPECT_EQ(keptFiles().size(), std::size(cases));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -284,6 +285,42 @@ TEST_F(PlatformFiles, WriteStoppedByTheFileSizeLimitLeavesTheOldFileReadable) {
 TEST_F(PlatformFiles, AtomicWriteIntoAMissingFolderFails) {
     EXPECT_FALSE(platform::WriteFileAtomic(base_ + "no/such/x.dat", AsBytes("x")));
     EXPECT_FALSE(std::filesystem::exists(root_ / "no"));
+}
+
+// A failed write says why, in the words the player is told, and leaves nothing behind.
+TEST_F(PlatformFiles, AFailedWriteSaysWhy) {
+    std::filesystem::create_directories(root_ / "save0.dat" / "inside");
+    struct Case {
+        const char* label;
+        std::string path;
+        long long faultAfter;  // bytes before the injected ENOSPC; -1 none
+        platform::WriteFailure why;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"full disk", base_ + "table.dat", 3, platform::WriteFailure::kDiskFull,
+         "the disk is full"},
+        {"folder in the way", base_ + "save0.dat", -1, platform::WriteFailure::kDirectory,
+         "a folder has the file's name"},
+        {"no folder", base_ + "no/such/x.dat", -1, platform::WriteFailure::kMissingFolder,
+         "the folder does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::SetWriteFaultForTesting(c.faultAfter);
+        platform::WriteFailure why = platform::WriteFailure::kNone;
+        EXPECT_FALSE(platform::WriteFileAtomic(c.path, AsBytes("some bytes"), &why));
+        platform::SetWriteFaultForTesting(-1);
+        EXPECT_EQ(why, c.why);
+        EXPECT_STREQ(platform::DescribeWriteFailure(why), c.words);
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{"save0.dat"});
+    EXPECT_TRUE(std::filesystem::is_directory(root_ / "save0.dat" / "inside"));
+    // The reasons of the system's own errors.
+    EXPECT_EQ(platform::WriteFailureOfError(EDQUOT), platform::WriteFailure::kDiskFull);
+    EXPECT_EQ(platform::WriteFailureOfError(EROFS), platform::WriteFailure::kReadOnly);
+    EXPECT_EQ(platform::WriteFailureOfError(EACCES), platform::WriteFailure::kReadOnly);
+    EXPECT_EQ(platform::WriteFailureOfError(EIO), platform::WriteFailure::kWriteError);
 }
 
 TEST_F(PlatformFiles, FoldersAndExistence) {

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <vector>
 
 #include "tools/assetgen/glyphs.h"
 
@@ -38,20 +40,22 @@ void Blit(Canvas& dst, const Picture& p, int x, int y, bool checker) {
 }  // namespace
 
 bool WritePng(const std::string& file, const Canvas& image, std::string& error, bool alpha) {
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + file;
-        return false;
-    }
+    // Encoded in memory and written whole: the tools open files as streams only.
+    std::vector<png_byte> encoded;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
         error = "PNG encoding failed for " + file;
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(
+        png, &encoded,
+        [](png_structp writer, png_bytep data, png_size_t length) {
+            auto* bytes = static_cast<std::vector<png_byte>*>(png_get_io_ptr(writer));
+            bytes->insert(bytes->end(), data, data + length);
+        },
+        [](png_structp) {});
     const int channels = alpha ? 4 : 3;
     png_set_IHDR(png, info, image.Width(), image.Height(), 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -74,7 +78,13 @@ bool WritePng(const std::string& file, const Canvas& image, std::string& error, 
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(encoded.data()),
+              static_cast<std::streamsize>(encoded.size()));
+    if (!out.flush()) {
+        error = "cannot write " + file;
+        return false;
+    }
     return true;
 }
 

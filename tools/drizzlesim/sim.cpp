@@ -3,10 +3,10 @@
 #include "tools/drizzlesim/sim.h"
 
 #include <algorithm>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "tools/drizzlesim/invariants.h"
 
 namespace {
@@ -255,10 +255,14 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     // Negative clicks ("-1,0") start with a dash but not two; they stay positional.
     if (positional.empty()) return refuse("replay needs a board file");
-    std::ifstream file(positional[0], std::ios::binary);
-    if (!file) return refuse("cannot read board file '" + positional[0] + "'");
-    std::ostringstream content;
-    content << file.rdbuf();
-    return RunReplay(options, content.str(),
+    // A board is 17 short lines; anything much larger is not one.
+    constexpr std::size_t kMaxBoardFileBytes = std::size_t{1} << 20;
+    std::vector<std::uint8_t> bytes;
+    platform::ReadFailure failure = platform::ReadFailure::kNone;
+    if (!platform::ReadWholeFile(positional[0], bytes, kMaxBoardFileBytes, &failure)) {
+        return refuse("cannot read board file '" + positional[0] +
+                      "': " + platform::DescribeReadFailure(failure));
+    }
+    return RunReplay(options, std::string(bytes.begin(), bytes.end()),
                      std::vector<std::string>(positional.begin() + 1, positional.end()), out, err);
 }

@@ -96,8 +96,10 @@ int Encode(const std::string& path) {
         std::fputs("recordfile: cannot read standard input\n", stderr);
         return kUnreadable;
     }
-    if (!TScoresTable().WriteText(path, text)) {
-        std::fprintf(stderr, "recordfile: cannot write %s\n", path.c_str());
+    platform::WriteFailure why = platform::WriteFailure::kNone;
+    if (!TScoresTable().WriteText(path, text, &why)) {
+        std::fprintf(stderr, "recordfile: cannot write %s: %s\n", path.c_str(),
+                     platform::DescribeWriteFailure(why));
         return kUnreadable;
     }
     return kOk;
