@@ -104,6 +104,19 @@ wait_end() {
   pid=""
 }
 
+# Ends the program by signal $2 or, for "display", by killing its display server; checks that
+# it ended with status 0. False when it did not end.
+end_by() {
+  if [ "$2" = display ]; then
+    stop_display
+  else
+    kill -s "$2" "$pid"
+  fi
+  wait_end "$1" || { stop_display; return 1; }
+  stop_display
+  expect "$1: exit status" "$status" "v == 0"
+}
+
 # The save's fields: in progress, speed, skill, score, bonus, colours, misses left, reload.
 field() { cut -f"$2" "$1"; }
 
@@ -133,14 +146,7 @@ run_case() {
       [ "$(changed "$name.scored" "$name.caught" 200 40 580 270)" -gt 100 ] && break
     done
   fi
-  if [ "$how" = display ]; then
-    stop_display
-  else
-    kill -s "$how" "$pid"
-  fi
-  wait_end "$name" || { stop_display; return; }
-  stop_display
-  expect "$name: exit status" "$status" "v == 0"
+  end_by "$name" "$how" || return
   if ! "$recordfile" decode "$bin/save0.dat" >"$out/$name.save.txt" 2>&1; then
     echo "FAIL: $name: no save0.dat"; cat "$out/$name.save.txt"; cat "$out/$name.err"; fail=1; return
   fi
@@ -211,14 +217,7 @@ run_result_case() {
   sleep 0.3
   xdotool type --delay 60 "Zed"
   sleep 0.3
-  if [ "$how" = display ]; then
-    stop_display
-  else
-    kill -s "$how" "$pid"
-  fi
-  wait_end "$name" || { stop_display; return; }
-  stop_display
-  expect "$name: exit status" "$status" "v == 0"
+  end_by "$name" "$how" || return
   "$recordfile" decode "$bin/table.dat" >"$out/$name.table.txt" 2>&1 ||
     { echo "FAIL: $name: no table.dat"; cat "$out/$name.err"; fail=1; return; }
   local line date who category total
