@@ -19,6 +19,11 @@ int RowOf(int cell) {
 
 }  // namespace
 
+void SeedGameGenerators(std::uint32_t seed, RandomGenerator& random15, RandomGenerator& random31) {
+    random15.Seed(seed * 2u + 1u);
+    random31.Seed(seed * 2u + 2u);
+}
+
 DrizzleRules::DrizzleRules(const DrizzlePacking& p, DrizzleHost& h)
     : random15(&Random15()), random31(&Random31()), packing(p), host(h) {}
 
