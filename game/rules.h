@@ -177,6 +177,8 @@ private:
     void Highlight(DrizzleBall& ball);
     void Unhighlight(DrizzleBall& ball);
     void SetLook(DrizzleBall& ball, int frame, int framesPerSecond);
+    // IsFree upward for a ball in `cell`.
+    bool FreeAbove(const DrizzleBall& ball, int cell) const;
     template <class List>
     void ShuffleList(List& list);
     template <class List>
