@@ -82,7 +82,7 @@ protected:
     bool MarkCell(const Cells& cells, int column, int row, int colour, std::vector<int>& out) const;
 };
 
-class HexagonsPacking : public DrizzlePacking {
+class HexagonsPacking final : public DrizzlePacking {
 public:
     void FloodMark(const Cells& cells, int column, int row, int colour,
                    std::vector<int>& out) const override;
@@ -94,7 +94,7 @@ public:
     BoardPoint ColumnRowPosition(int column, int row) const override;
 };
 
-class BubblesPacking : public DrizzlePacking {
+class BubblesPacking final : public DrizzlePacking {
 public:
     void FloodMark(const Cells& cells, int column, int row, int colour,
                    std::vector<int>& out) const override;

@@ -6,8 +6,7 @@
 
 HeadlessGame::HeadlessGame(PackingKind kind, int skill, std::uint32_t seed)
     : rules(PackingOf(kind), *this) {
-    random15.Seed(seed * 2u + 1u);
-    random31.Seed(seed * 2u + 2u);
+    SeedGameGenerators(seed, random15, random31);
     rules.random15 = &random15;
     rules.random31 = &random31;
     rules.skill = skill;

@@ -19,6 +19,11 @@ int RowOf(int cell) {
 
 }  // namespace
 
+void SeedGameGenerators(std::uint32_t seed, RandomGenerator& random15, RandomGenerator& random31) {
+    random15.Seed(seed * 2u + 1u);
+    random31.Seed(seed * 2u + 2u);
+}
+
 DrizzleRules::DrizzleRules(const DrizzlePacking& p, DrizzleHost& h)
     : random15(&Random15()), random31(&Random31()), packing(p), host(h) {}
 
@@ -367,19 +372,33 @@ void DrizzleRules::SendToCell(DrizzleBall& ball, double speed, int target, int f
 }
 
 void DrizzleRules::HexClimb(DrizzleBall& ball) {
+    // A hop-climbing packing's IsFree is "the neighbour cell is on the board and empty"; the
+    // ball's cell is found once, not once a direction: every waiting ball asks this each tick.
     const int i = packing.CellAt(ball.x, ball.y);
-    const bool upRight = packing.IsFree(cells, ball.x, ball.y, kUpRight);
-    if (upRight && packing.IsFree(cells, ball.x, ball.y, kUpLeft) &&
-        packing.IsFree(cells, ball.x, ball.y, kTwoRowsUp)) {
+    const auto isFree = [&](int direction) {
+        const int n = packing.NeighbourIndex(i, direction);
+        return n >= 0 && n < kCellCount && !cells[static_cast<std::size_t>(n)];
+    };
+    const bool upRight = isFree(kUpRight);
+    if (upRight && isFree(kUpLeft) && isFree(kTwoRowsUp)) {
         SendToCell(ball, 2 * kFlightSpeed, packing.NeighbourIndex(i, kTwoRowsUp), i);
         ball.state = Hopping;
     } else if (upRight) {
         ball.state = Hopping;
         SendToCell(ball, kFlightSpeed, packing.NeighbourIndex(i, kUpRight), i);
-    } else if (packing.IsFree(cells, ball.x, ball.y, kUpLeft)) {
+    } else if (isFree(kUpLeft)) {
         ball.state = Hopping;
         SendToCell(ball, kFlightSpeed, packing.NeighbourIndex(i, kUpLeft), i);
     }
+}
+
+bool DrizzleRules::FreeAbove(const DrizzleBall& b, int cell) const {
+    // The straight climbers' IsFree upward is "the cell above the ball's is on the board and
+    // empty": with the ball's cell already found, every waiting ball's look each tick costs a
+    // load, not a second search for its cell.
+    if (packing.ClimbsByHops()) return packing.IsFree(cells, b.x, b.y, kUp);
+    const int above = cell - kBoardWidth;
+    return above >= 0 && above < kCellCount && !cells[static_cast<std::size_t>(above)];
 }
 
 void DrizzleRules::UpdateBall(DrizzleBall& b) {
@@ -419,10 +438,9 @@ void DrizzleRules::UpdateBall(DrizzleBall& b) {
         case Waiting:
             if (++b.tickCounter > kWaitingLimit) {
                 b.state = Resting;
-            } else if (packing.IsFree(cells, b.x, b.y, kUp)) {
+            } else if (const int i = packing.CellAt(b.x, b.y); FreeAbove(b, i)) {
                 b.state = Rising;
                 b.vy = -kFlightSpeed;
-                const int i = packing.CellAt(b.x, b.y);
                 cells[static_cast<std::size_t>(i - kBoardWidth)] =
                     cells[static_cast<std::size_t>(i)];
                 cells[static_cast<std::size_t>(i)] = nullptr;

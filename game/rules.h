@@ -41,6 +41,10 @@ public:
 
 enum Skill { Novice = 0, Expert = 1, Master = 2 };
 
+// Seeds a game's two generators from its seed: one seed, one game, in a window or without.
+// The headless games and every recorded game depend on this function staying as it is.
+void SeedGameGenerators(std::uint32_t seed, RandomGenerator& random15, RandomGenerator& random31);
+
 // `total` + `points`, held between 0 and kMaxScore.
 constexpr std::int32_t AddScore(std::int32_t total, std::int64_t points) {
     const std::int64_t sum = std::int64_t{total} + points;
@@ -70,7 +74,8 @@ public:
     // Frames per second of each speed.
     static constexpr std::array<int, 5> kSpeedRates = {30, 60, 100, 500, 1000};
 
-    // The generators the rules draw from (the process-wide ones unless a caller sets others).
+    // The generators the rules draw from (the process-wide ones unless a caller sets others:
+    // every game, in a window or not, has a pair of its own).
     RandomGenerator* random15;
     RandomGenerator* random31;
 
@@ -172,6 +177,8 @@ private:
     void Highlight(DrizzleBall& ball);
     void Unhighlight(DrizzleBall& ball);
     void SetLook(DrizzleBall& ball, int frame, int framesPerSecond);
+    // IsFree upward for a ball in `cell`.
+    bool FreeAbove(const DrizzleBall& ball, int cell) const;
     template <class List>
     void ShuffleList(List& list);
     template <class List>

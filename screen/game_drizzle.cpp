@@ -39,7 +39,21 @@ OClip* CloneOrBlank(OClip* source) {
 }  // namespace
 
 AGameDrizzle::AGameDrizzle(OWindow* parent, PackingKind packing)
-    : AGameWindow(parent), rules(PackingOf(packing), *this) {}
+    : AGameWindow(parent), rules(PackingOf(packing), *this) {
+    rules.random15 = &gameRandom15;
+    rules.random31 = &gameRandom31;
+}
+
+void AGameDrizzle::SeedNewGame() {
+    if (nextSeed) {
+        gameSeed = *nextSeed;
+        nextSeed.reset();
+    } else {
+        // 31 bits and 15 more: every 32-bit seed can come up.
+        gameSeed = (Random31().Next() << 1) ^ Random15().Next();
+    }
+    SeedGameGenerators(gameSeed, gameRandom15, gameRandom31);
+}
 
 bool AGameDrizzle::Start() {
     rules.saveAndLeave = false;
@@ -70,6 +84,7 @@ bool AGameDrizzle::Start() {
     AddGraph(cursorRing);
     if (!AGameWindow::Start()) return false;
     rules.ResetState();
+    SeedNewGame();
     const bool restored = RestoreGame(rules, GameKind());
     if (!autoSave || !restored) rules.StartNewGame();
     inProgress = true;
@@ -89,6 +104,7 @@ bool AGameDrizzle::Stop() {
 }
 
 void AGameDrizzle::NewGame() {
+    SeedNewGame();
     rules.NewGame();
     inProgress = true;
     ShowSkill(rules.skill);
@@ -218,6 +234,7 @@ void AGameDrizzle::KeepFinishedGame() {
     // As after OK: a new game, left in its first fill as the menu leaves one (its score,
     // bonus and misses those of a new game), unseen and unheard.
     endingSession = true;
+    SeedNewGame();
     rules.NewGame();
     endingSession = false;
     inProgress = false;

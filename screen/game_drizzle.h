@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "game/board.h"
@@ -78,6 +79,18 @@ public:
     void TogglePause();
     // The cursor's ring on `cell` and its group highlighted, as the keyboard leaves them.
     void ShowCursorAt(int cell);
+
+    // The game's own generators: its rules draw from nothing else, so that a game is its seed,
+    // skill and packing and the player's clicks, whatever the speed, the pauses and the
+    // drawing. Explosions and captions draw from the process's generators.
+    RandomGenerator gameRandom15{15}, gameRandom31{31};
+    // The seed the game on the board started from (a restored game: its draws since the
+    // restore); a headless game of this seed plays the same game.
+    std::uint32_t gameSeed = 0;
+    // The seed the next game takes; without one it is drawn from the process's generators.
+    std::optional<std::uint32_t> nextSeed;
+    // Seeds the game's generators for the game about to start (or be restored).
+    void SeedNewGame();
 
     DrizzleRules rules;
     // A game is under way; false only when the player left during the initial fill.

@@ -2,12 +2,15 @@
 // handling, close requests, and leaving with a save that the next visit continues.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "controls/button.h"
+#include "engine/frame_clock.h"
+#include "game/headless_game.h"
 #include "base/random.h"
 #include "screen/drizzle_ball.h"
 #include "screen/game_drizzle.h"
@@ -563,3 +566,119 @@ TEST_F(GameScreenTest, EndOfSessionInTheFillTheFinaleOrWithoutAutosave) {
 }
 
 }  // namespace
+
+namespace {
+
+// The largest group on the board (the first of equals), by its first cell; -1 for none.
+int LargestGroupCell(AGameDrizzle* game) {
+    Cells& cells = game->rules.cells;
+    int best = -1;
+    std::size_t bestSize = 0;
+    std::vector<int> group;
+    for (int i = 0; i < kCellCount; ++i) {
+        DrizzleBall* b = cells[std::size_t(i)];
+        if (!b || b->visited) continue;
+        group.clear();
+        game->rules.packing.FloodMark(cells, i % kBoardWidth, i / kBoardWidth, b->colour, group);
+        if (group.size() > bestSize) {
+            bestSize = group.size();
+            best = *std::min_element(group.begin(), group.end());
+        }
+    }
+    for (DrizzleBall* b : cells)
+        if (b) b->visited = false;
+    return best;
+}
+
+struct PlayedTurn {
+    int cell;
+    std::vector<int> board;
+    int score, missesLeft, coloursInPlay;
+    bool operator==(const PlayedTurn&) const = default;
+};
+
+}  // namespace
+
+// A game is its seed, skill and packing and the cells clicked: played by the real frame clock
+// at one speed with nothing else going on, or at every speed with explosions on, paused in
+// the middle of turns, zoomed and resized, with mouse and keyboard, it reaches the same board
+// and score after every click, and both are the game the headless rules play for that seed.
+TEST_F(GameScreenTest, ASeededGameIsTheSameAtEverySpeedPausedAndZoomed) {
+    InstallFragments();
+    constexpr std::uint32_t kSeed = 424242;
+    constexpr int kClicks = 14;
+    for (int kind : {0, 1, 2}) {
+        auto play = [&](bool varied) {
+            effectsOn = varied;
+            SeedRandomGenerators(varied ? 1 : 2);
+            AGameDrizzle* game = OpenKind(kind);
+            game->nextSeed = kSeed;
+            game->NewGame();
+            EXPECT_EQ(game->gameSeed, kSeed);
+            std::uint32_t step = 16;
+            auto pass = [&] {
+                now += step;
+                backend->SetTime(now);
+                FrameClock::Pass();
+            };
+            auto settle = [&] {
+                for (int t = 0; t < 200000 && !game->rules.inputEnabled && !game->rules.endPosted;
+                     ++t)
+                    pass();
+            };
+            std::vector<PlayedTurn> turns;
+            settle();
+            for (int k = 0; k < kClicks && game->rules.inputEnabled; ++k) {
+                const int cell = LargestGroupCell(game);
+                if (cell < 0) break;
+                if (varied) {
+                    game->rules.speed = k % 5;
+                    step = std::uint32_t(3 + 13 * (k % 4));
+                    if (k == 4) game->SetClientSize(1200, 900);
+                    if (k == 9) game->SetClientSize(512, 384);
+                }
+                if (k % 2 == 0) {
+                    const BoardPoint p = game->rules.packing.CellPosition(cell);
+                    game->OnMouseMove(p.x + 16, p.y + 16);
+                    game->OnPress(OControl::kLeftButton, p.x + 16, p.y + 16);
+                } else {
+                    game->ShowCursorAt(cell);
+                    game->OnPress(platform::VK_SPACE, 0, 0);
+                }
+                EXPECT_FALSE(game->rules.inputEnabled) << "the click took, click " << k;
+                if (varied && k % 3 == 1) {
+                    // Paused with P in the middle of the turn, long enough for many passes.
+                    for (int t = 0; t < 7; ++t) pass();
+                    game->OnPress('P', 0, 0);
+                    EXPECT_TRUE(game->paused);
+                    for (int t = 0; t < 100; ++t) pass();
+                    game->OnPress('P', 0, 0);
+                    EXPECT_FALSE(game->paused);
+                }
+                settle();
+                turns.push_back({cell, Board(game), game->rules.score, game->rules.missesLeft,
+                                 game->rules.coloursInPlay});
+                backend->PumpMessages();
+            }
+            game->Close();
+            return turns;
+        };
+        const std::vector<PlayedTurn> steady = play(false);
+        const std::vector<PlayedTurn> varied = play(true);
+        ASSERT_GE(steady.size(), 8u) << kind;
+        EXPECT_TRUE(steady == varied) << "packing " << kind;
+
+        HeadlessGame headless(PackingKind(kind), Novice, kSeed);
+        headless.rules.NewGame();
+        headless.RunUntilQuiet(1000000);
+        for (std::size_t k = 0; k < steady.size(); ++k) {
+            const int cell = steady[k].cell;
+            ASSERT_GT(headless.ClickCell(cell % kBoardWidth, cell / kBoardWidth), 0) << k;
+            headless.RunUntilQuiet(1000000);
+            std::vector<int> board;
+            for (const DrizzleBall* b : headless.rules.cells) board.push_back(b ? b->colour : -1);
+            EXPECT_EQ(board, steady[k].board) << "packing " << kind << " click " << k;
+            EXPECT_EQ(headless.rules.score, steady[k].score) << "packing " << kind << " click " << k;
+        }
+    }
+}

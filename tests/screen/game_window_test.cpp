@@ -27,18 +27,14 @@ protected:
     template <class Game>
     Game* OpenGame(std::uint32_t seed, int skill) {
         auto* game = new Game(nullptr);
-        // The window game draws from generators seeded as the headless game seeds its own.
-        random15.Seed(seed * 2u + 1u);
-        random31.Seed(seed * 2u + 2u);
-        game->rules.random15 = &random15;
-        game->rules.random31 = &random31;
+        // A window game of a seed plays the headless game of that seed.
+        game->nextSeed = seed;
         game->rules.skill = skill;
         window = game;
         EXPECT_TRUE(OWindow::Open(game));
         return game;
     }
 
-    RandomGenerator random15{15}, random31{31};
     AGameDrizzle* window = nullptr;
 };
 

@@ -221,7 +221,9 @@ TEST_F(KeyboardPlayTest, SpaceBurstsExactlyWhatAClickOnThatBallBurstsInEveryPack
                 auto* game = OpenKind(kind);
                 RunUntilQuiet(game);
                 LayFixedBoard(game);
-                SeedRandomGenerators(99);
+                // The same draws for both plays: the game's own generators, which nothing else
+                // draws from.
+                SeedGameGenerators(99, game->gameRandom15, game->gameRandom31);
                 const BoardPoint p = game->rules.packing.CellPosition(cell);
                 std::size_t group = 0;
                 if (byKeyboard) {

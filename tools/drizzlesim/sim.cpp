@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "game/replay.h"
 #include "platform/files.h"
 #include "tools/drizzlesim/invariants.h"
 
@@ -127,6 +128,10 @@ int RunPlay(const SimOptions& options, std::ostream& out) {
         DrizzleRules& r = game.rules;
         r.NewGame();
         InvariantChecker checker(game);
+        Replay replay;
+        replay.packing = options.packing;
+        replay.skill = options.skill;
+        replay.seed = options.seed * 7919u + std::uint32_t(g);
         int clicks = 0, misses = 0;
         std::string failure;
         while (failure.empty() && !r.endPosted) {
@@ -144,7 +149,9 @@ int RunPlay(const SimOptions& options, std::ostream& out) {
                     pick = botRandom.Next() % groups.size();
                 }
                 const int cell = groups[pick].front();
+                const std::uint64_t clickTick = game.ticks;
                 const int size = game.ClickCell(cell % kBoardWidth, cell / kBoardWidth);
+                replay.clicks.push_back({clickTick, cell});
                 if (size != int(groups[pick].size())) {
                     failure = "click on a group of " + std::to_string(groups[pick].size()) +
                               " burst " + std::to_string(size);
@@ -166,6 +173,20 @@ int RunPlay(const SimOptions& options, std::ostream& out) {
         }
         const bool isWon = r.endPosted && !r.overflow;
         (isWon ? won : lost) += 1;
+        if (!options.recordFolder.empty() && r.endPosted) {
+            // The end is the tick it was announced on; the loop stopped right after it.
+            replay.end = ReplayEnd{game.ticks, r.score,
+                                   isWon ? ReplayOutcome::Won : ReplayOutcome::Lost};
+            const std::string path = options.recordFolder + "/" + ReplayPackingName(options.packing) +
+                                     "-" + ReplaySkillName(options.skill) + "-" +
+                                     std::to_string(replay.seed) + kReplayExtension;
+            std::ofstream file(path, std::ios::binary);
+            file << WriteReplay(replay);
+            if (!file.flush()) {
+                ++failures;
+                out << "game " << g << " replay not written to " << path << "\n";
+            }
+        }
         out << "game " << g << " score " << r.score << " bonus " << r.bonus << " clicks " << clicks
             << " misses " << misses << " batches " << r.batches << " colours-left "
             << r.coloursInPlay << " end " << (isWon ? "won" : "lost") << " ticks " << game.ticks
@@ -183,7 +204,9 @@ namespace {
 const char* kUsage =
     "usage: drizzlesim replay --packing squares|hexagons|bubbles [--skill novice|expert|master]"
     " [--seed N] BOARD CLICK...\n"
-    "       drizzlesim play --packing P --skill S --games K [--seed N] [--bot greedy|random]\n";
+    "       drizzlesim play --packing P --skill S --games K [--seed N] [--bot greedy|random]"
+    " [--record FOLDER]\n"
+    "       drizzlesim check-replay FILE\n";
 
 }  // namespace
 
@@ -192,6 +215,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         err << "drizzlesim: " << why << "\n";
         return 2;
     };
+    if (args.size() == 2 && args[0] == "check-replay") return RunCheckReplay(args[1], out, err);
     if (args.empty() || (args[0] != "replay" && args[0] != "play")) {
         err << kUsage;
         return 2;
@@ -236,6 +260,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
             if (!ParseInt(v, 1, 1000000, n)) return refuse("bad game count '" + v + "'");
             options.games = int(n);
             haveGames = true;
+        } else if (a == "--record" && !replay) {
+            options.recordFolder = v;
         } else if (a == "--bot" && !replay) {
             if (v == "greedy")
                 options.greedyBot = true;
@@ -265,4 +291,38 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     return RunReplay(options, std::string(bytes.begin(), bytes.end()),
                      std::vector<std::string>(positional.begin() + 1, positional.end()), out, err);
+}
+
+int RunCheckReplay(const std::string& path, std::ostream& out, std::ostream& err) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        err << "drizzlesim: cannot read replay file '" << path << "'\n";
+        return 2;
+    }
+    // One byte past the cap is enough to refuse a larger file without reading it all.
+    std::string bytes(ReplayCaps::kMostBytes + 1, '\0');
+    file.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(std::size_t(file.gcount()));
+    std::string reason;
+    const std::optional<Replay> replay = ReadReplay(bytes, reason);
+    if (!replay) {
+        err << "drizzlesim: " << path << ": " << reason << "\n";
+        return 2;
+    }
+    out << "replay " << ReplayPackingName(replay->packing) << " "
+        << ReplaySkillName(replay->skill) << " seed " << replay->seed << " rules "
+        << replay->rulesVersion << " clicks " << replay->clicks.size() << "\n";
+    const ReplayCheck check = CheckReplay(*replay);
+    const char* reached = !check.ended ? "none" : check.won ? "won" : "lost";
+    out << "reached tick " << check.ticks << " score " << check.score << " end " << reached << "\n";
+    if (!check.played) out << "refused: " << check.failure << "\n";
+    if (!replay->end) {
+        out << "recorded end none: the game was left before its end\n";
+        return 1;
+    }
+    const ReplayEnd& end = *replay->end;
+    out << "recorded end tick " << end.tick << " score " << end.score << " end "
+        << (end.outcome == ReplayOutcome::Won ? "won" : "lost") << ": "
+        << (check.matchesEnd ? "matches" : "does not match") << "\n";
+    return check.matchesEnd ? 0 : 1;
 }
