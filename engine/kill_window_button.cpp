@@ -7,6 +7,7 @@
 
 #include "controls/control.h"
 #include "engine/engine_lock.h"
+#include "engine/key_message.h"
 #include "graphics/bitmap.h"
 #include "graphics/clip.h"
 #include "graphics/kill_ball.h"
@@ -34,6 +35,11 @@ constexpr int kPauseY = 230, kContinueY = 300;
 
 bool Within(int v, int low, int high) {
     return low < v && v < high;
+}
+
+bool IsMouseButtonCode(int code) {
+    return code == OControl::kLeftButton || code == OControl::kRightButton ||
+           code == OControl::kMiddleButton;
 }
 
 }  // namespace
@@ -110,7 +116,24 @@ LResult OKillWindowButton::HandleMessage(WindowId hwnd, std::uint32_t message, W
     if (message == WM_SYSCOMMAND &&
         (wParam == SC_MOVE || wParam == SC_MAXIMIZE || wParam == SC_KEYMENU))
         return 1;
-    return OWindow::HandleMessage(hwnd, message, wParam, lParam);
+    if (remembersPlacement && !disabled) {
+        if (message == WM_NCHITTEST) {
+            const Rect r = Current().WindowRect(osWindow);
+            if (const LResult edge = ResizeHit(PointParamX(lParam) - r.left,
+                                               PointParamY(lParam) - r.top))
+                return edge;
+        } else if (message == WM_SIZING) {
+            const Rect r = Current().WindowRect(osWindow);
+            const Zoom size =
+                ResizedTo(SizeParamWidth(lParam), SizeParamHeight(lParam), static_cast<int>(wParam),
+                          UsableAreaFor(r, Current().UsableAreas()));
+            return MakeSizeParam(size.width, size.height);
+        }
+    }
+    const LResult result = OWindow::HandleMessage(hwnd, message, wParam, lParam);
+    if (message == WM_SIZE && wParam == SIZE_RESTORED && remembersPlacement && !IsClosing())
+        FollowSize();
+    return result;
 }
 
 void OKillWindowButton::Tick(std::uint32_t now) {
@@ -199,42 +222,42 @@ void OKillWindowButton::OnCommand(OGraph* control, int code) {
 
 namespace {
 
-bool Holds(const Rect& area, const OKillWindowButton::Zoom& z) {
-    return z.width <= area.Width() && z.height <= area.Height();
-}
-
 int Overlap(int a0, int a1, int b0, int b1) {
     return std::max(0, std::min(a1, b1) - std::max(a0, b0));
 }
 
 }  // namespace
 
+OKillWindowButton::Zoom OKillWindowButton::SizeOfWidth(int width) {
+    width -= width % 4;
+    // The board games' left margin: 16 at 800, in proportion at every other width.
+    return {width, width * 3 / 4, width / 50};
+}
+
+int OKillWindowButton::LargestWidth(const Rect& usable) {
+    const int fit = std::min(usable.Width(), usable.Height() * 4 / 3);
+    return std::max(kPlainWidth, fit - fit % 4);
+}
+
 OKillWindowButton::Zoom OKillWindowButton::ZoomIn(int width, int height, const Rect& usable) {
-    const auto& steps = kZoomSteps;
-    for (std::size_t i = 0; i < std::size(steps); ++i) {
-        if (steps[i].width != width) continue;
-        if (i + 1 < std::size(steps)) {
-            const Zoom& next = steps[i + 1];
-            if (next.width <= kPlainWidth || Holds(usable, next)) return next;
-        }
-        // No larger step: the window stays as it is, margin included.
-        return {width, height, steps[i].inset};
+    const int largest = LargestWidth(usable);
+    for (const int step : kStepWidths) {
+        if (step > largest) break;
+        if (step > width) return SizeOfWidth(step);
     }
-    return {width, height, 10};
+    if (largest > width) return SizeOfWidth(largest);
+    // No larger step: the window stays as it is.
+    return {width, height, SizeOfWidth(width).inset};
 }
 
 OKillWindowButton::Zoom OKillWindowButton::ZoomOut(int width, int height) {
-    const auto& steps = kZoomSteps;
-    for (std::size_t i = 0; i < std::size(steps); ++i) {
-        if (steps[i].width != width) continue;
-        if (i > 0) return steps[i - 1];
-        return {width, height, steps[i].inset};
-    }
-    return {width, height, 16};
+    for (auto it = std::rbegin(kStepWidths); it != std::rend(kStepWidths); ++it)
+        if (*it < width) return SizeOfWidth(*it);
+    return {width, height, SizeOfWidth(width).inset};
 }
 
 std::vector<OKillWindowButton::Zoom> OKillWindowButton::OfferedSteps(const Rect& usable) {
-    std::vector<Zoom> offered{kZoomSteps[0]};
+    std::vector<Zoom> offered{SizeOfWidth(kSmallestWidth)};
     for (;;) {
         const Zoom& last = offered.back();
         const Zoom next = ZoomIn(last.width, last.height, usable);
@@ -243,13 +266,34 @@ std::vector<OKillWindowButton::Zoom> OKillWindowButton::OfferedSteps(const Rect&
     }
 }
 
-OKillWindowButton::Zoom OKillWindowButton::FittingStep(int width, const Rect& usable) {
-    Zoom best = kZoomSteps[0];
-    for (const Zoom& step : kZoomSteps) {
-        if (step.width > width) break;
-        if (step.width <= kPlainWidth || Holds(usable, step)) best = step;
+OKillWindowButton::Zoom OKillWindowButton::FittingSize(int width, const Rect& usable) {
+    return SizeOfWidth(std::clamp(width, kSmallestWidth, LargestWidth(usable)));
+}
+
+OKillWindowButton::Zoom OKillWindowButton::FirstSize(const Rect& usable, double desktopScale) {
+    // A good part of the screen, with room around it for the desktop's other windows.
+    const int share = usable.Height() * 7 / 10 * 4 / 3;
+    const int scaled = static_cast<int>(kPlainWidth * std::max(desktopScale, 1.0) + 0.5);
+    return FittingSize(std::max(share, scaled), usable);
+}
+
+OKillWindowButton::Zoom OKillWindowButton::ResizedTo(int width, int height, int hitCode,
+                                                    const Rect& usable) {
+    const int byHeight = height * 4 / 3;
+    int wanted = width;
+    switch (hitCode) {
+        case HTTOP:
+        case HTBOTTOM:
+            wanted = byHeight;
+            break;
+        case HTLEFT:
+        case HTRIGHT:
+            break;
+        default:
+            wanted = std::max(width, byHeight);
+            break;
     }
-    return best;
+    return FittingSize(wanted, usable);
 }
 
 Rect OKillWindowButton::UsableAreaFor(const Rect& window, const std::vector<Rect>& areas) {
@@ -280,14 +324,60 @@ void OKillWindowButton::ApplyZoom(const Zoom& zoom, bool centre) {
     // The board games' frames leave a margin on the left that the region cuts away.
     const bool inset = gameKind == 0 || gameKind == 1;
     regionStart = inset ? zoom.inset : 0;
-    // The larger steps centre what shows of the window, as 16 does at 800.
+    // The larger sizes centre what shows of the window, as 16 does at 800.
     centringOffset = inset ? std::max(16, zoom.inset) : 0;
     SetClientSize(zoom.width, zoom.height);
     if (osWindow)
         Current().SetRoundRegionFrom(osWindow, regionStart, zoom.width, zoom.height,
                                      zoom.width / 26);
+    shapedWidth = zoom.width;
     if (centre) CenterOnScreen(centringOffset);
     Redraw(false);
+}
+
+LResult OKillWindowButton::ResizeHit(int x, int y) const {
+    // A narrow band inside the rounded frame, so that the panel's buttons stay buttons; a
+    // corner reaches along its edges as far as the rounding, which cuts the corner itself away.
+    constexpr int kBand = 6;
+    int width = 0, height = 0;
+    Current().ClientSize(osWindow, width, height);
+    if (width <= 0 || height <= 0 || x < regionStart || x >= width || y < 0 || y >= height)
+        return 0;
+    const int reach = std::max(kBand, width / 26);
+    const bool left = x < regionStart + kBand, right = x >= width - kBand;
+    const bool top = y < kBand, bottom = y >= height - kBand;
+    const bool nearLeft = x < regionStart + reach, nearRight = x >= width - reach;
+    const bool nearTop = y < reach, nearBottom = y >= height - reach;
+    if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
+    if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
+    if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
+    if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
+    if (top) return HTTOP;
+    if (bottom) return HTBOTTOM;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    return 0;
+}
+
+void OKillWindowButton::FollowSize() {
+    if (!osWindow) return;
+    Backend& backend = Current();
+    int width = 0, height = 0;
+    backend.ClientSize(osWindow, width, height);
+    if (width <= 0 || height <= 0) return;
+    const Rect usable = UsableAreaFor(backend.WindowRect(osWindow), backend.UsableAreas());
+    const Zoom wanted = ResizedTo(width, height, HTBOTTOMRIGHT, usable);
+    if (wanted.width != width || wanted.height != height) {
+        // Set right; its own WM_SIZE reshapes it.
+        SetClientSize(wanted.width, wanted.height);
+        return;
+    }
+    if (width == shapedWidth) return;
+    const bool inset = gameKind == 0 || gameKind == 1;
+    regionStart = inset ? wanted.inset : 0;
+    centringOffset = inset ? std::max(16, wanted.inset) : 0;
+    backend.SetRoundRegionFrom(osWindow, regionStart, width, height, width / 26);
+    shapedWidth = width;
 }
 
 void OKillWindowButton::RestorePlacement() {
@@ -296,12 +386,18 @@ void OKillWindowButton::RestorePlacement() {
     Backend& backend = Current();
     const std::vector<Rect> areas = backend.UsableAreas();
     const WindowPrefs prefs = windowPrefs;
+    const Rect primary = areas.empty() ? Rect{} : areas.front();
+    if (prefs.zoomWidth == kNoRememberedSize) {
+        // A first start: a size that suits the screen, centred.
+        ApplyZoom(FirstSize(primary, backend.DesktopScale()), true);
+        return;
+    }
     if (prefs.placed) {
         // The step the display under the remembered place holds, if the window can go there.
         const int height = prefs.zoomWidth * 3 / 4;
         const Rect remembered{prefs.left, prefs.top, prefs.left + prefs.zoomWidth,
                               prefs.top + height};
-        const Zoom step = FittingStep(prefs.zoomWidth, UsableAreaFor(remembered, areas));
+        const Zoom step = FittingSize(prefs.zoomWidth, UsableAreaFor(remembered, areas));
         const Rect wanted{prefs.left, prefs.top, prefs.left + step.width,
                           prefs.top + step.height};
         if (PlacementOnScreen(wanted, areas)) {
@@ -311,7 +407,7 @@ void OKillWindowButton::RestorePlacement() {
         }
     }
     // Centred, where the zoom spots centre it too: on the primary display.
-    ApplyZoom(FittingStep(prefs.zoomWidth, areas.empty() ? Rect{} : areas.front()), true);
+    ApplyZoom(FittingSize(prefs.zoomWidth, primary), true);
 }
 
 void OKillWindowButton::RememberPlacement() const {
@@ -327,6 +423,17 @@ void OKillWindowButton::RememberPlacement() const {
 }
 
 void OKillWindowButton::OnPress(int code, int x, int y) {
+    if (remembersPlacement && !IsMouseButtonCode(code) &&
+        (KeyWentDownWithControl() || Current().IsKeyDown(VK_CONTROL))) {
+        // Ctrl+plus and Ctrl+minus step as the spots do, Ctrl+0 gives the game's own size.
+        const std::vector<Rect> areas = Current().UsableAreas();
+        if (code == VK_OEM_PLUS || code == VK_ADD)
+            ApplyZoom(ZoomIn(clientWidth, clientHeight, areas.empty() ? Rect{} : areas.front()));
+        else if (code == VK_OEM_MINUS || code == VK_SUBTRACT)
+            ApplyZoom(ZoomOut(clientWidth, clientHeight));
+        else if (code == '0' || code == VK_NUMPAD0)
+            ApplyZoom(SizeOfWidth(kPlainWidth));
+    }
     if (code == OControl::kLeftButton) {
         if (Within(x, 590, 690) && Within(y, 100, 180)) OpenPublisherPage();
         const bool zoomSpots = Within(x, 750, 800);

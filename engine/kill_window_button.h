@@ -39,26 +39,38 @@ public:
     // A ball button's click, after its delay.
     virtual void OnButton(OGraph* control, int code) = 0;
 
-    // What a zoom spot makes of the current outer size: the new size and where the board
-    // games' rounded region starts.
+    // A size of the game window: 4 : 3, and where the board games' rounded region starts.
     struct Zoom {
         int width, height, inset;
         bool operator==(const Zoom&) const = default;
     };
-    // The sizes the zoom spots step through, smallest first: 800 × 600 is the game's own size,
-    // the larger ones are offered only where the desktop's usable area holds them.
-    static constexpr Zoom kZoomSteps[] = {
-        {512, 384, 10}, {640, 480, 12}, {800, 600, 16}, {1200, 900, 24}, {1600, 1200, 32}};
+    // The steps the zoom spots and Ctrl+plus / Ctrl+minus go through, smallest first, below
+    // the largest size the desktop holds, which is a step too: 800 × 600 is the game's own
+    // size, the larger ones are offered only where the desktop's usable area holds them.
+    static constexpr int kStepWidths[] = {512, 640, 800, 1200, 1600};
+    static constexpr int kSmallestWidth = 512;
     static constexpr int kPlainWidth = 800;
-    // The + spot: the next step when there is one that `usable` holds, else the size stays.
+    // The window at `width` (rounded down to a multiple of 4, so that the height is exact).
+    static Zoom SizeOfWidth(int width);
+    // The widest 4 : 3 window `usable` holds; never below 800, which every desktop is offered.
+    static int LargestWidth(const platform::Rect& usable);
+    // The + spot: the next step above `width` that `usable` holds, else the size stays.
     // The spot centres the window on the primary display, so that display's area is given.
     static Zoom ZoomIn(int width, int height, const platform::Rect& usable);
     // The - spot: the step below, else the size stays.
     static Zoom ZoomOut(int width, int height);
     // The steps the + spot reaches from the smallest on a desktop of this usable area.
     static std::vector<Zoom> OfferedSteps(const platform::Rect& usable);
-    // The largest step not wider than `width` that `usable` holds (800 and below always).
-    static Zoom FittingStep(int width, const platform::Rect& usable);
+    // `width` made a size that `usable` holds: from 512 up to LargestWidth.
+    static Zoom FittingSize(int width, const platform::Rect& usable);
+    // The first size a game window takes on a desktop (no size remembered): about 70 % of the
+    // usable height, not smaller than 800 × the desktop's scale, and what fits.
+    static Zoom FirstSize(const platform::Rect& usable, double desktopScale);
+    // Which edges a resize by the pointer moves (the WM_NCHITTEST answers HTLEFT to
+    // HTBOTTOMRIGHT), and the 4 : 3 size that follows the pointer's `width` x `height`: a
+    // side edge sets the width, the top or bottom edge the height, a corner the larger of
+    // the two; then what `usable` holds.
+    static Zoom ResizedTo(int width, int height, int hitCode, const platform::Rect& usable);
     // The usable area of the display that shows most of `window` (the primary display's when
     // it is on none).
     static platform::Rect UsableAreaFor(const platform::Rect& window,
@@ -68,10 +80,11 @@ public:
     static bool PlacementOnScreen(const platform::Rect& window,
                                   const std::vector<platform::Rect>& areas);
 
-    // The game screen's remembered window: opens at the zoom step and place of `windowPrefs`
-    // (a step the display there no longer holds gives the largest that fits; a place on no
-    // screen is centred on the primary display, as the zoom spots centre), and notes them
-    // there again when it closes.
+    // The game screen's remembered window: opens at the size and place of `windowPrefs` (a
+    // size the display there no longer holds shrinks to fit; a place on no screen is centred
+    // on the primary display, as the zoom spots centre; no size yet gives FirstSize), and
+    // notes them there again when it closes. Such a window can also be resized at its edges
+    // and with Ctrl+plus, Ctrl+minus and Ctrl+0.
     void RestorePlacement();
     void RememberPlacement() const;
     bool remembersPlacement = false;
@@ -111,6 +124,8 @@ public:
     // Where the last zoom started the rounded region and how far it moved the centring.
     int regionStart = 0;
     int centringOffset = 0;
+    // The width the rounded region was last made for.
+    int shapedWidth = 0;
 
 protected:
     // Nothing moves while paused.
@@ -121,4 +136,9 @@ protected:
 private:
     // Resizes and reshapes the window; centres it unless told where it goes.
     void ApplyZoom(const Zoom& zoom, bool centre = true);
+    // The edge or corner of a resizable window under client pixel (x, y), or 0.
+    platform::LResult ResizeHit(int x, int y) const;
+    // After a size change: the rounded region follows, and a size the desktop made that is
+    // not 4 : 3 is set right.
+    void FollowSize();
 };

@@ -71,8 +71,9 @@ std::optional<WindowPrefs> ParseWindowPrefs(std::string_view text) {
 }
 
 std::string WindowPrefsText(const WindowPrefs& prefs) {
-    std::string text = "# Bubble Drizzler: the game window's zoom and place\n";
-    text += "zoom=" + std::to_string(prefs.zoomWidth) + "\n";
+    std::string text = "# Bubble Drizzler: the game window's width and place\n";
+    if (prefs.zoomWidth != kNoRememberedSize)
+        text += "zoom=" + std::to_string(prefs.zoomWidth) + "\n";
     if (prefs.placed) {
         text += "x=" + std::to_string(prefs.left) + "\n";
         text += "y=" + std::to_string(prefs.top) + "\n";

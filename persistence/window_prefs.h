@@ -1,5 +1,5 @@
-// The remembered game window: its zoom step and its place on the desktop, kept between runs in
-// a small plain-text file of its own beside the record files.
+// The remembered game window: its size and its place on the desktop, kept between runs in a
+// small plain-text file of its own beside the record files.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +8,9 @@
 #include <string_view>
 
 struct WindowPrefs {
-    // The client width of the game window's zoom step (the height follows at 4:3).
-    int zoomWidth = 800;
+    // The client width of the game window (the height follows at 4:3); kNoRememberedSize
+    // before the game has noted one, and the game then opens at a size that suits the screen.
+    int zoomWidth = 0;
     // Whether a place is known; without one the window is centred.
     bool placed = false;
     int left = 0, top = 0;  // the window's top-left corner in desktop coordinates
@@ -26,6 +27,7 @@ inline constexpr std::size_t kWindowPrefsMaxBytes = 1024;
 // Widths and positions further out than these belong to no desktop.
 inline constexpr int kPrefsMinZoomWidth = 256, kPrefsMaxZoomWidth = 8192;
 inline constexpr int kPrefsMaxCoordinate = 100000;
+inline constexpr int kNoRememberedSize = 0;
 
 // The values of a file's text, or nothing when the text is damaged in any way: an unknown or
 // repeated key, a value that is not a plain decimal number or lies out of range, a place with

@@ -75,6 +75,10 @@ public:
         return {Rect{0, 0, width, height}};
     }
 
+    // How much larger than its design the desktop wants a window shown (GDK_SCALE, Xft.dpi);
+    // 1 where it says nothing. Any thread.
+    virtual double DesktopScale() { return 1.0; }
+
     // Windows. Creation is borderless at (0, 0) and hidden until shown.
     // Any thread: elsewhere the UI thread creates the window while the caller waits at most
     // one second; 0 when it could not (a window it makes later is destroyed at once).

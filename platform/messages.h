@@ -24,6 +24,10 @@ enum : std::uint32_t {
     // as a terminal's Ctrl+C or a service manager's stop does: nobody is asked, nothing waits.
     WM_ENDSESSION = 0x0016,
     WM_GETMINMAXINFO = 0x0024,
+    // Sent (never posted) while the pointer resizes a window by an edge: wParam the hit-test
+    // code of the edge, lParam the size the pointer asks for (as WM_SIZE's); the answer is
+    // the size the window takes, the same way, or 0 for the one asked.
+    WM_SIZING = 0x0214,
     // Posted to the UI thread (window 0) when another start of the program on the same data
     // folder asks this one to show itself.
     WM_ACTIVATEAPP = 0x001C,
@@ -52,7 +56,19 @@ enum : WParam { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
 enum : WParam { SC_MOVE = 0xF010, SC_MAXIMIZE = 0xF030, SC_KEYMENU = 0xF100 };
 
 // WM_NCHITTEST answers.
-enum : LResult { HTCLIENT = 1, HTCAPTION = 2 };
+enum : LResult {
+    HTCLIENT = 1,
+    HTCAPTION = 2,
+    // The edges and corners a window is resized by.
+    HTLEFT = 10,
+    HTRIGHT = 11,
+    HTTOP = 12,
+    HTTOPLEFT = 13,
+    HTTOPRIGHT = 14,
+    HTBOTTOM = 15,
+    HTBOTTOMLEFT = 16,
+    HTBOTTOMRIGHT = 17,
+};
 
 // Virtual-key codes.
 enum : int {

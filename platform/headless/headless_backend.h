@@ -54,6 +54,9 @@ public:
     void SetScreenSize(int width, int height) { screenW_ = width, screenH_ = height; }
     // The displays' usable areas, primary first; empty (the default) for the whole screen.
     void SetUsableAreas(std::vector<Rect> areas) { usableAreas_ = std::move(areas); }
+    // What the desktop's scale is taken to be (1 by default).
+    double desktopScale = 1.0;
+    double DesktopScale() override { return desktopScale; }
     void SetCursorPos(int x, int y) { cursorX_ = x, cursorY_ = y; }
     void SetKeyDown(int virtualKey, bool down);
     // Resizes the client area as a user would, sending WM_SIZE.

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/desktop_scale.h"
 #include "platform/files.h"
 #include "platform/key_flags.h"
 #include "platform/sdl/keymap.h"
@@ -195,6 +196,7 @@ public:
         wakeEvent_ = SDL_RegisterEvents(1);
         wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         RefreshUsableAreas();
+        ReadDesktopScale();
         WatchEndSignals();
     }
     ~SdlBackend() override {
@@ -212,6 +214,7 @@ public:
     }
 
     std::uint32_t Milliseconds() override { return SDL_GetTicks(); }
+    double DesktopScale() override { return desktopScale_; }
     bool ManualClock() const override { return false; }
 
     void ScreenSize(int& width, int& height) override {
@@ -641,6 +644,19 @@ private:
         if (areas.empty()) areas.push_back({0, 0, screenW_, screenH_});
         usableAreas_ = std::move(areas);
     }
+    // Read once at start: a window's first size follows it. On X11 the resource database is
+    // read over a short connection of its own, before SDL's holds any window.
+    void ReadDesktopScale() {
+        std::string resources;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "x11") == 0) {
+            if (Display* display = XOpenDisplay(nullptr)) {
+                if (const char* text = XResourceManagerString(display)) resources = text;
+                XCloseDisplay(display);
+            }
+        }
+        desktopScale_ = DesktopScaleFrom(std::getenv("GDK_SCALE"), resources);
+    }
     void RecordKeys() {
         const SDL_Keymod mods = SDL_GetModState();
         keyState_[VK_SHIFT] = (mods & KMOD_SHIFT) != 0;
@@ -756,6 +772,7 @@ private:
     WindowId MouseTarget(Uint32 windowId, int& x, int& y);
     bool StartDrag(WindowId window, int x, int y);
     void DragTo(Uint32 windowId, int x, int y, bool last);
+    void ResizeTo(int gx, int gy);
 
     std::thread::id mainThread_;
     Uint32 wakeEvent_ = 0;
@@ -766,6 +783,7 @@ private:
                         // calling the window proc
     std::map<WindowId, Win> windows_;
     int screenW_ = 800, screenH_ = 600;
+    std::atomic<double> desktopScale_{1.0};
     std::vector<Rect> usableAreas_{Rect{0, 0, 800, 600}};
     // Input state as the UI thread last saw it, for questions from other threads.
     std::atomic<int> cursorX_{0}, cursorY_{0};
@@ -783,7 +801,9 @@ private:
     // Dragging by the drag area, done here so that it works with or without a window manager.
     // UI thread only.
     WindowId dragWindow_ = 0;
+    LResult dragHit_ = HTCAPTION;  // HTCAPTION moves, an edge's code resizes
     int dragOffsetX_ = 0, dragOffsetY_ = 0;
+    Rect dragStart_;
 };
 
 WindowId SdlBackend::CreateWindow(const WindowDesc& desc) {
@@ -1109,11 +1129,13 @@ bool SdlBackend::StartDrag(WindowId window, int x, int y) {
     WindowProc proc = proc_.load();
     if (!proc || !Enabled(window)) return false;
     Rect r = WindowRect(window);
-    if (proc(window, WM_NCHITTEST, 0, MakePointParam(r.left + x, r.top + y)) != HTCAPTION)
-        return false;
+    const LResult hit = proc(window, WM_NCHITTEST, 0, MakePointParam(r.left + x, r.top + y));
+    if (hit != HTCAPTION && (hit < HTLEFT || hit > HTBOTTOMRIGHT)) return false;
     dragWindow_ = window;
+    dragHit_ = hit;
     dragOffsetX_ = x;
     dragOffsetY_ = y;
+    dragStart_ = r;
     SDL_CaptureMouse(SDL_TRUE);
     return true;
 }
@@ -1123,7 +1145,47 @@ void SdlBackend::DragTo(Uint32 windowId, int x, int y, bool last) {
     // Motion measured against a window that is moving can be a step off; the release places
     // the window from the pointer itself, which the desktop brings up to date on a button.
     if (last || !ScreenPoint(windowId, x, y, gx, gy)) SDL_GetGlobalMouseState(&gx, &gy);
-    MoveWindow(dragWindow_, gx - dragOffsetX_, gy - dragOffsetY_);
+    if (dragHit_ == HTCAPTION) {
+        MoveWindow(dragWindow_, gx - dragOffsetX_, gy - dragOffsetY_);
+        return;
+    }
+    ResizeTo(gx, gy);
+}
+
+// Resizing by an edge, done here as the dragging is: the pointer's size goes to the window,
+// which answers the size it takes (WM_SIZING); the edges opposite the pointer stay put.
+void SdlBackend::ResizeTo(int gx, int gy) {
+    const Rect& s = dragStart_;
+    const bool left = dragHit_ == HTLEFT || dragHit_ == HTTOPLEFT || dragHit_ == HTBOTTOMLEFT;
+    const bool right = dragHit_ == HTRIGHT || dragHit_ == HTTOPRIGHT || dragHit_ == HTBOTTOMRIGHT;
+    const bool top = dragHit_ == HTTOP || dragHit_ == HTTOPLEFT || dragHit_ == HTTOPRIGHT;
+    const bool bottom = dragHit_ == HTBOTTOM || dragHit_ == HTBOTTOMLEFT || dragHit_ == HTBOTTOMRIGHT;
+    // Where the pointer took hold, relative to the edge it moves.
+    const int px = gx - (s.left + dragOffsetX_), py = gy - (s.top + dragOffsetY_);
+    int width = s.Width() + (right ? px : left ? -px : 0);
+    int height = s.Height() + (bottom ? py : top ? -py : 0);
+    width = std::max(width, 1), height = std::max(height, 1);
+    WindowProc proc = proc_.load();
+    if (!proc) return;
+    const LResult answer = proc(dragWindow_, WM_SIZING, WParam(dragHit_), MakeSizeParam(width, height));
+    if (answer != 0) width = SizeParamWidth(answer), height = SizeParamHeight(answer);
+    const int x = left ? s.right - width : s.left;
+    const int y = top ? s.bottom - height : s.top;
+    int nowW = 0, nowH = 0;
+    ClientSize(dragWindow_, nowW, nowH);
+    if (nowW == width && nowH == height) return;
+    SDL_Window* sdl = Sdl(dragWindow_);
+    if (!sdl) return;
+    SDL_SetWindowSize(sdl, width, height);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (Win* w = Find(dragWindow_)) w->regionW = width, w->regionH = height, w->x = x, w->y = y;
+    }
+    // A shaped window's new size takes a new shape, which SDL gives it off the screen: the
+    // window is put back where the edges opposite the pointer keep it.
+    ApplyShape(dragWindow_);
+    SDL_SetWindowPosition(sdl, x, y);
+    SizeChanged(dragWindow_);
 }
 
 void SdlBackend::Translate(const SDL_Event& e) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "platform/messages.h"
 #include "screen/game_window.h"
 #include "screen/screen_switch.h"
+#include "persistence/window_prefs.h"
 #include "tests/scratch_folder.h"
 
 class ProgramTest : public ::testing::Test {
@@ -37,6 +39,8 @@ protected:
         backend->SetTime(1000);
         previousDir = std::filesystem::current_path();
         gameKind = -1;
+        // The game's own size, remembered: these tests are not about the first start's size.
+        windowPrefs = WindowPrefs{800, false, 0, 0};
         useDirectSound = false;
         liveBefore = OGraph::LiveCount();
     }
@@ -80,6 +84,9 @@ protected:
         const std::string slash = folder->Slash();
         OverrideDataDirectories(DataDirectories{slash, slash});
         fs::current_path(dir);
+        // The game's own size, remembered: these tests play at 800 x 600; the first start's
+        // size has tests of its own.
+        std::ofstream(dir / kWindowPrefsFileName) << "zoom=800\n";
     }
 
     // Start-up in a fresh program folder; the loop is then ready to run.

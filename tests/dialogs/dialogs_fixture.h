@@ -25,6 +25,7 @@
 #include "screen/game_drizzle.h"
 #include "screen/screen_switch.h"
 #include "sound/sound.h"
+#include "persistence/window_prefs.h"
 #include "tests/scratch_folder.h"
 
 class DialogsTest : public ::testing::Test {
@@ -34,6 +35,8 @@ protected:
         backend = b.get();
         platform::Install(std::move(b));
         backend->SetScreenSize(1280, 1024);
+        // The game's own size, remembered: these tests are not about the first start's size.
+        windowPrefs = WindowPrefs{800, false, 0, 0};
         InstallAudio(true);
         // The program folder: the generated pictures and sounds; the settings file and the
         // saves are written beside them.

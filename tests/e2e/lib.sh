@@ -182,6 +182,9 @@ fresh_program_folder() {
   for data in clp wav icon.bmp; do
     if [ -e "$src/$data" ]; then ln -s "$src/$data" "$2/$data"; fi
   done
+  # The checks play at the game's own size; a first start's size suits the screen instead,
+  # which zoom_test.sh checks (it removes this file).
+  printf 'zoom=800\n' >"$2/window.txt"
   echo "$2/$(basename "$1")"
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Real-window check of the larger zoom steps and the remembered window, on a 1920 x 1280
-# screen: a Hexagons game zoomed by its + spot from 800 x 600 to 1200 x 900 and 1600 x 1200
-# (a fourth press changes nothing), each step's picture the 800 picture scaled (balls, letters
+# screen: a Hexagons game zoomed by its + spot from 800 x 600 to 1200 x 900, 1600 x 1200 and
+# the largest the screen holds, 1704 x 1278 (a fifth press changes nothing), each step's picture the 800 picture scaled (balls, letters
 # and frames where they belong), the - spot reached at its scaled place; the window moved and
 # the game quit; the next start opens the game at the remembered zoom and place, and a place
 # on no screen is centred at the start after.
@@ -103,7 +103,7 @@ quit_game() {
   expect "exit status" "$status" "v == 0"
 }
 
-# --- First run: no preferences yet; the game opens at 800 x 600, centred.
+# --- First run: a size (800) but no place yet; the game opens at 800 x 600, centred.
 start_hexagons
 win=$(window_sized "Bubble Drizzler" 800x600) || die "no game screen"
 geometry "$win"
@@ -113,12 +113,12 @@ painted_shot z800
 
 # The + spot, at its place at each step.
 zoom=800
-for next in 1200 1600; do
+for next in 1200 1600 1704; do
   click_at "$zoom" 775 60
   win=$(window_sized "Bubble Drizzler" "${next}x$((next * 3 / 4))") || die "no ${next}-wide window"
   geometry "$win"
   zoom=$next
-  expect "$next step centred across" "$wx" "v == int((1920 - $next - ($next == 1200 ? 24 : 32)) / 2)"
+  expect "$next step centred across" "$wx" "v == int((1920 - $next - int($next / 50)) / 2)"
   expect "$next step centred down" "$wy" "v == int((1280 - $next * 3 / 4) / 2)"
   away
   # The resized window shows black until its first scaled frame; a sanitizer build is slow to it.
@@ -130,10 +130,13 @@ for next in 1200 1600; do
   done
 done
 # Nothing larger fits the screen: + leaves the window as it is.
-click_at 1600 775 60
+click_at 1704 775 60
 sleep 1
 geometry "$win"
-expect "no step past 1600" "$ww" "v == 1600"
+expect "no step past 1704" "$ww" "v == 1704"
+click_at 1704 775 250
+win=$(window_sized "Bubble Drizzler" 1600x1200) || die "the - spot at 1704 did not step to 1600"
+geometry "$win"
 
 # Each step is the 800 picture, larger: scaled back down to 800 x 600 it matches the 800
 # picture closely. At 1200 each picture starts on a whole screen pixel, up to half a pixel from

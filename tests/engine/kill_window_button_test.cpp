@@ -18,6 +18,7 @@
 namespace {
 
 using platform::Rect;
+using namespace platform;
 
 class TestFrame : public OKillWindowButton {
 public:
@@ -216,9 +217,10 @@ TEST_F(KillWindowButtonTest, ZoomSpotsStepThroughTheSizesTheScreenHolds) {
         std::vector<int> up;  // the widths after each press of +, one press past the largest
     };
     const Screen screens[] = {
-        {1920, 1080, {640, 800, 1200, 1200}},
+        {1920, 1080, {640, 800, 1200, 1440, 1440}},  // the largest that fits is a step too
         {1920, 1200, {640, 800, 1200, 1600, 1600}},
-        {1024, 768, {640, 800, 800}},
+        {1024, 768, {640, 800, 1024, 1024}},
+        {800, 600, {640, 800, 800}},
     };
     for (const Screen& screen : screens) {
         backend->SetScreenSize(screen.width, screen.height);
@@ -235,11 +237,8 @@ TEST_F(KillWindowButtonTest, ZoomSpotsStepThroughTheSizesTheScreenHolds) {
                 backend->PumpMessages();
                 auto expectStep = [&](int width) {
                     const auto* w = backend->FindWindow(frame->osWindow);
-                    const int inset = width == 512    ? 10
-                                      : width == 640  ? 12
-                                      : width == 800  ? 16
-                                      : width == 1200 ? 24
-                                                      : 32;
+                    // 10 at 512, 12 at 640, 16 at 800, 24 at 1200, 32 at 1600.
+                    const int inset = width / 50;
                     const int offset = c.inset ? std::max(16, inset) : 0;
                     EXPECT_EQ(w->clientWidth, width);
                     EXPECT_EQ(w->clientHeight, width * 3 / 4);
@@ -278,13 +277,14 @@ TEST(ZoomSteps, OfferedStepsFollowTheUsableArea) {
     };
     const Case cases[] = {
         {{0, 0, 800, 600}, {512, 640, 800}},
-        {{0, 0, 1199, 1000}, {512, 640, 800}},
-        {{0, 0, 1200, 899}, {512, 640, 800}},
+        {{0, 0, 1199, 1000}, {512, 640, 800, 1196}},  // widths are multiples of 4
+        {{0, 0, 1200, 899}, {512, 640, 800, 1196}},
         {{0, 0, 1200, 900}, {512, 640, 800, 1200}},
-        {{0, 0, 1280, 1024}, {512, 640, 800, 1200}},
-        {{0, 32, 1920, 1200}, {512, 640, 800, 1200}},  // a top panel leaves 1168 rows
+        {{0, 0, 1280, 1024}, {512, 640, 800, 1200, 1280}},
+        {{0, 32, 1920, 1200}, {512, 640, 800, 1200, 1556}},  // a top panel leaves 1168 rows
         {{1920, 0, 3520, 1200}, {512, 640, 800, 1200, 1600}},
-        {{0, 0, 2560, 1440}, {512, 640, 800, 1200, 1600}},
+        {{0, 0, 2560, 1440}, {512, 640, 800, 1200, 1600, 1920}},
+        {{0, 0, 3840, 2160}, {512, 640, 800, 1200, 1600, 2880}},
         {{0, 0, 640, 480}, {512, 640, 800}},  // the design's sizes are always there
     };
     for (const Case& c : cases) {
@@ -295,12 +295,79 @@ TEST(ZoomSteps, OfferedStepsFollowTheUsableArea) {
         }
         EXPECT_EQ(widths, c.widths) << c.usable.Width() << "x" << c.usable.Height();
     }
-    // A remembered size the desktop no longer holds gives the largest that fits.
-    EXPECT_EQ(OKillWindowButton::FittingStep(1600, {0, 0, 1280, 1024}).width, 1200);
-    EXPECT_EQ(OKillWindowButton::FittingStep(1600, {0, 0, 1024, 768}).width, 800);
-    EXPECT_EQ(OKillWindowButton::FittingStep(640, {0, 0, 1024, 768}).width, 640);
-    EXPECT_EQ(OKillWindowButton::FittingStep(1000, {0, 0, 3000, 2000}).width, 800);
-    EXPECT_EQ(OKillWindowButton::FittingStep(100, {0, 0, 3000, 2000}).width, 512);
+    // A remembered size the desktop no longer holds shrinks to the largest that fits; any
+    // other size from 512 up is kept.
+    struct Fit {
+        int width;
+        Rect usable;
+        int expected;
+    };
+    const Fit fits[] = {
+        {1600, {0, 0, 1280, 1024}, 1280}, {1600, {0, 0, 1024, 768}, 1024},
+        {640, {0, 0, 1024, 768}, 640},    {1000, {0, 0, 3000, 2000}, 1000},
+        {1002, {0, 0, 3000, 2000}, 1000}, {100, {0, 0, 3000, 2000}, 512},
+        {2400, {0, 0, 800, 600}, 800},
+    };
+    for (const Fit& f : fits) {
+        const auto size = OKillWindowButton::FittingSize(f.width, f.usable);
+        EXPECT_EQ(size.width, f.expected) << f.width << " on " << f.usable.Width();
+        EXPECT_EQ(size.height * 4, size.width * 3);
+        EXPECT_EQ(size.inset, f.expected / 50);
+    }
+}
+
+// The first start's size: about 70 % of the usable height, never below what the desktop's
+// scale asks for (800 at scale 1, 1600 at scale 2), and never more than the screen holds.
+TEST(ZoomSteps, FirstSizeSuitsTheScreenAndTheDesktopScale) {
+    struct Case {
+        Rect usable;
+        double scale;
+        int width;
+    };
+    const Case cases[] = {
+        {{0, 0, 1024, 768}, 1, 800},      // 70 % would be 716: the game's own size
+        {{0, 0, 1280, 800}, 1, 800},      //
+        {{0, 0, 1280, 800}, 2, 1064},     // scale 2 asks 1600; 800 rows hold 1064
+        {{0, 0, 1280, 1024}, 1, 952},     //
+        {{0, 0, 1920, 1080}, 1, 1008},    //
+        {{0, 32, 1920, 1080}, 1, 976},    // a top panel leaves 1048 rows
+        {{0, 0, 1920, 1080}, 1.5, 1200},  // Xft.dpi 144
+        {{0, 0, 1920, 1080}, 2, 1440},    // all the screen's height
+        {{0, 0, 2560, 1440}, 1, 1344},    //
+        {{0, 0, 3840, 2160}, 1, 2016},    //
+        {{0, 0, 3840, 2160}, 2, 2016},    // 70 % is already more than scale 2 asks
+        {{0, 0, 3840, 2160}, 3, 2400},    //
+        {{0, 0, 640, 480}, 1, 800},       // smaller than the game: its own size, as ever
+    };
+    for (const Case& c : cases) {
+        const auto size = OKillWindowButton::FirstSize(c.usable, c.scale);
+        EXPECT_EQ(size.width, c.width) << c.usable.Width() << "x" << c.usable.Height() << " at "
+                                       << c.scale;
+        EXPECT_EQ(size.height, c.width * 3 / 4);
+    }
+}
+
+// A resize by an edge keeps 4 : 3: the side edges give the width, the top and bottom the
+// height, a corner the larger; the result lies between 512 and what the screen holds.
+TEST(ZoomSteps, AResizeKeepsTheAspectWithinTheScreen) {
+    struct Case {
+        int width, height;
+        LResult edge;
+        int expected;
+    };
+    const Rect usable{0, 0, 1920, 1080};
+    const Case cases[] = {
+        {1000, 700, HTRIGHT, 1000},       {1000, 700, HTLEFT, 1000},
+        {1000, 700, HTBOTTOM, 932},       {1000, 700, HTTOP, 932},
+        {1000, 700, HTBOTTOMRIGHT, 1000}, {900, 750, HTTOPLEFT, 1000},
+        {1001, 751, HTRIGHT, 1000},       {300, 200, HTLEFT, 512},
+        {5000, 400, HTRIGHT, 1440},       {800, 5000, HTBOTTOM, 1440},
+    };
+    for (const Case& c : cases) {
+        const auto size = OKillWindowButton::ResizedTo(c.width, c.height, int(c.edge), usable);
+        EXPECT_EQ(size.width, c.expected) << c.width << "x" << c.height << " edge " << c.edge;
+        EXPECT_EQ(size.height, c.expected * 3 / 4);
+    }
 }
 
 // The game screen opens at the remembered zoom and place and notes them again as it closes;
@@ -318,7 +385,10 @@ TEST_F(KillWindowButtonTest, RemembersItsZoomAndPlace) {
         {"largest step", {1600, true, 100, 0}, 1600, 100, 0},
         {"smaller step", {640, true, 10, 20}, 640, 10, 20},
         {"no place: centred", {1200, false, 0, 0}, 1200, (1920 - 1200 - 24) / 2, 150},
-        {"second screen holds only 1200", {1600, true, 2000, 0}, 1200, 2000, 0},
+        {"second screen holds only 1280", {1600, true, 2000, 0}, 1280, 2000, 0},
+        {"a size between the steps", {1000, true, 300, 150}, 1000, 300, 150},
+        {"no size yet: 70 % of the height, centred", {kNoRememberedSize, false, 0, 0}, 1120,
+         (1920 - 1120 - 22) / 2, (1200 - 840) / 2},
         {"a screen that is gone", {800, true, 4000, 100}, 800, (1920 - 800 - 16) / 2, 300},
         {"both", {1600, true, -5000, 100}, 1600, (1920 - 1600 - 32) / 2, 0},
     };
@@ -333,7 +403,7 @@ TEST_F(KillWindowButtonTest, RemembersItsZoomAndPlace) {
         const auto* w = backend->FindWindow(frame->osWindow);
         EXPECT_EQ(w->clientWidth, c.width);
         EXPECT_EQ(w->clientHeight, c.width * 3 / 4);
-        EXPECT_EQ(w->region.left, c.width == 1600 ? 32 : c.width == 1200 ? 24 : c.width == 640 ? 12 : 16);
+        EXPECT_EQ(w->region.left, c.width / 50);
         EXPECT_EQ(w->x, c.x);
         EXPECT_EQ(w->y, c.y);
         // What the window notes as it closes is where it is now.
@@ -353,6 +423,83 @@ TEST_F(KillWindowButtonTest, RemembersItsZoomAndPlace) {
     frame = nullptr;
     EXPECT_EQ(windowPrefs, (WindowPrefs{800, true, 40, 60}));
     backend->SetUsableAreas({});
+}
+
+// The game screen's window is resized by the pointer at its edges and by Ctrl+plus, Ctrl+minus
+// and Ctrl+0; a size the desktop gives that is not 4 : 3 is set right, and the rounded region
+// follows every size.
+TEST_F(KillWindowButtonTest, TheGameWindowResizesByItsEdgesAndKeys) {
+    using namespace platform;
+    backend->SetScreenSize(1920, 1080);
+    gameKind = 1;
+    windowPrefs = WindowPrefs{800, true, 100, 50};
+    frame->RestorePlacement();
+    frame->remembersPlacement = true;
+    backend->PumpMessages();
+    auto hitAt = [&](int x, int y) {
+        const Rect r = backend->WindowRect(frame->osWindow);
+        return backend->Send(frame->osWindow, WM_NCHITTEST, 0, MakePointParam(r.left + x, r.top + y));
+    };
+    // The edges, inside the region the board games start at their margin (16 at 800).
+    EXPECT_EQ(hitAt(799, 300), HTRIGHT);
+    EXPECT_EQ(hitAt(16, 300), HTLEFT);
+    EXPECT_EQ(hitAt(400, 599), HTBOTTOM);
+    EXPECT_EQ(hitAt(400, 0), HTTOP);
+    EXPECT_EQ(hitAt(799, 599), HTBOTTOMRIGHT);
+    EXPECT_EQ(hitAt(17, 2), HTTOPLEFT);
+    // A corner reaches along its edges as far as the rounding (800 / 26) cuts it away.
+    EXPECT_EQ(hitAt(797, 572), HTBOTTOMRIGHT);
+    EXPECT_EQ(hitAt(772, 597), HTBOTTOMRIGHT);
+    EXPECT_EQ(hitAt(797, 560), HTRIGHT);
+    EXPECT_EQ(hitAt(40, 2), HTTOPLEFT);
+    EXPECT_EQ(hitAt(50, 2), HTTOP);
+    EXPECT_NE(hitAt(400, 300), HTRIGHT);
+    EXPECT_NE(hitAt(5, 300), HTLEFT);  // the cut-away margin is no edge
+    // The size the pointer asks for, answered at 4 : 3.
+    const LResult answer =
+        backend->Send(frame->osWindow, WM_SIZING, HTRIGHT, MakeSizeParam(1001, 600));
+    EXPECT_EQ(SizeParamWidth(answer), 1000);
+    EXPECT_EQ(SizeParamHeight(answer), 750);
+    // A size the desktop made is set right and reshaped.
+    backend->ResizeClient(frame->osWindow, 1000, 700);
+    backend->PumpMessages();
+    const auto* w = backend->FindWindow(frame->osWindow);
+    EXPECT_EQ(w->clientWidth, 1000);
+    EXPECT_EQ(w->clientHeight, 750);
+    EXPECT_EQ(w->region.left, 20);
+    EXPECT_EQ(w->region.right, 1000);
+    EXPECT_EQ(w->region.bottom, 750);
+    EXPECT_EQ(frame->LogicalX(999), 799);
+    // A dialog keeps the window from being resized under it.
+    frame->disabled = true;
+    EXPECT_NE(hitAt(999, 300), HTRIGHT);
+    frame->disabled = false;
+    // The keys, with Control held: from 1000 up to the next step and the largest, down, home.
+    backend->SetKeyDown(VK_CONTROL, true);
+    struct Key {
+        int code, width;
+    };
+    for (const Key k : {Key{VK_OEM_PLUS, 1200}, Key{VK_ADD, 1440}, Key{VK_OEM_PLUS, 1440},
+                        Key{VK_OEM_MINUS, 1200}, Key{VK_SUBTRACT, 800}, Key{VK_OEM_MINUS, 640},
+                        Key{'0', 800}}) {
+        frame->OnPress(k.code, 0, 0);
+        backend->PumpMessages();
+        EXPECT_EQ(backend->FindWindow(frame->osWindow)->clientWidth, k.width) << k.code;
+        EXPECT_EQ(backend->FindWindow(frame->osWindow)->region.right, k.width) << k.code;
+    }
+    // Without Control the same keys change nothing.
+    backend->SetKeyDown(VK_CONTROL, false);
+    frame->OnPress(VK_OEM_PLUS, 0, 0);
+    backend->PumpMessages();
+    EXPECT_EQ(backend->FindWindow(frame->osWindow)->clientWidth, 800);
+    // A window that is not the game's (a dialog) keeps its size and has no edges.
+    frame->remembersPlacement = false;
+    backend->SetKeyDown(VK_CONTROL, true);
+    frame->OnPress(VK_OEM_PLUS, 0, 0);
+    backend->PumpMessages();
+    backend->SetKeyDown(VK_CONTROL, false);
+    EXPECT_EQ(backend->FindWindow(frame->osWindow)->clientWidth, 800);
+    EXPECT_NE(hitAt(799, 300), HTRIGHT);
 }
 
 TEST(ZoomSteps, APlaceOnNoScreenIsNotKept) {

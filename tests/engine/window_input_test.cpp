@@ -138,16 +138,17 @@ TEST_F(WindowInputTest, ZoomedWindowReportsLogicalPositions) {
     EXPECT_EQ(HitTestAt(320, 32), HTCLIENT);
 }
 
-// At every zoom step a client pixel reports the logical pixel the surface draws there, so a
-// click lands on what is under the pointer: the positions rise in order to the last, and
+// At every size, the zoom steps and the sizes between them that a resize gives, a client
+// pixel reports the logical pixel the surface draws there, so a click lands on what is under
+// the pointer: the positions rise in order to the last, and
 // the pixels where the window fills logical pixel L (ToSurfaceRect) all report L. (Under the
 // design's truncation client row 50 of a 480-row window reported row 62, which is drawn
 // nowhere at that size.)
-TEST_F(WindowInputTest, EveryZoomStepMapsEachClientPixelToTheLogicalPixelDrawnThere) {
+TEST_F(WindowInputTest, EverySizeMapsEachClientPixelToTheLogicalPixelDrawnThere) {
     window->Close();
     window = OpenWindow<InputWindow>(800, 600);
-    backend->SetScreenSize(1920, 1200);
-    for (const int width : {512, 640, 800, 1200, 1600}) {
+    backend->SetScreenSize(3840, 2160);
+    for (const int width : {512, 516, 640, 700, 800, 804, 1000, 1012, 1200, 1444, 1600, 2016, 2880}) {
         SCOPED_TRACE(width);
         const int height = width * 3 / 4;
         backend->ResizeClient(window->osWindow, width, height);

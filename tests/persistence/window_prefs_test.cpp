@@ -27,7 +27,7 @@ TEST(WindowPrefsText, GoodTextsGiveTheirValues) {
         {"as written", "# comment\nzoom=1200\nx=-40\ny=17\n", {1200, true, -40, 17}},
         {"empty: defaults", "", {}},
         {"zoom only", "zoom=640", {640, false, 0, 0}},
-        {"place only", "y=5\nx=6\n", {800, true, 6, 5}},
+        {"place only: no size", "y=5\nx=6\n", {kNoRememberedSize, true, 6, 5}},
         {"carriage returns and blank lines", "\r\nzoom=1600\r\n\r\nx=0\r\ny=0\r\n", {1600, true, 0, 0}},
         {"largest values", "zoom=8192\nx=-100000\ny=100000", {8192, true, -100000, 100000}},
     };
@@ -62,6 +62,7 @@ TEST(WindowPrefsText, DamagedTextsAreRefusedWhole) {
 
 TEST(WindowPrefsText, WrittenTextReadsBack) {
     for (const WindowPrefs& prefs : {WindowPrefs{}, WindowPrefs{1600, true, -1280, 24},
+                                     WindowPrefs{1012, true, 5, 6},
                                      WindowPrefs{512, false, 0, 0},
                                      WindowPrefs{1200, true, 100000, -100000}}) {
         const std::string text = WindowPrefsText(prefs);
