@@ -294,15 +294,16 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
 }
 
 int RunCheckReplay(const std::string& path, std::ostream& out, std::ostream& err) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        err << "drizzlesim: cannot read replay file '" << path << "'\n";
+    // Through the safe reader: a pipe or a device is refused without waiting for it, a file
+    // past the replay reader's cap without reading it.
+    std::vector<std::uint8_t> data;
+    platform::ReadFailure failure = platform::ReadFailure::kNone;
+    if (!platform::ReadWholeFile(path, data, ReplayCaps::kMostBytes, &failure)) {
+        err << "drizzlesim: cannot read replay file '" << path
+            << "': " << platform::DescribeReadFailure(failure) << "\n";
         return 2;
     }
-    // One byte past the cap is enough to refuse a larger file without reading it all.
-    std::string bytes(ReplayCaps::kMostBytes + 1, '\0');
-    file.read(bytes.data(), std::streamsize(bytes.size()));
-    bytes.resize(std::size_t(file.gcount()));
+    const std::string bytes(data.begin(), data.end());
     std::string reason;
     const std::optional<Replay> replay = ReadReplay(bytes, reason);
     if (!replay) {
