@@ -3,6 +3,7 @@
 #include "tools/drizzlesim/sim.h"
 
 #include <algorithm>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 
