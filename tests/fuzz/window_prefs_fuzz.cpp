@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::optional<WindowPrefs> prefs = ParseWindowPrefs(text);
     if (!prefs) return 0;
-    Check(prefs->zoomWidth >= kPrefsMinZoomWidth && prefs->zoomWidth <= kPrefsMaxZoomWidth);
+    // No size until the game has noted one (a file without it is a first start).
+    Check(prefs->zoomWidth == kNoRememberedSize ||
+          (prefs->zoomWidth >= kPrefsMinZoomWidth && prefs->zoomWidth <= kPrefsMaxZoomWidth));
     if (prefs->placed) {
         Check(prefs->left >= -kPrefsMaxCoordinate && prefs->left <= kPrefsMaxCoordinate);
         Check(prefs->top >= -kPrefsMaxCoordinate && prefs->top <= kPrefsMaxCoordinate);
