@@ -3,12 +3,8 @@
 // internet does to a server: clients that trickle, floods of headers, pipelined requests,
 // more connections than it keeps, methods it does not answer.
 #include <gtest/gtest.h>
+#include <boost/asio.hpp>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,48 +20,55 @@ namespace {
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
-// A plain TCP connection to the server, for what an HTTP client library would not send.
+// A plain TCP connection to the server, for what an HTTP client library would not send; over
+// Asio, the server's own network library.
 class Raw {
 public:
-    explicit Raw(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<std::uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        const int one = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    explicit Raw(int port) : socket_(io_) {
+        namespace ip = boost::asio::ip;
+        boost::system::error_code error;
+        socket_.connect({ip::address_v4::loopback(), static_cast<std::uint16_t>(port)}, error);
+        connected_ = !error;
+        socket_.set_option(ip::tcp::no_delay(true), error);
     }
-    ~Raw() { ::close(fd_); }
     Raw(const Raw&) = delete;
     Raw& operator=(const Raw&) = delete;
     bool connected() const { return connected_; }
     // False once the server has closed (or reset) the connection.
     bool Write(const std::string& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
+        boost::system::error_code error;
+        boost::asio::write(socket_, boost::asio::buffer(bytes), error);
+        return !error;
     }
     // Everything until the server closes or `limit` passes.
     std::string ReadToEnd(std::chrono::milliseconds limit) {
         std::string out;
         const auto end = SteadyClock::now() + limit;
-        while (SteadyClock::now() < end) {
-            pollfd p{fd_, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now());
-            if (::poll(&p, 1, static_cast<int>(std::max<long>(1, left.count()))) <= 0) continue;
+        while (!closed_ && SteadyClock::now() < end) {
             char buffer[4096];
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) {
+            bool done = false;
+            boost::system::error_code error;
+            std::size_t n = 0;
+            socket_.async_read_some(boost::asio::buffer(buffer),
+                                    [&](const boost::system::error_code& e, std::size_t k) {
+                                        error = e;
+                                        n = k;
+                                        done = true;
+                                    });
+            io_.restart();
+            io_.run_for(end - SteadyClock::now());
+            if (!done) {
+                // Out of time: the read is called off and its handler run before the buffer goes.
+                socket_.cancel();
+                io_.restart();
+                io_.run();
+                break;
+            }
+            if (error) {
                 closed_ = true;
                 break;
             }
-            out.append(buffer, static_cast<std::size_t>(n));
+            out.append(buffer, n);
         }
         return out;
     }
@@ -76,10 +79,18 @@ public:
     }
 
 private:
-    int fd_ = -1;
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::socket socket_;
     bool connected_ = false;
     bool closed_ = false;
 };
+
+// A name of this run's own for the files a test writes in the temporary folder.
+std::string RunTag() {
+    static const std::string tag =
+        std::to_string(SteadyClock::now().time_since_epoch().count() % 1000000007);
+    return tag;
+}
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
@@ -97,7 +108,7 @@ protected:
     }
     void Start(ServerOptions options) {
         folder_ = std::filesystem::temp_directory_path() /
-                  ("bdz-scores-server-" + std::to_string(::getpid()));
+                  ("bdz-scores-server-" + RunTag());
         std::filesystem::remove_all(folder_);
         if (!storage_) storage_ = OpenStorage("sqlite:" + (folder_ / "scores.db").string());
         options.port = 0;
@@ -435,7 +446,7 @@ private:
 
 TEST_F(Server, AFailureAfterTheCommitSaysTheResultWasStored) {
     const auto path = std::filesystem::temp_directory_path() /
-                      ("bdz-scores-topfails-" + std::to_string(::getpid()) + ".db");
+                      ("bdz-scores-topfails-" + RunTag() + ".db");
     storage_ = std::make_unique<TopFails>(path.string());
     Start(0);
     auto res = Send("4210\t2\tAnn\tbdz\texe");
@@ -471,7 +482,7 @@ private:
 
 TEST_F(Server, StoppingAnswersTheRequestsInProgressAndClosesTheIdle) {
     const auto path = std::filesystem::temp_directory_path() /
-                      ("bdz-scores-slow-" + std::to_string(::getpid()) + ".db");
+                      ("bdz-scores-slow-" + RunTag() + ".db");
     storage_ = std::make_unique<SlowSubmit>(path.string());
     Start(0);
     Raw idle(port_);
