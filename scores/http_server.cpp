@@ -7,6 +7,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -120,7 +121,12 @@ private:
         if (server_.stopped) return Close();
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(server_.limits.header_limit));
-        parser_->body_limit(server_.limits.body_limit);
+        // The parser holds a declared length against its limit as soon as the headers are
+        // in, before OnHeader knows what the request is: it gets the larger limit here, and
+        // OnHeader sets the one that applies.
+        parser_->body_limit(server_.limits.takes_large_body
+                                ? std::max(server_.limits.body_limit, server_.limits.large_body_limit)
+                                : server_.limits.body_limit);
         SetBusy(false);
         // One deadline for everything up to the request's last byte, however it trickles in.
         stream_.expires_after(Timeout());
@@ -144,6 +150,9 @@ private:
             }
             large_body_ = true;
             parser_->body_limit(server_.limits.large_body_limit);
+        } else {
+            if (length && *length > server_.limits.body_limit) return Refuse(413);
+            parser_->body_limit(server_.limits.body_limit);
         }
         http::async_read(stream_, buffer_, *parser_,
                          beast::bind_front_handler(&Session::OnRead, shared_from_this()));
