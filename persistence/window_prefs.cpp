@@ -6,6 +6,7 @@
 
 #include "persistence/data_path.h"
 #include "persistence/save_failures.h"
+#include "persistence/score_code.h"
 #include "platform/files.h"
 
 WindowPrefs windowPrefs;
@@ -38,7 +39,7 @@ bool PrintableLine(std::string_view line) {
 
 std::optional<WindowPrefs> ParseWindowPrefs(std::string_view text) {
     WindowPrefs prefs;
-    bool seenZoom = false, seenX = false, seenY = false;
+    bool seenZoom = false, seenX = false, seenY = false, seenServer = false;
     std::size_t p = 0;
     while (p < text.size()) {
         std::size_t end = text.find('\n', p);
@@ -51,6 +52,13 @@ std::optional<WindowPrefs> ParseWindowPrefs(std::string_view text) {
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) return std::nullopt;
         const std::string_view key = line.substr(0, equals);
+        if (key == "server") {
+            const std::string_view address = line.substr(equals + 1);
+            if (seenServer || !IsScoreServerAddress(address)) return std::nullopt;
+            prefs.scoreServer = std::string(address);
+            seenServer = true;
+            continue;
+        }
         const std::optional<int> value = PlainNumber(line.substr(equals + 1));
         if (!value) return std::nullopt;
         if (key == "zoom" && !seenZoom) {
@@ -78,6 +86,7 @@ std::string WindowPrefsText(const WindowPrefs& prefs) {
         text += "x=" + std::to_string(prefs.left) + "\n";
         text += "y=" + std::to_string(prefs.top) + "\n";
     }
+    if (!prefs.scoreServer.empty()) text += "server=" + prefs.scoreServer + "\n";
     return text;
 }
 

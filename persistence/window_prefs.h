@@ -1,5 +1,6 @@
 // The remembered game window: its size and its place on the desktop, kept between runs in a
-// small plain-text file of its own beside the record files.
+// small plain-text file of its own beside the record files; with it the one setting a player
+// writes there by hand, the score server's address.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,9 @@ struct WindowPrefs {
     // Whether a place is known; without one the window is centred.
     bool placed = false;
     int left = 0, top = 0;  // the window's top-left corner in desktop coordinates
+    // The score server the player sends results to ("server=" in the file); empty for the
+    // build's default.
+    std::string scoreServer;
     bool operator==(const WindowPrefs&) const = default;
 };
 
@@ -30,8 +34,9 @@ inline constexpr int kPrefsMaxCoordinate = 100000;
 inline constexpr int kNoRememberedSize = 0;
 
 // The values of a file's text, or nothing when the text is damaged in any way: an unknown or
-// repeated key, a value that is not a plain decimal number or lies out of range, a place with
-// only one coordinate, a byte that no text editor writes. Blank lines and lines starting with
+// repeated key, a value that is not a plain decimal number or lies out of range, a server that
+// is not an http or https address results can be sent to, a place with only one coordinate, a
+// byte that no text editor writes. Blank lines and lines starting with
 // '#' are allowed; a missing key keeps its default.
 std::optional<WindowPrefs> ParseWindowPrefs(std::string_view text);
 

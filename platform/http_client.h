@@ -17,12 +17,9 @@ struct HttpAnswer {
 };
 
 // POSTs `body` to `url` (http:// or https://, certificates checked against the system's).
-// `seconds` bounds connecting, and each read and write.
+// `seconds` bounds connecting, and each read and write. The caller has checked the address
+// (a player's setting); anything but http and https is refused here all the same.
 HttpAnswer HttpPost(const std::string& url, const std::string& body,
                     const std::string& contentType, int seconds);
-
-// Whether `url` is an address HttpPost takes: http or https, a host name or address, an
-// optional port, an optional path; no user, query or fragment, no spaces.
-bool IsServerAddress(const std::string& url);
 
 }  // namespace platform

@@ -30,6 +30,8 @@ TEST(WindowPrefsText, GoodTextsGiveTheirValues) {
         {"place only: no size", "y=5\nx=6\n", {kNoRememberedSize, true, 6, 5}},
         {"carriage returns and blank lines", "\r\nzoom=1600\r\n\r\nx=0\r\ny=0\r\n", {1600, true, 0, 0}},
         {"largest values", "zoom=8192\nx=-100000\ny=100000", {8192, true, -100000, 100000}},
+        {"a score server", "zoom=800\nserver=https://scores.example.org:8443/bdz\n",
+         {800, false, 0, 0, "https://scores.example.org:8443/bdz"}},
     };
     for (const Case& c : cases) {
         const std::optional<WindowPrefs> prefs = Parse(c.text);
@@ -56,6 +58,10 @@ TEST(WindowPrefsText, DamagedTextsAreRefusedWhole) {
         std::string("zoom=800\n\0x=1", 13),
         "zoom=800\n\x8f\xff\n",
         "ZOOM=800\n",
+        "server=ftp://example.org\n",                     // not a server results go to
+        "server=https://example.org/?e=1\n",              // a query of its own
+        "server=https://example.org\nserver=http://a\n",  // repeated
+        "server=\n",                                      // no address
     };
     for (const std::string& text : cases) EXPECT_FALSE(Parse(text).has_value()) << text;
 }
@@ -64,7 +70,8 @@ TEST(WindowPrefsText, WrittenTextReadsBack) {
     for (const WindowPrefs& prefs : {WindowPrefs{}, WindowPrefs{1600, true, -1280, 24},
                                      WindowPrefs{1012, true, 5, 6},
                                      WindowPrefs{512, false, 0, 0},
-                                     WindowPrefs{1200, true, 100000, -100000}}) {
+                                     WindowPrefs{1200, true, 100000, -100000},
+                                     WindowPrefs{800, false, 0, 0, "http://127.0.0.1:8080"}}) {
         const std::string text = WindowPrefsText(prefs);
         const std::optional<WindowPrefs> back = Parse(text);
         ASSERT_TRUE(back.has_value()) << text;

@@ -11,32 +11,6 @@
 
 namespace {
 
-TEST(HttpClient, TakesOnlyPlainHttpAndHttpsServerAddresses) {
-    const struct {
-        const char* url;
-        bool taken;
-    } cases[] = {
-        {"https://scores.example.net", true},
-        {"http://127.0.0.1:8080", true},
-        {"http://[::1]:8080/scores", true},
-        {"https://host-1.example.org/a/b_c~d.e", true},
-        {"", false},
-        {"ftp://example.net", false},
-        {"file:///etc/passwd", false},
-        {"https://", false},
-        {"https://user@example.net", false},
-        {"https://example.net:0", false},
-        {"https://example.net:65536", false},
-        {"https://example.net:80a", false},
-        {"https://example.net/a b", false},
-        {"https://example.net/?q=1", false},
-        {"https://example.net/#top", false},
-        {"https://exa mple.net", false},
-        {"javascript:alert(1)", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(platform::IsServerAddress(c.url), c.taken) << c.url;
-}
-
 class LocalServer : public ::testing::Test {
 protected:
     void SetUp() override {
