@@ -12,7 +12,7 @@ std::string Row(std::int64_t place, const VerifiedRow& r, bool mine, bool show_p
     row += "<td class=\"place\">" + Grouped(place) + "</td>";
     row += "<td class=\"name\">" + HtmlEscape(ShownName(r.name));
     if (mine) row += " <span class=\"tag\">this result</span>";
-    if (show_packing) row += " <span class=\"tag\">" + std::string(PackingName(r.packing)) + "</span>";
+    if (show_packing) row += " <span class=\"tag packing\">" + std::string(PackingName(r.packing)) + "</span>";
     row += "</td><td class=\"score\"><a href=\"" + ReplayAddress(r.id) +
            "\" title=\"Download the replay\">" + Grouped(r.score) + "</a></td>";
     row += "<td class=\"date\">" + DateOf(r.received) + "</td></tr>\n";
@@ -21,7 +21,7 @@ std::string Row(std::int64_t place, const VerifiedRow& r, bool mine, bool show_p
 
 std::string Head() {
     return "<table>\n<thead><tr><th class=\"place\">#</th><th class=\"name\">Name</th>"
-           "<th class=\"score\">Score (replay)</th><th class=\"date\">Date</th></tr></thead>\n"
+           "<th class=\"score\">Score</th><th class=\"date\">Date</th></tr></thead>\n"
            "<tbody>\n";
 }
 
