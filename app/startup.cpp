@@ -174,7 +174,7 @@ int StartProgram(bool& clockEnded) {
     LoadSettings();
     LoadWindowPrefs();
     // The file's address was checked when it was read.
-    SetScoreServerAddress(windowPrefs.scoreServer);
+    SetScoreServerAddress(scoreServerSetting);
     InstallDialogs();
 
     SetWindowCreation(kIntroSize, kIntroSize, kIntroBackground);

@@ -30,8 +30,6 @@ TEST(WindowPrefsText, GoodTextsGiveTheirValues) {
         {"place only: no size", "y=5\nx=6\n", {kNoRememberedSize, true, 6, 5}},
         {"carriage returns and blank lines", "\r\nzoom=1600\r\n\r\nx=0\r\ny=0\r\n", {1600, true, 0, 0}},
         {"largest values", "zoom=8192\nx=-100000\ny=100000", {8192, true, -100000, 100000}},
-        {"a score server", "zoom=800\nserver=https://scores.example.org:8443/bdz\n",
-         {800, false, 0, 0, "https://scores.example.org:8443/bdz"}},
     };
     for (const Case& c : cases) {
         const std::optional<WindowPrefs> prefs = Parse(c.text);
@@ -66,12 +64,28 @@ TEST(WindowPrefsText, DamagedTextsAreRefusedWhole) {
     for (const std::string& text : cases) EXPECT_FALSE(Parse(text).has_value()) << text;
 }
 
+TEST(WindowPrefsText, TheScoreServerIsReadAndWrittenBesideTheWindow) {
+    std::string server;
+    const auto prefs = ParseWindowPrefs("zoom=800\nserver=https://scores.example.org:8443/bdz\n", &server);
+    ASSERT_TRUE(prefs.has_value());
+    EXPECT_EQ(prefs->zoomWidth, 800);
+    EXPECT_EQ(server, "https://scores.example.org:8443/bdz");
+    const std::string text = WindowPrefsText(*prefs, server);
+    EXPECT_NE(text.find("\nserver=https://scores.example.org:8443/bdz\n"), std::string::npos);
+    std::string back;
+    ASSERT_TRUE(ParseWindowPrefs(text, &back).has_value());
+    EXPECT_EQ(back, server);
+    // Without a setting nothing is written, and a file without one clears it.
+    EXPECT_EQ(WindowPrefsText(*prefs).find("server="), std::string::npos);
+    ASSERT_TRUE(ParseWindowPrefs("zoom=800\n", &back).has_value());
+    EXPECT_EQ(back, "");
+}
+
 TEST(WindowPrefsText, WrittenTextReadsBack) {
     for (const WindowPrefs& prefs : {WindowPrefs{}, WindowPrefs{1600, true, -1280, 24},
                                      WindowPrefs{1012, true, 5, 6},
                                      WindowPrefs{512, false, 0, 0},
-                                     WindowPrefs{1200, true, 100000, -100000},
-                                     WindowPrefs{800, false, 0, 0, "http://127.0.0.1:8080"}}) {
+                                     WindowPrefs{1200, true, 100000, -100000}}) {
         const std::string text = WindowPrefsText(prefs);
         const std::optional<WindowPrefs> back = Parse(text);
         ASSERT_TRUE(back.has_value()) << text;
