@@ -19,6 +19,7 @@
 #include "graphics/clip_file.h"
 #include "persistence/save_failures.h"
 #include "persistence/settings.h"
+#include "persistence/score_code.h"
 #include "persistence/window_prefs.h"
 #include "platform/backend.h"
 #include "platform/instance.h"
@@ -172,6 +173,8 @@ int StartProgram(bool& clockEnded) {
     SeedRandomGenerators(std::uint32_t(std::clock()));
     LoadSettings();
     LoadWindowPrefs();
+    // The file's address was checked when it was read.
+    SetScoreServerAddress(scoreServerSetting);
     InstallDialogs();
 
     SetWindowCreation(kIntroSize, kIntroSize, kIntroBackground);

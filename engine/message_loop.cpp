@@ -5,6 +5,7 @@
 
 #include "engine/engine_lock.h"
 #include "engine/frame_clock.h"
+#include "engine/ui_tasks.h"
 #include "engine/window.h"
 #include "platform/backend.h"
 
@@ -59,6 +60,11 @@ bool RunMessageLoop(const std::function<void()>& afterEach) {
         }
         if (msg.window == 0 && msg.message == platform::WM_ACTIVATEAPP) {
             ShowWindowsOnRequest();
+            continue;
+        }
+        if (msg.window == 0 && msg.message == platform::WM_APP_TASKS) {
+            RunUiTasks();
+            if (afterEach) afterEach();
             continue;
         }
         backend.DispatchMessage(msg);

@@ -7,7 +7,8 @@
 // dispatched message, then waits for the frame clock to end. A request of the desktop to end
 // the program lets every window keep what it keeps (KeepWindowsForEnd), then closes every
 // window without asking, the quit window among them; another start's request to be shown
-// brings the windows to the front (ShowWindowsOnRequest). Returns true when the clock thread
+// brings the windows to the front (ShowWindowsOnRequest); work another thread handed over
+// runs (RunUiTasks). Returns true when the clock thread
 // has ended; false when it was stuck and let go, in which case the program must end without
 // destroying what that thread may still use.
 bool RunMessageLoop(const std::function<void()>& afterEach = {});

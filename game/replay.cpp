@@ -191,7 +191,10 @@ std::optional<Replay> ReadReplay(std::string_view bytes, std::string& reason) {
     return replay;
 }
 
-ReplayCheck CheckReplay(const Replay& replay) {
+ReplayCheck CheckReplay(const Replay& replay) { return CheckReplay(replay, nullptr); }
+
+ReplayCheck CheckReplay(const Replay& replay,
+                        const std::function<bool(std::uint64_t ticks)>& keepGoing) {
     ReplayCheck check;
     HeadlessGame game(replay.packing, replay.skill, replay.seed);
     DrizzleRules& rules = game.rules;
@@ -204,8 +207,19 @@ ReplayCheck CheckReplay(const Replay& replay) {
         check.won = rules.endPosted && !rules.overflow;
         return check;
     };
+    // Plays on to `until` (or the end), asking keepGoing at every stride; false when stopped.
+    auto playTo = [&](std::uint64_t until, bool toQuiet) {
+        while (!rules.endPosted && game.ticks < until && (!toQuiet || !rules.inputEnabled)) {
+            if (keepGoing && game.ticks % kCheckStride == 0 && game.ticks != 0 &&
+                !keepGoing(game.ticks))
+                return false;
+            game.Tick();
+        }
+        return true;
+    };
+    const std::string stopped = "the check was stopped: the replay needs more work than allowed";
     for (const ReplayClick& click : replay.clicks) {
-        while (game.ticks < click.tick && !rules.endPosted) game.Tick();
+        if (!playTo(click.tick, false)) return stop(stopped);
         const std::string at = "the click at tick " + std::to_string(click.tick);
         if (rules.endPosted)
             return stop("the game ended at tick " + std::to_string(game.ticks) + ", before " + at);
@@ -218,8 +232,10 @@ ReplayCheck CheckReplay(const Replay& replay) {
     check.played = true;
     // Without a recorded end: to the quiet board the player left (or to an end it reached).
     const std::uint64_t limit = replay.end ? replay.end->tick : ReplayCaps::kMostTicks;
-    while (!rules.endPosted && game.ticks < limit && (replay.end || !rules.inputEnabled))
-        game.Tick();
+    if (!playTo(limit, !replay.end)) {
+        check.played = false;
+        return stop(stopped);
+    }
     stop("");
     check.matchesEnd = replay.end && check.ended && check.ticks == replay.end->tick &&
                        check.score == replay.end->score &&

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,12 @@ struct ReplayCheck {
 // the cell, then the click): a click while the board does not wait for one, or on an empty
 // cell, ends the check, so a replay can make the game do nothing a player could not.
 ReplayCheck CheckReplay(const Replay& replay);
+// The same, asking `keepGoing` with the ticks played so far every kCheckStride ticks: false
+// stops the check there (`failure` says it was stopped), so whoever checks replays sent from
+// outside can bound each one's work by more than its ticks.
+inline constexpr std::uint64_t kCheckStride = 1u << 16;
+ReplayCheck CheckReplay(const Replay& replay,
+                        const std::function<bool(std::uint64_t ticks)>& keepGoing);
 
 // Lower-case names as drizzlesim takes them.
 const char* ReplayPackingName(PackingKind kind);

@@ -29,9 +29,58 @@ const ScoreCodeKey& BuildScoreCodeKey() {
     return key;
 }
 
-const std::string& ScoreServerAddress() {
-    static const std::string address = BDZ_SCORE_SERVER;
+namespace {
+
+// The player's setting; read and written on the UI thread only.
+std::string& PlayerScoreServer() {
+    static std::string address;
     return address;
+}
+
+bool Alphanumeric(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+bool IsScoreServerAddress(std::string_view address) {
+    std::size_t p = 0;
+    if (address.substr(0, 8) == "https://") p = 8;
+    else if (address.substr(0, 7) == "http://") p = 7;
+    else return false;
+    const std::size_t hostStart = p;
+    while (p < address.size() && (Alphanumeric(address[p]) || address[p] == '.' || address[p] == '-'))
+        ++p;
+    if (p == hostStart) return false;
+    if (p < address.size() && address[p] == ':') {
+        const std::size_t portStart = ++p;
+        long port = 0;
+        while (p < address.size() && address[p] >= '0' && address[p] <= '9' && p - portStart < 5)
+            port = port * 10 + (address[p++] - '0');
+        if (p == portStart || port < 1 || port > 65535) return false;
+    }
+    // Path segments, each one character at least: no empty one, so no trailing slash.
+    while (p < address.size()) {
+        if (address[p] != '/') return false;
+        const std::size_t segmentStart = ++p;
+        while (p < address.size() && (Alphanumeric(address[p]) || address[p] == '.' ||
+                                      address[p] == '_' || address[p] == '~' || address[p] == '-'))
+            ++p;
+        if (p == segmentStart) return false;
+    }
+    return true;
+}
+
+bool SetScoreServerAddress(std::string_view address) {
+    if (!address.empty() && !IsScoreServerAddress(address)) return false;
+    PlayerScoreServer() = std::string(address);
+    return true;
+}
+
+const std::string& ScoreServerAddress() {
+    static const std::string buildDefault = BDZ_SCORE_SERVER;
+    const std::string& player = PlayerScoreServer();
+    return player.empty() ? buildDefault : player;
 }
 
 std::string ScorePageAddress() {

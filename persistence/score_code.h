@@ -16,8 +16,17 @@ struct ScoreCodeKey {
 // The key of this build.
 const ScoreCodeKey& BuildScoreCodeKey();
 
-// The score server of this build, without a trailing slash.
+// The score server results are sent to, without a trailing slash: the player's setting when
+// there is one, else this build's default; empty when neither names one.
 const std::string& ScoreServerAddress();
+// The player's setting (from the window preferences or the command line); "" clears it.
+// False, and nothing changed, for an address IsScoreServerAddress does not take.
+bool SetScoreServerAddress(std::string_view address);
+
+// An address results can be sent to: http:// or https://, a host name of letters, digits, dots
+// and hyphens, an optional port from 1 to 65535, optional path segments of letters, digits and
+// ._~- ; no user, query, fragment, spaces or trailing slash (the page's path follows it).
+bool IsScoreServerAddress(std::string_view address);
 
 // The page a result is sent to; the digits of the encoded line follow it.
 std::string ScorePageAddress();

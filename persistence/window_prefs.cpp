@@ -6,9 +6,11 @@
 
 #include "persistence/data_path.h"
 #include "persistence/save_failures.h"
+#include "persistence/score_code.h"
 #include "platform/files.h"
 
 WindowPrefs windowPrefs;
+std::string scoreServerSetting;
 
 namespace {
 
@@ -36,9 +38,10 @@ bool PrintableLine(std::string_view line) {
 
 }  // namespace
 
-std::optional<WindowPrefs> ParseWindowPrefs(std::string_view text) {
+std::optional<WindowPrefs> ParseWindowPrefs(std::string_view text, std::string* scoreServer) {
     WindowPrefs prefs;
-    bool seenZoom = false, seenX = false, seenY = false;
+    std::string server;
+    bool seenZoom = false, seenX = false, seenY = false, seenServer = false;
     std::size_t p = 0;
     while (p < text.size()) {
         std::size_t end = text.find('\n', p);
@@ -51,6 +54,13 @@ std::optional<WindowPrefs> ParseWindowPrefs(std::string_view text) {
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) return std::nullopt;
         const std::string_view key = line.substr(0, equals);
+        if (key == "server") {
+            const std::string_view address = line.substr(equals + 1);
+            if (seenServer || !IsScoreServerAddress(address)) return std::nullopt;
+            server = std::string(address);
+            seenServer = true;
+            continue;
+        }
         const std::optional<int> value = PlainNumber(line.substr(equals + 1));
         if (!value) return std::nullopt;
         if (key == "zoom" && !seenZoom) {
@@ -67,10 +77,11 @@ std::optional<WindowPrefs> ParseWindowPrefs(std::string_view text) {
     }
     if (seenX != seenY) return std::nullopt;
     prefs.placed = seenX;
+    if (scoreServer) *scoreServer = std::move(server);
     return prefs;
 }
 
-std::string WindowPrefsText(const WindowPrefs& prefs) {
+std::string WindowPrefsText(const WindowPrefs& prefs, const std::string& scoreServer) {
     std::string text = "# Bubble Drizzler: the game window's width and place\n";
     if (prefs.zoomWidth != kNoRememberedSize)
         text += "zoom=" + std::to_string(prefs.zoomWidth) + "\n";
@@ -78,11 +89,13 @@ std::string WindowPrefsText(const WindowPrefs& prefs) {
         text += "x=" + std::to_string(prefs.left) + "\n";
         text += "y=" + std::to_string(prefs.top) + "\n";
     }
+    if (!scoreServer.empty()) text += "server=" + scoreServer + "\n";
     return text;
 }
 
 WindowPrefsRead LoadWindowPrefs() {
     windowPrefs = WindowPrefs{};
+    scoreServerSetting.clear();
     const std::string path = ResolveDataPathForReading(kWindowPrefsFileName);
     std::vector<std::uint8_t> bytes;
     platform::ReadFailure failure = platform::ReadFailure::kNone;
@@ -91,7 +104,7 @@ WindowPrefsRead LoadWindowPrefs() {
         if (failure == platform::ReadFailure::kMissing) return WindowPrefsRead::kMissing;
     } else {
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (const std::optional<WindowPrefs> prefs = ParseWindowPrefs(text)) {
+        if (const std::optional<WindowPrefs> prefs = ParseWindowPrefs(text, &scoreServerSetting)) {
             windowPrefs = *prefs;
             return WindowPrefsRead::kRead;
         }
@@ -109,7 +122,7 @@ bool SaveWindowPrefs() {
         NoteSaveFailure(path, platform::WriteFailure::kMissingFolder);
         return false;
     }
-    const std::string text = WindowPrefsText(windowPrefs);
+    const std::string text = WindowPrefsText(windowPrefs, scoreServerSetting);
     platform::WriteFailure why = platform::WriteFailure::kNone;
     if (platform::WriteFileAtomic(
             path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, &why)) {

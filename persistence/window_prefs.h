@@ -1,5 +1,6 @@
 // The remembered game window: its size and its place on the desktop, kept between runs in a
-// small plain-text file of its own beside the record files.
+// small plain-text file of its own beside the record files; with it the one setting a player
+// writes there by hand, the score server's address.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,9 @@ struct WindowPrefs {
 
 // The window as the game screen left it last; read at start-up, written at every normal end.
 extern WindowPrefs windowPrefs;
+// The score server the player sends results to ("server=" in the file, written by hand);
+// empty for the build's default. Read and written with the window's values.
+extern std::string scoreServerSetting;
 
 // The file name, before ResolveDataPath. Plain text, one "key=value" a line.
 inline constexpr const char* kWindowPrefsFileName = "window.txt";
@@ -30,13 +34,16 @@ inline constexpr int kPrefsMaxCoordinate = 100000;
 inline constexpr int kNoRememberedSize = 0;
 
 // The values of a file's text, or nothing when the text is damaged in any way: an unknown or
-// repeated key, a value that is not a plain decimal number or lies out of range, a place with
-// only one coordinate, a byte that no text editor writes. Blank lines and lines starting with
+// repeated key, a value that is not a plain decimal number or lies out of range, a server that
+// is not an http or https address results can be sent to, a place with only one coordinate, a
+// byte that no text editor writes. Blank lines and lines starting with
 // '#' are allowed; a missing key keeps its default.
-std::optional<WindowPrefs> ParseWindowPrefs(std::string_view text);
+// The server's address goes to `scoreServer` when given.
+std::optional<WindowPrefs> ParseWindowPrefs(std::string_view text,
+                                            std::string* scoreServer = nullptr);
 
-// The file's text for `prefs`.
-std::string WindowPrefsText(const WindowPrefs& prefs);
+// The file's text for `prefs` and the server's address.
+std::string WindowPrefsText(const WindowPrefs& prefs, const std::string& scoreServer = {});
 
 enum class WindowPrefsRead {
     kRead,     // the file held good values
@@ -44,9 +51,10 @@ enum class WindowPrefsRead {
     kDamaged,  // unreadable or damaged: the defaults, and the file was written again
 };
 
-// Reads the file into `windowPrefs`. A file that is not a regular file, is larger than the cap,
-// cannot be read or does not parse is ignored (the defaults hold) and replaced by a good one.
+// Reads the file into `windowPrefs` and `scoreServerSetting`. A file that is not a regular
+// file, is larger than the cap, cannot be read or does not parse is ignored (the defaults hold)
+// and replaced by a good one.
 WindowPrefsRead LoadWindowPrefs();
 
-// Writes `windowPrefs` to the file; false when it could not be written.
+// Writes `windowPrefs` and `scoreServerSetting` to the file; false when it could not be written.
 bool SaveWindowPrefs();

@@ -47,6 +47,9 @@ enum : std::uint32_t {
     WM_MBUTTONUP = 0x0208,
     WM_CAPTURECHANGED = 0x0215,
     WM_MOUSELEAVE = 0x02A3,
+    // Posted to the UI thread (window 0) when work done on another thread has something for
+    // it to run (engine/ui_tasks.h).
+    WM_APP_TASKS = 0x8000,
 };
 
 // WM_SIZE kinds.

@@ -7,6 +7,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -53,6 +54,8 @@ struct HttpServer::Impl {
     mutable std::mutex mutex;
     std::list<Session*> sessions;
     std::atomic<bool> stopped{false};
+    // Large bodies being read now.
+    std::atomic<std::size_t> large_bodies{0};
     SteadyClock::time_point stop_deadline;
 
     net::io_context ioc;
@@ -118,15 +121,50 @@ private:
         if (server_.stopped) return Close();
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(server_.limits.header_limit));
-        parser_->body_limit(server_.limits.body_limit);
+        // The parser holds a declared length against its limit as soon as the headers are
+        // in, before OnHeader knows what the request is: it gets the larger limit here, and
+        // OnHeader sets the one that applies.
+        parser_->body_limit(server_.limits.takes_large_body
+                                ? std::max(server_.limits.body_limit, server_.limits.large_body_limit)
+                                : server_.limits.body_limit);
         SetBusy(false);
         // One deadline for everything up to the request's last byte, however it trickles in.
         stream_.expires_after(Timeout());
+        http::async_read_header(stream_, buffer_, *parser_,
+                                beast::bind_front_handler(&Session::OnHeader, shared_from_this()));
+    }
+
+    // The request line and headers are in: the body's limit depends on what the request is.
+    void OnHeader(beast::error_code ec, std::size_t) {
+        if (ec) return OnRead(ec, 0);
+        const auto& head = parser_->get();
+        const auto length = parser_->content_length();
+        if (length && *length > server_.limits.body_limit && server_.limits.takes_large_body &&
+            server_.limits.takes_large_body(
+                std::string_view(head.method_string().data(), head.method_string().size()),
+                std::string_view(head.target().data(), head.target().size()))) {
+            if (*length > server_.limits.large_body_limit) return Refuse(413);
+            if (server_.large_bodies.fetch_add(1) >= server_.limits.large_bodies_at_once) {
+                server_.large_bodies.fetch_sub(1);
+                return Refuse(503);
+            }
+            large_body_ = true;
+            parser_->body_limit(server_.limits.large_body_limit);
+        } else {
+            if (length && *length > server_.limits.body_limit) return Refuse(413);
+            parser_->body_limit(server_.limits.body_limit);
+        }
         http::async_read(stream_, buffer_, *parser_,
                          beast::bind_front_handler(&Session::OnRead, shared_from_this()));
     }
 
+    void ReleaseLargeBody() {
+        if (large_body_) server_.large_bodies.fetch_sub(1);
+        large_body_ = false;
+    }
+
     void OnRead(beast::error_code ec, std::size_t) {
+        ReleaseLargeBody();
         if (ec == http::error::end_of_stream) return Close();
         if (ec == http::error::header_limit) return Refuse(431);
         if (ec == http::error::body_limit) return Refuse(413);
@@ -147,6 +185,7 @@ private:
         r.method = std::string(request->method_string());
         r.target = std::string(request->target());
         r.peer = peer_;
+        r.body = std::move(request->body());
         r.header = [request](const char* name) {
             std::string joined;
             const auto range = request->equal_range(name);
@@ -201,6 +240,7 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string peer_;
     bool keep_alive_ = false;
+    bool large_body_ = false;
     unsigned version_ = 11;
 };
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace scores {
@@ -21,6 +22,12 @@ struct HttpLimits {
     std::size_t max_connections = 512;  // above it the oldest idle connection is shed
     std::size_t header_limit = 8192;    // request line and headers, bytes
     std::size_t body_limit = 4096;      // bytes
+    // Requests this says yes to (by method and target, asked once the headers are read) may
+    // carry a body up to large_body_limit; at most large_bodies_at_once are read at a time,
+    // and one more is answered 503, so that large bodies cannot add up to much memory.
+    std::function<bool(std::string_view method, std::string_view target)> takes_large_body;
+    std::size_t large_body_limit = 256 * 1024;
+    std::size_t large_bodies_at_once = 8;
 };
 
 struct HttpRequest {
@@ -30,6 +37,7 @@ struct HttpRequest {
     // Header values by name (case-insensitive); "" when absent. Repeated headers are joined
     // with ", " as HTTP says they may be.
     std::function<std::string(const char*)> header;
+    std::string body;
 };
 
 struct HttpResponse {

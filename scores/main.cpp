@@ -15,6 +15,7 @@
 #include "scores/client_address.h"
 #include "scores/server.h"
 #include "scores/storage.h"
+#include "scores/verified_storage.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ constexpr const char* kUsage =
     "usage: bubble-drizzler-scores [--listen ADDR:PORT] [--database ADDRESS] [--rate-limit N]\n"
     "                              [--trusted-proxy CIDR]... [--threads N] [--io-threads N]\n"
     "                              [--max-connections N] [--timeout SECONDS]\n"
+    "                              [--replay-ticks N] [--replay-seconds N] [--check-threads N]\n"
+    "                              [--check-queue N]\n"
     "  --listen           address to serve on (default 127.0.0.1:8080; port 0 picks a free one)\n"
     "  --database         where results are kept:\n"
     "                       sqlite:PATH      one file; one server (the default: in\n"
@@ -40,7 +43,12 @@ constexpr const char* kUsage =
     "  --max-connections  connections open at once (default 512); a new one closes the one\n"
     "                     idle the longest\n"
     "  --timeout          seconds a whole request may take to arrive, from its first byte or\n"
-    "                     the previous answer, and an answer to be written (default 10)\n";
+    "                     the previous answer, and an answer to be written (default 10)\n"
+    "  --replay-ticks     the longest replay checked, in game ticks (default 20000000)\n"
+    "  --replay-seconds   processor seconds one replay's check may take (default 15)\n"
+    "  --check-threads    replays checked at once (default 1)\n"
+    "  --check-queue      replays that may wait for a check (default 16; one more is\n"
+    "                     answered 503)\n";
 
 int Usage(const char* problem) {
     if (problem) std::fprintf(stderr, "bubble-drizzler-scores: %s\n", problem);
@@ -128,6 +136,22 @@ int main(int argc, char** argv) {
         } else if (arg == "--timeout") {
             if (!ParseCount(value, 1, 3600, options.timeout_seconds))
                 return Usage("--timeout takes a whole number of seconds from 1 to 3600");
+        } else if (arg == "--replay-ticks") {
+            int ticks = 0;
+            if (!ParseCount(value, 1, 1000000000, ticks))
+                return Usage("--replay-ticks takes a whole number from 1 to 1000000000");
+            options.replay_budget.ticks = static_cast<std::uint64_t>(ticks);
+        } else if (arg == "--replay-seconds") {
+            int seconds = 0;
+            if (!ParseCount(value, 1, 3600, seconds))
+                return Usage("--replay-seconds takes a whole number from 1 to 3600");
+            options.replay_budget.cpu_seconds = seconds;
+        } else if (arg == "--check-threads") {
+            if (!ParseCount(value, 1, 256, options.check_threads))
+                return Usage("--check-threads takes a whole number from 1 to 256");
+        } else if (arg == "--check-queue") {
+            if (!ParseCount(value, 0, 100000, options.check_queue))
+                return Usage("--check-queue takes a whole number from 0 to 100000");
         } else {
             return Usage(("unknown option " + arg).c_str());
         }
@@ -147,8 +171,10 @@ int main(int argc, char** argv) {
     platform::BlockStopSignals();
 
     std::unique_ptr<scores::ScoreStorage> storage;
+    std::unique_ptr<scores::VerifiedStorage> verified;
     try {
         storage = scores::OpenStorage(database, options.threads);
+        verified = scores::OpenVerifiedStorage(database, options.check_threads + 2);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bubble-drizzler-scores: %s\n", e.what());
         return 1;
@@ -158,7 +184,7 @@ int main(int argc, char** argv) {
     options.cache_boards = database.rfind("sqlite:", 0) == 0;
     std::unique_ptr<scores::ScoreServer> made;
     try {
-        made = std::make_unique<scores::ScoreServer>(*storage, options);
+        made = std::make_unique<scores::ScoreServer>(*storage, options, verified.get());
     } catch (const std::invalid_argument& e) {
         return Usage(e.what());
     }

@@ -9,10 +9,11 @@ namespace scores {
 
 namespace {
 
-// The ball colour each skill's heading shows.
+}  // namespace
+
 int SkillBall(int skill) { return skill == 1 ? 2 : skill == 2 ? 0 : 5; }
 
-std::string BallImage(int colour, const char* cls = "ball") {
+std::string BallImage(int colour, const char* cls) {
     return "<img class=\"" + std::string(cls) + "\" src=\"/balls/ball" + std::to_string(colour) +
            ".png\" alt=\"\" width=\"32\" height=\"32\">";
 }
@@ -27,9 +28,12 @@ std::string Page(const std::string& title, const std::string& main) {
            "<link rel=\"icon\" type=\"image/png\" href=\"/icon.png\">\n</head>\n<body>\n"
            "<header><div class=\"balls\">" + balls + "</div>\n"
            "<p class=\"game\"><a href=\"/\">Bubble Drizzler</a></p></header>\n<main>\n" +
-           main + "</main>\n<footer>Results sent from the game's Top10 window.</footer>\n"
+           main + "</main>\n<footer>Results sent from the game's Top10 window. "
+           "<a href=\"/verified\">Verified results</a> are played again from their replays.</footer>\n"
            "</body>\n</html>\n";
 }
+
+namespace {
 
 std::string ResultRow(std::int64_t place, const StoredResult& r, bool mine) {
     std::string row = mine ? "<tr class=\"mine\">" : "<tr>";
@@ -147,7 +151,10 @@ std::string RefusedPage(const std::string& reason) {
 }
 
 std::string LeaderboardPage(const std::array<std::vector<StoredResult>, 3>& boards) {
-    std::string main = "<h1 class=\"title\">Leaderboards</h1>\n";
+    std::string main = "<h1 class=\"title\">Leaderboards</h1>\n"
+                       "<p class=\"note\">Unverified: score lines sent from the Top10, taken as "
+                       "they are. <a href=\"/verified\">Verified results</a> are proven by "
+                       "their replays.</p>\n";
     for (int skill = 1; skill <= 3; ++skill) {
         const auto& rows = boards[skill - 1];
         main += "<section class=\"card\" id=\"" + std::string(SkillKey(skill)) + "\">\n<h2>" +

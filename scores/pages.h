@@ -22,6 +22,13 @@ std::string Grouped(std::int64_t number);
 // YYYY-MM-DD (UTC) of seconds since 1970.
 std::string DateOf(std::int64_t seconds);
 
+// A whole page around `main`: the header of balls, the style sheet, the footer.
+std::string Page(const std::string& title, const std::string& main);
+// The ball picture of `colour` (0 to 6), 32 pixels.
+std::string BallImage(int colour, const char* cls = "ball");
+// The ball colour each skill's heading shows.
+int SkillBall(int skill);
+
 // How many results the result page lists under the new one's headline.
 inline constexpr int kResultPageRows = 10;
 

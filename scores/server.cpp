@@ -19,6 +19,9 @@
 #include "scores/line_check.h"
 #include "scores/pages.h"
 #include "scores/rate_limit.h"
+#include "scores/replay_verify.h"
+#include "scores/verified_pages.h"
+#include "scores/verified_storage.h"
 #include "scores/web_assets.h"
 
 namespace scores {
@@ -98,6 +101,43 @@ std::optional<std::string> QueryValue(std::string_view target, std::string_view 
     return std::nullopt;
 }
 
+constexpr const char* kReplaysPath = "/api/replays";
+
+// A player's name as sent with a replay (UTF-8): kept when every character is one the game's
+// name field lets a player type, within its length.
+std::optional<std::string> CheckedName(std::string_view utf8) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        unsigned code = byte;
+        if (byte >= 0x80) {
+            // Latin-1 is all the field types: two-byte sequences up to U+00FF only.
+            if ((byte != 0xC2 && byte != 0xC3) || i + 1 >= utf8.size()) return std::nullopt;
+            const auto next = static_cast<unsigned char>(utf8[i + 1]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            code = ((byte & 0x1Fu) << 6) | (next & 0x3Fu);
+            i += 2;
+        } else {
+            ++i;
+        }
+        if (!IsNameByte(static_cast<unsigned char>(code)) || ++characters > kMaxNameBytes)
+            return std::nullopt;
+    }
+    return std::string(utf8);
+}
+
+// A whole number from 1 to `most` in the query; `fallback` when absent, 0 when wrong.
+int QueryCount(std::string_view target, std::string_view key, int fallback, int most) {
+    const auto text = QueryValue(target, key);
+    if (!text) return fallback;
+    int value = 0;
+    for (const char c : *text) {
+        if (c < '0' || c > '9' || value > most) return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= most ? value : 0;
+}
+
 }  // namespace
 
 struct ScoreServer::Boards {
@@ -171,13 +211,14 @@ private:
     boost::asio::thread_pool pool_;
 };
 
-ScoreServer::ScoreServer(ScoreStorage& storage, ServerOptions options)
+ScoreServer::ScoreServer(ScoreStorage& storage, ServerOptions options, VerifiedStorage* verified)
     : storage_(storage),
       options_(std::move(options)),
       limiter_(std::make_unique<RateLimiter>(options_.rate_limit)),
       proxies_(std::make_unique<TrustedProxies>()),
       cache_(std::make_unique<BoardCache>()),
-      clock_(SystemNow) {
+      clock_(SystemNow),
+      verified_(verified) {
     for (const std::string& range : options_.trusted_proxies)
         if (!proxies_->Add(range))
             throw std::invalid_argument("cannot read the trusted proxy range '" + range + "'");
@@ -185,6 +226,11 @@ ScoreServer::ScoreServer(ScoreStorage& storage, ServerOptions options)
     limits.io_threads = options_.io_threads < 1 ? 1 : options_.io_threads;
     limits.timeout_seconds = options_.timeout_seconds;
     limits.max_connections = static_cast<std::size_t>(options_.max_connections);
+    if (verified_) {
+        limits.takes_large_body = [](std::string_view method, std::string_view target) {
+            return method == "POST" && target.substr(0, target.find('?')) == kReplaysPath;
+        };
+    }
     // Scripts and outside resources are refused whatever a page holds; a name is only text.
     std::vector<std::pair<std::string, std::string>> every_answer = {
         {"Content-Security-Policy",
@@ -204,6 +250,12 @@ ScoreServer::ScoreServer(ScoreStorage& storage, ServerOptions options)
                 return Html(431, MessagePage("Request too large",
                                              "The request's address and headers are longer "
                                              "than this server reads."));
+            if (status == 503) {
+                HttpResponse res = JsonError(503, "the server is checking as many replays as it "
+                                                  "can; please send it again in a minute");
+                res.headers.emplace_back("Retry-After", "60");
+                return res;
+            }
             if (status == 413)
                 return Html(413, MessagePage("Request too large",
                                              "The request's body is larger than this server "
@@ -212,10 +264,12 @@ ScoreServer::ScoreServer(ScoreStorage& storage, ServerOptions options)
         },
         std::move(every_answer));
     pool_ = std::make_unique<Pool>(options_.threads);
+    checks_ = std::make_unique<Pool>(options_.check_threads);
 }
 
 ScoreServer::~ScoreServer() {
     http_->Stop();
+    checks_->Join();
     pool_->Join();
 }
 
@@ -276,10 +330,22 @@ void ScoreServer::Handle(HttpRequest request, std::function<void(HttpResponse)> 
     const WebAsset* asset = nullptr;
     for (const WebAsset* a = WebAssets(); !a->path.empty(); ++a)
         if (a->path == path) asset = a;
+    const bool replays = verified_ && path == kReplaysPath;
+    const bool verified_page =
+        verified_ && (path == "/verified" || path == "/daily" || path == "/api/verified" ||
+                      path.rfind("/verified/", 0) == 0 || path.rfind("/replays/", 0) == 0);
     const bool known = asset || path == kSendPath || path == "/" || path == "/api/scores" ||
-                       path == "/healthz";
+                       path == "/healthz" || replays || verified_page;
     if (!known)
         return answer(Html(404, MessagePage("Not found", "There is no page at this address.")));
+    if (replays) {
+        if (request.method != "POST") {
+            HttpResponse res = JsonError(405, "replays are sent with POST");
+            res.headers.emplace_back("Allow", "POST");
+            return answer(std::move(res));
+        }
+        return SendReplay(std::move(request), std::move(answer));
+    }
     // A send stores something: HEAD, which must not, is not one of its methods.
     const bool send = path == kSendPath;
     if (!(get || (head && !send))) {
@@ -311,6 +377,9 @@ void ScoreServer::Handle(HttpRequest request, std::function<void(HttpResponse)> 
         const bool is_send = path == kSendPath;
         try {
             if (is_send) return answer(Send(request));
+            if (path == "/verified" || path == "/daily" || path == "/api/verified" ||
+                path.rfind("/verified/", 0) == 0 || path.rfind("/replays/", 0) == 0)
+                return answer(Verified(request, path));
             if (path == "/") {
                 HttpResponse res = Html(200, CurrentBoards(true)->page);
                 res.headers.emplace_back("Cache-Control", "no-cache");
@@ -359,7 +428,7 @@ void ScoreServer::Handle(HttpRequest request, std::function<void(HttpResponse)> 
         } catch (const std::exception& e) {
             std::fprintf(stderr, "bubble-drizzler-scores: %s %s: %s\n", request.method.c_str(),
                          path.c_str(), e.what());
-            HttpResponse res = path == "/api/scores"
+            HttpResponse res = path.rfind("/api/", 0) == 0
                                    ? JsonError(503, "the score store cannot be reached")
                                    : Html(503, MessagePage("Scores unavailable",
                                                            is_send ? "The score store cannot be reached just now; nothing was stored. Please try again later."
@@ -418,6 +487,155 @@ HttpResponse ScoreServer::Send(const HttpRequest& request) {
         listed = false;
     }
     return finish(Html(200, ResultPage(placement, top, listed)));
+}
+
+void ScoreServer::SendReplay(HttpRequest request, std::function<void(HttpResponse)> answer) {
+    auto finish = [answer](HttpResponse res) {
+        res.headers.emplace_back("Cache-Control", "no-store");
+        answer(std::move(res));
+    };
+    const auto name = CheckedName(QueryValue(request.target, "name").value_or(""));
+    if (!name)
+        return finish(JsonError(400, "the name holds a character the game's name field does "
+                                     "not take, or is too long"));
+    const std::string type = request.header("Content-Type");
+    if (!type.empty() && type.rfind("application/octet-stream", 0) != 0)
+        return finish(JsonError(415, "a replay is sent as application/octet-stream"));
+    // Checks wait in a queue of bounded length: a flood of long replays is refused early
+    // instead of starving everyone's sends of memory.
+    if (checks_waiting_.fetch_add(1) >= options_.check_queue) {
+        checks_waiting_.fetch_sub(1);
+        HttpResponse res = JsonError(503, "the server is checking as many replays as it can; "
+                                          "please send it again in a minute");
+        res.headers.emplace_back("Retry-After", "60");
+        return finish(std::move(res));
+    }
+    checks_->Post([this, request = std::move(request), name = *name, finish]() mutable {
+        struct Done {
+            std::atomic<int>& waiting;
+            ~Done() { waiting.fetch_sub(1); }
+        } done{checks_waiting_};
+        try {
+            // Every replay sent counts against the sender's allowance, verified or not.
+            const std::string client =
+                proxies_->ClientOf(request.peer, request.header("X-Forwarded-For"));
+            const bool shared = storage_.SharesRateLimit() && options_.rate_limit > 0;
+            const bool allowed = shared ? storage_.CountSend(client, options_.rate_limit)
+                                        : limiter_->Allow(client, Monotonic());
+            if (!allowed) {
+                HttpResponse res = JsonError(429, "this address has sent more results in the "
+                                                  "last minute than the server takes");
+                res.headers.emplace_back("Retry-After", "60");
+                return finish(std::move(res));
+            }
+            const VerifiedGame game = VerifyReplay(request.body, options_.replay_budget);
+            if (!game.ok) {
+                HttpResponse res = JsonError(422, game.reason + "; nothing was stored");
+                if (game.over_budget) {
+                    res.body.pop_back();  // the newline
+                    res.body.pop_back();  // the closing brace
+                    res.body += ",\"over_budget\":true}\n";
+                }
+                return finish(std::move(res));
+            }
+            // The daily board a replay was played on is known from its seed.
+            const std::string daily;
+            const VerifiedPlacement placement =
+                verified_->Store(game, name, daily, request.body, clock_());
+            HttpResponse res;
+            res.status = placement.repeated ? 200 : 201;
+            res.content_type = kJson;
+            res.body = StoredReplayJson(placement);
+            res.headers.emplace_back("Location", ResultAddress(placement.row.id));
+            return finish(std::move(res));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bubble-drizzler-scores: POST %s: %s\n", kReplaysPath, e.what());
+            HttpResponse res =
+                JsonError(503, "the score store cannot be reached just now; nothing was stored");
+            res.headers.emplace_back("Retry-After", "10");
+            return finish(std::move(res));
+        }
+    });
+}
+
+HttpResponse ScoreServer::Verified(const HttpRequest& request, const std::string& path) {
+    auto page = [](HttpResponse res) {
+        res.headers.emplace_back("Cache-Control", "no-cache");
+        return res;
+    };
+    const int packing = PackingFromKey(QueryValue(request.target, "packing").value_or("all"));
+    const bool packing_ok =
+        packing >= 0 || QueryValue(request.target, "packing").value_or("all") == "all";
+    if (path == "/verified") {
+        if (!packing_ok)
+            return Html(404, MessagePage("Not found", "There is no such packing."));
+        std::array<std::vector<VerifiedRow>, 3> boards;
+        for (int skill = 1; skill <= 3; ++skill)
+            boards[skill - 1] = verified_->Top(skill, packing, kLeaderboardRows);
+        return page(Html(200, VerifiedPage(packing, boards)));
+    }
+    if (path == "/api/verified") {
+        const int skill = SkillFromKey(QueryValue(request.target, "skill").value_or(""));
+        if (skill == 0) return JsonError(400, "skill must be novice, expert or master");
+        if (!packing_ok)
+            return JsonError(400, "packing must be squares, hexagons, bubbles or all");
+        const int limit = QueryCount(request.target, "limit", 10, kLeaderboardRows);
+        if (limit == 0)
+            return JsonError(400, "limit must be a whole number from 1 to " +
+                                      std::to_string(kLeaderboardRows));
+        HttpResponse res;
+        res.content_type = kJson;
+        res.body = VerifiedJson(skill, packing, verified_->Top(skill, packing, limit));
+        return page(std::move(res));
+    }
+    if (path == "/daily") {
+        const std::string today = DateOf(clock_());
+        const std::string date = QueryValue(request.target, "date").value_or(today);
+        bool date_ok = date.size() == 10 && date[4] == '-' && date[7] == '-';
+        for (std::size_t i = 0; date_ok && i < date.size(); ++i)
+            date_ok = i == 4 || i == 7 || (date[i] >= '0' && date[i] <= '9');
+        if (!date_ok)
+            return Html(404, MessagePage("Not found", "A date is written as YYYY-MM-DD."));
+        std::array<std::array<std::vector<VerifiedRow>, 3>, 3> boards;
+        for (int p = 0; p < 3; ++p)
+            for (int skill = 1; skill <= 3; ++skill)
+                boards[p][skill - 1] = verified_->Daily(date, p, skill, kResultPageRows);
+        return page(Html(200, DailyPage(date, today, boards, verified_->DailyDates(30))));
+    }
+    // /verified/ID and /replays/ID.bdzr
+    const bool replay = path.rfind("/replays/", 0) == 0;
+    std::string_view id_text = std::string_view(path).substr(replay ? 9 : 10);
+    if (replay) {
+        if (id_text.size() < 6 || id_text.substr(id_text.size() - 5) != ".bdzr") id_text = {};
+        else id_text.remove_suffix(5);
+    }
+    std::int64_t id = 0;
+    bool id_ok = !id_text.empty() && id_text.size() <= 18;
+    for (const char c : id_text) {
+        if (c < '0' || c > '9') id_ok = false;
+        else id = id * 10 + (c - '0');
+    }
+    const auto missing = [] {
+        return Html(404, MessagePage("Not found", "There is no verified result at this address."));
+    };
+    if (!id_ok) return missing();
+    if (replay) {
+        const std::optional<std::string> bytes = verified_->Replay(id);
+        if (!bytes) return missing();
+        HttpResponse res;
+        res.content_type = "application/x-bubble-drizzler-replay";
+        res.body = *bytes;
+        res.headers.emplace_back("Content-Disposition",
+                                 "attachment; filename=\"bubble-drizzler-" + std::to_string(id) +
+                                     ".bdzr\"");
+        res.headers.emplace_back("Cache-Control", "public, max-age=86400");
+        return res;
+    }
+    // A stored result's page: its places as of now.
+    const std::optional<VerifiedPlacement> placement = verified_->Find(id);
+    if (!placement) return missing();
+    return page(Html(200, VerifiedResultPage(*placement, verified_->Top(placement->row.skill, -1,
+                                                                        kResultPageRows))));
 }
 
 }  // namespace scores

@@ -2,12 +2,14 @@
 // themselves are HttpServer's; the storage work runs on a pool of its own threads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "scores/replay_verify.h"
 #include "scores/storage.h"
 
 namespace scores {
@@ -25,7 +27,14 @@ struct ServerOptions {
     // server writes to the same storage; otherwise every request asks the storage whether they
     // changed (its version of them, or the boards themselves) before the last ones are used.
     bool cache_boards = true;
+    // Replays sent to be verified: what one may cost, how many are checked at once, and how
+    // many more may wait (one more is answered 503).
+    ReplayBudget replay_budget;
+    int check_threads = 1;
+    int check_queue = 16;
 };
+
+class VerifiedStorage;
 
 class RateLimiter;
 class TrustedProxies;
@@ -36,7 +45,8 @@ struct HttpResponse;
 class ScoreServer {
 public:
     // Throws std::invalid_argument for a trusted proxy range that cannot be read.
-    ScoreServer(ScoreStorage& storage, ServerOptions options);
+    // `verified` keeps the results proven by replays; without it, replays are not taken.
+    ScoreServer(ScoreStorage& storage, ServerOptions options, VerifiedStorage* verified = nullptr);
     ~ScoreServer();
     ScoreServer(const ScoreServer&) = delete;
     ScoreServer& operator=(const ScoreServer&) = delete;
@@ -57,6 +67,10 @@ private:
     class Pool;
     void Handle(HttpRequest request, std::function<void(HttpResponse)> reply);
     HttpResponse Send(const HttpRequest& request);
+    // A replay sent: counted, then checked on the check pool and stored.
+    void SendReplay(HttpRequest request, std::function<void(HttpResponse)> answer);
+    // The verified pages, JSON and replays (storage work).
+    HttpResponse Verified(const HttpRequest& request, const std::string& path);
     // The boards from the cache, or read (and kept) when it has none; `with_page` also the
     // leaderboard page of them.
     std::shared_ptr<const Boards> CurrentBoards(bool with_page);
@@ -67,9 +81,12 @@ private:
     std::unique_ptr<TrustedProxies> proxies_;
     std::unique_ptr<BoardCache> cache_;
     std::function<std::int64_t()> clock_;
+    VerifiedStorage* verified_;
+    std::atomic<int> checks_waiting_{0};
     std::unique_ptr<HttpServer> http_;
-    // Last: its threads finish before anything they use goes.
+    // Last: their threads finish before anything they use goes.
     std::unique_ptr<Pool> pool_;
+    std::unique_ptr<Pool> checks_;
 };
 
 }  // namespace scores

@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
   dpkg-dev desktop-file-utils appstream lintian
-  libcpp-httplib-dev libsqlite3-dev libpqxx-dev libboost-dev
+  libcpp-httplib-dev libsqlite3-dev libpqxx-dev libboost-dev libssl-dev
   postgresql sqlite3 curl chromium apache2-utils nginx
 )
 

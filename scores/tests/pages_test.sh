@@ -2,11 +2,13 @@
 # The score server's pages as a browser shows them: headless Chromium at a phone width and a
 # desktop width, screenshots kept in the output folder; the DOM Chromium builds shows a name
 # "<b>x</b>" as text, never as markup, and the ball pictures load.
-# Usage: pages_test.sh SERVER SCORECODE OUTPUT-FOLDER
+# The verified pages too: the boards, a result's page and the daily boards.
+# Usage: pages_test.sh SERVER SCORECODE OUTPUT-FOLDER DRIZZLESIM
 set -euo pipefail
 server="$1"
 scorecode="$2"
 out="$3"
+drizzlesim="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/server_lib.sh"
 rm -rf "$out"
@@ -33,6 +35,19 @@ send 1230 1 ""
 send 88800 2 "Cid"
 send 7770 3 "Dee"
 result_url="$base/cgi-bin/gameres.pl?g=bdz&e=$(code 50000 1 '<b>x</b>')"
+# Verified results: games of drizzlesim's bot sent as replays.
+mkdir -p "$out/replays"
+"$drizzlesim" play --packing squares --skill master --games 2 --seed 5 --record "$out/replays" >/dev/null
+"$drizzlesim" play --packing bubbles --skill master --games 1 --seed 5 --record "$out/replays" >/dev/null
+names=("Ann" "Bartholomew%20Longname-Smith" "%3Cb%3Ex%3C%2Fb%3E")
+i=0
+for f in "$out/replays"/*.bdzr; do
+  curl -s -o /dev/null -X POST -H 'Content-Type: application/octet-stream' --data-binary "@$f" \
+    "$base/api/replays?name=${names[$i]}"
+  i=$((i + 1))
+done
+[ "$(curl -s "$base/api/verified?skill=master" | grep -o '"place"' | wc -l)" = 3 ] &&
+  ok "three verified results" || bad "verified results not stored"
 
 # One Chromium run: a fresh profile each time, nothing fetched from outside.
 browse() {  # what-to-do url [size]
@@ -52,9 +67,14 @@ grep -q '<b>x</b>' "$out/result.dom.html" && bad "a <b> element made of the name
 [ "$(curl -s "$base/api/scores?skill=novice&limit=100" | grep -o '"place"' | wc -l)" = 4 ] &&
   ok "four Novice results after the browser's visits" || bad "browser visits stored twice"
 
-for page in leaderboard result; do
-  url="$base/"
-  [ "$page" = result ] && url="$result_url"
+for page in leaderboard result verified verified-result daily; do
+  case "$page" in
+    leaderboard) url="$base/" ;;
+    result) url="$result_url" ;;
+    verified) url="$base/verified" ;;
+    verified-result) url="$base/verified/3" ;;
+    daily) url="$base/daily" ;;
+  esac
   for width in 390 1280; do
     height=900
     [ "$width" = 390 ] && height=844

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The score server as a host runs it, on SQLite or on a real PostgreSQL server started for the
 # check: lines encoded by scorecode sent with curl, the result pages, the leaderboard and the
-# JSON read back, refusals that store nothing, a restart that keeps everything.
-# Usage: server_test.sh SERVER SCORECODE sqlite|postgresql OUTPUT-FOLDER
+# JSON read back, refusals that store nothing, a restart that keeps everything; replays played
+# by drizzlesim's bot sent to be verified, a forged one refused.
+# Usage: server_test.sh SERVER SCORECODE sqlite|postgresql OUTPUT-FOLDER DRIZZLESIM
 set -euo pipefail
 server="$1"
 scorecode="$2"
 kind="$3"
 out="$4"
+drizzlesim="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/server_lib.sh"
 rm -rf "$out"
@@ -98,6 +100,53 @@ done
 has leaderboard.html "$(date -u +%Y-%m-%d)" && ok "the leaderboard: three skills, names, scores, dates" ||
   bad "leaderboard date"
 
+# Replays: two games of drizzlesim's bot verified and ranked, the same file again stored once,
+# a forged score refused with its reason, every row linking its replay.
+mkdir -p "$out/replays"
+"$drizzlesim" play --packing squares --skill master --games 2 --seed 5 --record "$out/replays" >/dev/null
+mapfile -t replays < <(ls "$out/replays"/*.bdzr)
+post_replay() {  # FILE NAME: the answer in $out/answer.json, the status printed
+  curl -s -o "$out/answer.json" -w '%{http_code}' -X POST -H 'Content-Type: application/octet-stream' \
+    --data-binary "@$1" "$base/api/replays?name=$2"
+}
+[ "$(post_replay "${replays[0]}" Ann)" = 201 ] && has answer.json '"verified":true' &&
+  has answer.json '"place":1,"total":1' && ok "a replay is verified and stored" ||
+  bad "replay: $(cat "$out/answer.json")"
+first_id=$(sed -n 's/.*"id":\([0-9]*\).*/\1/p' "$out/answer.json")
+[ "$(post_replay "${replays[1]}" Bob)" = 201 ] && has answer.json '"total":2' &&
+  ok "a second replay is ranked among the verified" || bad "second replay: $(cat "$out/answer.json")"
+[ "$(post_replay "${replays[0]}" Eve)" = 200 ] && has answer.json '"repeated":true' &&
+  has answer.json '"name":"Ann"' && ok "the same replay again is stored once" ||
+  bad "replay again: $(cat "$out/answer.json")"
+# The end record's score, one byte raised, with the checksum made right again: a forgery a
+# sender can make in a minute, refused because the game does not reach it.
+python3 - "${replays[0]}" "$out/forged.bdzr" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+body = data[:-4]
+# The end record closes the file: its tick, its score (a varint whose last byte is this one)
+# and its outcome.
+body[-2] ^= 0x01
+# The file's checksum: CRC-32 over polynomial 0x04C11DB7, most significant bit first.
+crc = 0xFFFFFFFF
+for byte in body:
+    crc ^= byte << 24
+    for _ in range(8):
+        crc = ((crc << 1) ^ 0x04C11DB7) & 0xFFFFFFFF if crc & 0x80000000 else (crc << 1) & 0xFFFFFFFF
+crc ^= 0xFFFFFFFF
+open(sys.argv[2], "wb").write(bytes(body) + crc.to_bytes(4, "little"))
+PY
+status=$(post_replay "$out/forged.bdzr" Mallory)
+[ "$status" = 422 ] && has answer.json 'nothing was stored' && ok "a forged replay is refused: $(cat "$out/answer.json")" ||
+  bad "forged replay: $status $(cat "$out/answer.json")"
+curl -s "$base/verified" >"$out/verified.html"
+has verified.html '>Ann' && has verified.html "/replays/$first_id.bdzr" && ! has verified.html Mallory &&
+  ok "the verified page lists them with their replays" || bad "verified page"
+curl -s -o "$out/download.bdzr" "$base/replays/$first_id.bdzr"
+cmp -s "$out/download.bdzr" "${replays[0]}" && ok "a stored replay downloads as it was sent" ||
+  bad "downloaded replay differs"
+has leaderboard.html "Unverified" && ok "the classic board is marked unverified" || bad "no unverified mark"
+
 # A 1 MB header line, three times: refused while it is read (431, or the connection closed),
 # and the server's memory afterwards within 10 % of before.
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$server_pid/status"; }
@@ -150,6 +199,9 @@ waited=$(( ($(date +%s%N) - started) / 1000000 ))
   ok "after a restart: the results and the duplicate rule hold" || bad "after restart"
 json=$(curl -s "$base/api/scores?skill=novice")
 [[ "$json" == *'"name":"","score":50'* ]] && ok "after a restart: Novice kept" || bad "novice after restart: $json"
+json=$(curl -s "$base/api/verified?skill=master")
+[[ "$json" == *'"name":"Ann"'* ]] && [[ "$json" == *'"name":"Bob"'* ]] &&
+  ok "after a restart: the verified results kept" || bad "verified after restart: $json"
 stop_server || fail=1
 
 # SIGTERM at any moment of the start, even before the server listens, ends it.
@@ -176,6 +228,12 @@ else
 fi
 if [ "$rows" = "?" ]; then echo "note: no sqlite3 shell to count rows"; else
   [ "$rows" = 5 ] && ok "5 rows for 5 distinct lines" || bad "$rows rows for 5 distinct lines"; fi
+if [ "$kind" = postgresql ]; then
+  rows=$(psql -X -A -t -d "$database" -c 'SELECT COUNT(*) FROM verified_results')
+else
+  rows=$(sqlite3 "$out/scores.db" 'SELECT COUNT(*) FROM verified_results' 2>/dev/null || echo "?")
+fi
+[ "$rows" = 2 ] && ok "2 verified rows for 2 distinct replays" || bad "$rows verified rows for 2 replays"
 
 [ "$fail" -eq 0 ] && echo "score server on $kind: ok"
 exit "$fail"

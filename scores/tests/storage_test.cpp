@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "scores/storage.h"
+#include "scores/verified_storage.h"
 
 namespace scores {
 namespace {
@@ -366,6 +367,66 @@ TEST(SqliteSchema, ANewerSchemaIsRefusedAndAnOldFileIsWalMode) {
         EXPECT_NE(std::string(e.what()).find("newer"), std::string::npos) << e.what();
     }
     std::filesystem::remove_all(folder);
+}
+
+VerifiedGame Game(int skill, int packing, std::int64_t score, const std::string& digest) {
+    VerifiedGame g;
+    g.ok = true;
+    g.skill = skill;
+    g.packing = packing;
+    g.score = score;
+    g.seed = 77;
+    g.ticks = 1000;
+    g.digest = digest;
+    return g;
+}
+
+TEST_P(Storage, VerifiedResultsAreStoredOncePlacedPerSkillPackingAndDayAndKeepTheirReplay) {
+    auto verified = OpenVerifiedStorage(address_, 2);
+    // Replay bytes of every value, a zero among them.
+    std::string replay;
+    for (int b = 0; b < 512; ++b) replay += char(b & 0xFF);
+    const VerifiedPlacement ann = verified->Store(Game(2, 0, 500, "a1"), "Ann", "", replay, kT0);
+    EXPECT_EQ(ann.place, 1);
+    EXPECT_FALSE(ann.repeated);
+    const VerifiedPlacement bob = verified->Store(Game(2, 1, 900, "b1"), "Bob", "2026-12-17", "b", kT0 + 1);
+    EXPECT_EQ(bob.place, 1);
+    EXPECT_EQ(bob.total, 2);
+    EXPECT_EQ(bob.packing_place, 1);
+    EXPECT_EQ(bob.packing_total, 1);
+    EXPECT_EQ(bob.daily_place, 1);
+    EXPECT_EQ(bob.daily_total, 1);
+    const VerifiedPlacement cid = verified->Store(Game(2, 0, 500, "c1"), "Cid", "2026-12-17", "c", kT0 + 2);
+    EXPECT_EQ(cid.place, 3);  // equal to Ann's, received after it
+    EXPECT_EQ(cid.packing_place, 2);
+    EXPECT_EQ(cid.daily_total, 1);  // another packing's daily board
+    verified->Store(Game(3, 0, 99999, "d1"), "Dee", "", "d", kT0 + 3);
+
+    // The same replay again: the stored result, whatever name comes with it.
+    const VerifiedPlacement again = verified->Store(Game(2, 0, 500, "a1"), "Eve", "", replay, kT0 + 4);
+    EXPECT_TRUE(again.repeated);
+    EXPECT_EQ(again.row, ann.row);
+
+    // Read back through another opening, as another server would.
+    verified.reset();
+    verified = OpenVerifiedStorage(address_, 1);
+    const auto expert = verified->Top(2, -1, 10);
+    ASSERT_EQ(expert.size(), 3u);
+    EXPECT_EQ(expert[0].name, "Bob");
+    EXPECT_EQ(expert[1].name, "Ann");
+    EXPECT_EQ(expert[2].name, "Cid");
+    EXPECT_EQ(verified->Top(2, 0, 10).size(), 2u);
+    EXPECT_EQ(verified->Top(3, -1, 10).size(), 1u);
+    EXPECT_EQ(verified->Daily("2026-12-17", 1, 2, 10).size(), 1u);
+    EXPECT_EQ(verified->DailyDates(5), std::vector<std::string>{"2026-12-17"});
+    EXPECT_EQ(verified->Replay(ann.row.id), replay);
+    EXPECT_FALSE(verified->Replay(ann.row.id + 1000));
+    const auto found = verified->Find(cid.row.id);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->place, 3);
+    EXPECT_EQ(found->row.daily, "2026-12-17");
+    // The classic results do not see them.
+    EXPECT_EQ(storage_->Count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Storage, ::testing::Values("sqlite", "postgresql"),

@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "engine/engine_lock.h"
 #include "engine/frame_clock.h"
+#include "engine/ui_tasks.h"
 #include "engine/window.h"
 #include "graphics/graph.h"
 #include "persistence/data_path.h"
@@ -114,6 +115,10 @@ protected:
         platform::Message msg;
         int failure = 0;
         while (backend->GetMessage(msg)) {
+            if (msg.window == 0 && msg.message == platform::WM_APP_TASKS) {
+                RunUiTasks();
+                continue;
+            }
             backend->DispatchMessage(msg);
             if (failure == 0) failure = SwitchScreens();
         }

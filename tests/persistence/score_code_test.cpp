@@ -108,4 +108,42 @@ TEST(ScoreCodeTest, DamagedDigitsAreRefusedWithTheirReason) {
     }
 }
 
+TEST(ScoreServerSetting, OnlyPlainHttpAndHttpsAddressesAreTakenAndThePlayersWins) {
+    const struct {
+        const char* address;
+        bool taken;
+    } cases[] = {
+        {"https://scores.example.net", true},
+        {"http://127.0.0.1:8080", true},
+        {"https://host-1.example.org:443/a/b_c~d.e", true},
+        {"", false},
+        {"ftp://example.net", false},
+        {"file:///etc/passwd", false},
+        {"https://", false},
+        {"https://user@example.net", false},
+        {"https://example.net:0", false},
+        {"https://example.net:65536", false},
+        {"https://example.net:123456", false},
+        {"https://example.net:", false},
+        {"https://example.net/", false},
+        {"https://example.net//a", false},
+        {"https://example.net/a b", false},
+        {"https://example.net/a?q=1", false},
+        {"https://example.net#top", false},
+        {"https://example.net/\"onclick", false},
+        {"javascript:alert(1)", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsScoreServerAddress(c.address), c.taken) << c.address;
+
+    const std::string buildDefault = ScoreServerAddress();
+    EXPECT_TRUE(SetScoreServerAddress("http://127.0.0.1:9"));
+    EXPECT_EQ(ScoreServerAddress(), "http://127.0.0.1:9");
+    EXPECT_EQ(ScorePageAddress(), "http://127.0.0.1:9/cgi-bin/gameres.pl?g=bdz&e=");
+    // A refused address changes nothing; clearing the setting brings back the build's.
+    EXPECT_FALSE(SetScoreServerAddress("ftp://x"));
+    EXPECT_EQ(ScoreServerAddress(), "http://127.0.0.1:9");
+    EXPECT_TRUE(SetScoreServerAddress(""));
+    EXPECT_EQ(ScoreServerAddress(), buildDefault);
+}
+
 }  // namespace

@@ -56,8 +56,29 @@ TEST(WindowPrefsText, DamagedTextsAreRefusedWhole) {
         std::string("zoom=800\n\0x=1", 13),
         "zoom=800\n\x8f\xff\n",
         "ZOOM=800\n",
+        "server=ftp://example.org\n",                     // not a server results go to
+        "server=https://example.org/?e=1\n",              // a query of its own
+        "server=https://example.org\nserver=http://a\n",  // repeated
+        "server=\n",                                      // no address
     };
     for (const std::string& text : cases) EXPECT_FALSE(Parse(text).has_value()) << text;
+}
+
+TEST(WindowPrefsText, TheScoreServerIsReadAndWrittenBesideTheWindow) {
+    std::string server;
+    const auto prefs = ParseWindowPrefs("zoom=800\nserver=https://scores.example.org:8443/bdz\n", &server);
+    ASSERT_TRUE(prefs.has_value());
+    EXPECT_EQ(prefs->zoomWidth, 800);
+    EXPECT_EQ(server, "https://scores.example.org:8443/bdz");
+    const std::string text = WindowPrefsText(*prefs, server);
+    EXPECT_NE(text.find("\nserver=https://scores.example.org:8443/bdz\n"), std::string::npos);
+    std::string back;
+    ASSERT_TRUE(ParseWindowPrefs(text, &back).has_value());
+    EXPECT_EQ(back, server);
+    // Without a setting nothing is written, and a file without one clears it.
+    EXPECT_EQ(WindowPrefsText(*prefs).find("server="), std::string::npos);
+    ASSERT_TRUE(ParseWindowPrefs("zoom=800\n", &back).has_value());
+    EXPECT_EQ(back, "");
 }
 
 TEST(WindowPrefsText, WrittenTextReadsBack) {
