@@ -14,6 +14,7 @@
 #include "graphics/prototype_tables.h"
 #include "graphics/string_b.h"
 #include "graphics/text.h"
+#include "game/replay_files.h"
 #include "persistence/data_path.h"
 #include "persistence/score_limit.h"
 #include "persistence/scores_table.h"
@@ -151,11 +152,11 @@ void OWndResult::SaveResult() {
     // Stored as the edit holds it, byte for byte: the name comes back the same in the Top10
     // window and in the next result window.
     lastPlayerName = OGraph::IsLive(nameEdit) ? nameEdit->GetText() : "Anonymous";
-    EnterResult(lastPlayerName, gameKind, skill, score);
+    EnterResult(lastPlayerName, gameKind, skill, score, replay ? &*replay : nullptr);
 }
 
 void OWndResult::EnterResult(const std::string& name, int kind, int resultSkill,
-                             std::int32_t resultScore) {
+                             std::int32_t resultScore, const Replay* replay) {
     TScoresTable table;
     table.Load(ResolveDataPathForReading(kScoresFileName));
     std::string line = TodayText();
@@ -166,16 +167,24 @@ void OWndResult::EnterResult(const std::string& name, int kind, int resultSkill,
     line += '\t';
     line += std::to_string(std::clamp(resultScore, std::int32_t{0}, kMaxScore));
     table.AddLine(line);
-    table.Save(ResolveDataPath(kScoresFileName));
+    if (!table.Save(ResolveDataPath(kScoresFileName))) return;
+    // Only a replay that ends on the line's result is the line's: the table's format stays
+    // as it was, and a line without a replay file is simply not watchable.
+    if (replay && replay->end && replay->end->score == resultScore &&
+        replay->packing == PackingKind(kind) && replay->skill == resultSkill) {
+        const std::string name = Top10ReplayFileName(line);
+        if (!name.empty()) SaveReplayFile(ResolveDataPath(name), *replay);
+    }
 }
 
-void OWndResult::EnterUnansweredResult(int kind, int resultSkill, std::int32_t resultScore) {
+void OWndResult::EnterUnansweredResult(int kind, int resultSkill, std::int32_t resultScore,
+                                       const Replay* replay) {
     if (resultScore <= 0) return;
     const std::string category = ScoreCategory(kind, resultSkill);
     TScoresTable table;
     if (lastPlayerName.empty()) table.Load(ResolveDataPathForReading(kScoresFileName));
     lastPlayerName = ProposedName(lastPlayerName, table, category, resultSkill);
-    EnterResult(lastPlayerName, kind, resultSkill, resultScore);
+    EnterResult(lastPlayerName, kind, resultSkill, resultScore, replay);
 }
 
 void OWndResult::OnEndSession() {

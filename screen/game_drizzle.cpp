@@ -9,9 +9,11 @@
 #include "engine/frame_rate.h"
 #include "engine/key_message.h"
 #include "screen/drizzle_ball.h"
+#include "game/replay_files.h"
 #include "game/saved_game.h"
 #include "graphics/kill_ball.h"
 #include "graphics/prototype_tables.h"
+#include "persistence/data_path.h"
 #include "persistence/settings.h"
 #include "platform/backend.h"
 #include "platform/messages.h"
@@ -85,8 +87,16 @@ bool AGameDrizzle::Start() {
     if (!AGameWindow::Start()) return false;
     rules.ResetState();
     SeedNewGame();
-    const bool restored = RestoreGame(rules, GameKind());
+    std::string savedText;
+    const bool restored = RestoreGame(rules, GameKind(), &savedText);
     if (!autoSave || !restored) rules.StartNewGame();
+    // A save of a game under way gives a board waiting for its next click; anything else
+    // started a new game.
+    if (autoSave && restored && !rules.instantFill && rules.inputEnabled) {
+        ContinueRecording(savedText);
+    } else {
+        StartRecording();
+    }
     inProgress = true;
     ShowScoreAndSkill();
     return true;
@@ -106,8 +116,70 @@ bool AGameDrizzle::Stop() {
 void AGameDrizzle::NewGame() {
     SeedNewGame();
     rules.NewGame();
+    StartRecording();
     inProgress = true;
     ShowSkill(rules.skill);
+}
+
+void AGameDrizzle::StartRecording() {
+    Replay started;
+    started.packing = PackingKind(GameKind());
+    started.skill = rules.skill;
+    started.seed = gameSeed;
+    replay = std::move(started);
+    gameTicks = 0;
+}
+
+void AGameDrizzle::ContinueRecording(const std::string& savedText) {
+    replay.reset();
+    gameTicks = 0;
+    std::string reason;
+    std::optional<Replay> kept =
+        LoadReplayFile(ResolveDataPathForReading(SaveReplayFileName(GameKind())), reason);
+    // Only the replay written with this very save continues: a replay of another save (an
+    // older one, or one from another copy of the data folder) would not play this game.
+    if (!kept || !kept->save || kept->end || kept->save->digest != SaveDigest(savedText) ||
+        kept->packing != PackingKind(GameKind()) || kept->skill != rules.skill)
+        return;
+    gameTicks = kept->save->tick;
+    kept->restores.push_back({kept->clicks.size(), gameTicks, gameSeed});
+    kept->save.reset();
+    replay = std::move(kept);
+}
+
+void AGameDrizzle::ClickBoard() {
+    const bool waiting = rules.inputEnabled;
+    // The group's first cell lights the same group again when the replay hovers it.
+    const int cell = rules.HoverGroup.empty() ? -1 : rules.HoverGroup.front();
+    rules.Click();
+    if (!waiting || rules.inputEnabled || !replay) return;
+    if (replay->end || rules.skill != replay->skill ||
+        replay->clicks.size() >= ReplayCaps::kMostClicks) {
+        replay.reset();
+        return;
+    }
+    replay->clicks.push_back({gameTicks, cell});
+}
+
+void AGameDrizzle::CountGameTick() {
+    ++gameTicks;
+    // A replay cannot hold a game past the caps, nor one whose skill changed under it.
+    if (replay && (gameTicks > ReplayCaps::kMostTicks || rules.skill != replay->skill))
+        replay.reset();
+}
+
+void AGameDrizzle::RecordEnd() {
+    if (!replay || replay->end || !rules.endPosted) return;
+    replay->end = ReplayEnd{gameTicks, rules.score,
+                            rules.overflow ? ReplayOutcome::Lost : ReplayOutcome::Won};
+}
+
+void AGameDrizzle::SaveBoard(bool inProgress) {
+    const bool written = SaveGame(rules, GameKind(), inProgress);
+    if (!written || !inProgress || !replay || replay->end) return;
+    Replay kept = *replay;
+    kept.save = ReplaySave{gameTicks, SaveDigest(SavedGameText(rules, inProgress))};
+    SaveReplayFile(ResolveDataPath(SaveReplayFileName(GameKind())), kept);
 }
 
 void AGameDrizzle::ShowScoreAndSkill() {
@@ -162,13 +234,19 @@ void AGameDrizzle::TickOnce(std::uint32_t time) {
             stateFlags |= kClosing;
             return;
         }
-        if (!rules.GameTick()) {
+        const bool spritesRun = rules.GameTick();
+        CountGameTick();
+        if (!spritesRun) {
+            RecordEnd();
             frameRate = DrizzleRules::kSpeedRates[std::size_t(rules.speed)];
             return;
         }
     }
+    const bool ticked = !paused;
     fragmentUpdates = 0;
     AGameWindow::TickOnce(time);
+    // The end as the headless rules see it: after the tick's sprite pass.
+    if (ticked) RecordEnd();
     // The new rate applies from the next pass: changed before the sprite pass, a slower rate
     // could make the window skip the sprites of a pass whose game logic already ran.
     if (!paused) frameRate = DrizzleRules::kSpeedRates[std::size_t(rules.speed)];
@@ -200,7 +278,9 @@ void AGameDrizzle::OnEndSession() {
     rules.quitRequested = true;
     for (int tick = 0; tick < kMostSettlingTicks && !rules.saveAndLeave; ++tick) {
         rules.speed = std::clamp(rules.speed, 0, int(DrizzleRules::kSpeedRates.size()) - 1);
-        if (!rules.GameTick()) break;
+        const bool spritesRun = rules.GameTick();
+        CountGameTick();
+        if (!spritesRun) break;
         if (rules.endPosted || rules.finaleCounter != 0) break;
         const std::vector<GraphRef> snapshot(graphList);
         for (const GraphRef& ref : snapshot) {
@@ -208,6 +288,7 @@ void AGameDrizzle::OnEndSession() {
             if (ball && ball->owner == this && ball->window.Is(this)) rules.UpdateBall(*ball);
         }
     }
+    RecordEnd();
     endingSession = false;
     // A turn that ended the game (the last balls burst, the board overflowed) is in its
     // finale now: its result goes in. A board that did not come to rest is not saved.
@@ -218,7 +299,7 @@ void AGameDrizzle::OnEndSession() {
     }
     if (!rules.saveAndLeave) return;
     rules.saveAndLeave = false;
-    SaveGame(rules, GameKind(), inProgress);
+    SaveBoard(inProgress);
     if (rules.score == 0) gameKind = -1;
 }
 
@@ -236,9 +317,10 @@ void AGameDrizzle::KeepFinishedGame() {
     endingSession = true;
     SeedNewGame();
     rules.NewGame();
+    StartRecording();
     endingSession = false;
     inProgress = false;
-    SaveGame(rules, GameKind(), false);
+    SaveBoard(false);
 }
 
 void AGameDrizzle::OnMouseMove(int x, int y) {
@@ -341,7 +423,7 @@ bool AGameDrizzle::OnGameKey(int code) {
         }
         // The click's own path: the cursor's group is the highlighted one.
         rules.HoverCell(cursor.cell);
-        rules.Click();
+        ClickBoard();
         return true;
     }
     return false;
@@ -378,7 +460,7 @@ void AGameDrizzle::OnPress(int code, int x, int y) {
         if (pendingSkillChange != 0) OpenRestartConfirmation();
         if (rules.saveAndLeave) {
             rules.saveAndLeave = false;
-            SaveGame(rules, GameKind(), inProgress);
+            SaveBoard(inProgress);
             if (rules.score == 0) gameKind = -1;
             HandOverToScreenSwitch(this);
             stateFlags |= kClosing;
@@ -395,7 +477,7 @@ void AGameDrizzle::OnPress(int code, int x, int y) {
                     HideCursor();
                     rules.PointerMoved(x, y);
                 }
-                rules.Click();
+                ClickBoard();
             }
         } else if (code == platform::VK_RETURN) {
             ShowRestored(false);

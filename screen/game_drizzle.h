@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/replay.h"
 #include "game/rules.h"
 #include "screen/board_cursor.h"
 #include "screen/game_window.h"
@@ -92,6 +93,26 @@ public:
     // Seeds the game's generators for the game about to start (or be restored).
     void SeedNewGame();
 
+    // The replay of the game on the board: how it started, every click taken with the game
+    // tick it was taken on (mouse and keyboard alike), and its end. None while the game plays
+    // unrecorded: a restored game whose replay beside the save was missing or belonged to
+    // another save, or a game whose skill changed under it.
+    std::optional<Replay> replay;
+    // The rules' ticks of this game so far, counting on from the save for a restored game:
+    // the count moves with the rules only, whatever the speed, the pauses and the zoom.
+    std::uint64_t gameTicks = 0;
+    // Records a new game from its first tick.
+    void StartRecording();
+    // A restored game continues the replay kept beside its save when that replay belongs to
+    // `savedText`; otherwise it plays on unrecorded.
+    void ContinueRecording(const std::string& savedText);
+    // The click that bursts the lit group, from the mouse or the keyboard; recorded when the
+    // rules took it.
+    void ClickBoard();
+    // Writes the save file and, for a game in progress that is recorded, its replay so far
+    // beside it, bound to it by the save's digest.
+    void SaveBoard(bool inProgress);
+
     DrizzleRules rules;
     // A game is under way; false only when the player left during the initial fill.
     bool inProgress = false;
@@ -110,6 +131,9 @@ public:
     std::array<OClip*, kMissPairs> missBalls{};
 
 protected:
+    // One game tick ran: counted, and the end recorded when it was announced.
+    void CountGameTick();
+    void RecordEnd();
     // Keys of the board and the shortcuts; true when the key was one of them.
     bool OnGameKey(int code);
     void HideCursor();
