@@ -81,29 +81,36 @@ bool OWndResult::Start() {
     dialogparts::AddCommonPicture(*this, boardCleared ? kBoardClearBadgeClip : kBadgeClip, 10, 10,
                                   1);
 
-    const std::string category = ScoreCategory(gameKind, skill);
-    TScoresTable table;
-    if (lastPlayerName.empty()) table.Load(ResolveDataPathForReading(kScoresFileName));
-    lastPlayerName = ProposedName(lastPlayerName, table, category, skill);
+    if (watched) {
+        // Where the name would be: the word that says whose result this is not.
+        SetTitle(DialogTitle("Replay"));
+        replayCaption = std::make_unique<AStringB>(this, -1, kEditY, "REPLAY", kEditY + 32,
+                                                   kCaptionDepth);
+    } else {
+        const std::string category = ScoreCategory(gameKind, skill);
+        TScoresTable table;
+        if (lastPlayerName.empty()) table.Load(ResolveDataPathForReading(kScoresFileName));
+        lastPlayerName = ProposedName(lastPlayerName, table, category, skill);
 
-    // The name goes in whole: the edit takes any length and scrolls.
-    nameEdit = new OEdit(lastPlayerName.c_str(), kEditClip, 0, 1, 1, true);
-    nameEdit->SetPosition((logicalWidth - nameEdit->size.x) * 0.5, kEditY, 0);
-    if (OGroup* area = nameEdit->labelGroup.Get()) {
-        area->alignmentFlags &= std::uint8_t(~(OGraph::kAlignLeft | OGraph::kAlignRight));
-        area->SetSize(nameEdit->size.x - 2 * kEditTextInset, area->size.y, area->size.z);
-        area->SetPosition(kEditTextInset, area->relativePos.y, area->relativePos.z);
-    }
-    nameEdit->tag = 0;
-    AddGraph(nameEdit);
-    // The field has the keyboard from the start, its name chosen whole: a player who types at
-    // once replaces it, one who presses Enter keeps it.
-    SetFocusControl(nameEdit);
-    if (OText* text = nameEdit->LabelText()) {
-        nameEdit->SetCaret(int(text->text.size()));
-        text->SetSelection(0, int(text->text.size()));
-    }
+        // The name goes in whole: the edit takes any length and scrolls.
+        nameEdit = new OEdit(lastPlayerName.c_str(), kEditClip, 0, 1, 1, true);
+        nameEdit->SetPosition((logicalWidth - nameEdit->size.x) * 0.5, kEditY, 0);
+        if (OGroup* area = nameEdit->labelGroup.Get()) {
+            area->alignmentFlags &= std::uint8_t(~(OGraph::kAlignLeft | OGraph::kAlignRight));
+            area->SetSize(nameEdit->size.x - 2 * kEditTextInset, area->size.y, area->size.z);
+            area->SetPosition(kEditTextInset, area->relativePos.y, area->relativePos.z);
+        }
+        nameEdit->tag = 0;
+        AddGraph(nameEdit);
+        // The field has the keyboard from the start, its name chosen whole: a player who types at
+        // once replaces it, one who presses Enter keeps it.
+        SetFocusControl(nameEdit);
+        if (OText* text = nameEdit->LabelText()) {
+            nameEdit->SetCaret(int(text->text.size()));
+            text->SetSelection(0, int(text->text.size()));
+        }
 
+    }
     okButton = dialogparts::AddBallButton(*this, kOkPrototype, kOkX, kButtonsY, kOkTag);
     cancelButton =
         dialogparts::AddBallButton(*this, kCancelPrototype, kCancelX, kButtonsY, kCancelTag);
@@ -118,6 +125,7 @@ bool OWndResult::Stop() {
     pointsCaption.reset();
     bonusCaption.reset();
     totalCaption.reset();
+    replayCaption.reset();
     return OKillWindowButton::Stop();
 }
 
@@ -146,7 +154,8 @@ void OWndResult::HoldScoreInRange() {
 }
 
 void OWndResult::SaveResult() {
-    if (entered) return;
+    // A replay's result is in the table already, or was never the player's.
+    if (entered || watched) return;
     entered = true;
     HoldScoreInRange();
     // Stored as the edit holds it, byte for byte: the name comes back the same in the Top10

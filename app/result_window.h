@@ -65,6 +65,9 @@ public:
     bool boardCleared = false;
     // The finished game's replay, set by the opener; none for a game played unrecorded.
     std::optional<Replay> replay;
+    // The result is a watched replay's: the window says so, takes no name and enters nothing.
+    bool watched = false;
+    std::unique_ptr<AStringB> replayCaption;
     // The result is in the table (OK, or the end of the program): never twice.
     bool entered = false;
 

@@ -37,6 +37,7 @@ void InstallScoreWindows(GameDialogs& dialogs) {
             result->skill = drizzle->rules.skill;
             result->boardCleared = drizzle->rules.EndedWithBoardClear();
             result->replay = drizzle->replay;
+            result->watched = drizzle->Watching();
         }
         OWindow::Open(result);
     };

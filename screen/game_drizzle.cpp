@@ -40,6 +40,22 @@ OClip* CloneOrBlank(OClip* source) {
 
 }  // namespace
 
+std::optional<WatchRequest>& PendingWatch() {
+    static std::optional<WatchRequest> pending;
+    return pending;
+}
+
+int ScreenOfPacking(PackingKind packing) {
+    switch (packing) {
+        case PackingKind::Hexagons:
+            return kScreenHexagons;
+        case PackingKind::Bubbles:
+            return kScreenBubbles;
+        default:
+            return kScreenSquares;
+    }
+}
+
 AGameDrizzle::AGameDrizzle(OWindow* parent, PackingKind packing)
     : AGameWindow(parent), rules(PackingOf(packing), *this) {
     rules.random15 = &gameRandom15;
@@ -86,6 +102,21 @@ bool AGameDrizzle::Start() {
     AddGraph(cursorRing);
     if (!AGameWindow::Start()) return false;
     rules.ResetState();
+    if (PendingWatch() && PendingWatch()->replay.packing == PackingKind(GameKind())) {
+        watched = std::move(PendingWatch());
+        PendingWatch().reset();
+        watchedClicks = watchedRestores = 0;
+        watchedEndTick = 0;
+        rules.skill = watched->replay.skill;
+        nextSeed = watched->replay.seed;
+        SeedNewGame();
+        rules.StartNewGame();
+        replay.reset();
+        gameTicks = 0;
+        inProgress = true;
+        ShowScoreAndSkill();
+        return true;
+    }
     SeedNewGame();
     std::string savedText;
     const bool restored = RestoreGame(rules, GameKind(), &savedText);
@@ -114,11 +145,58 @@ bool AGameDrizzle::Stop() {
 }
 
 void AGameDrizzle::NewGame() {
+    // After a watched replay's result: back to where the watch came from.
+    if (watched) {
+        StopWatching();
+        return;
+    }
     SeedNewGame();
     rules.NewGame();
     StartRecording();
     inProgress = true;
     ShowSkill(rules.skill);
+}
+
+void AGameDrizzle::StopWatching() {
+    if (!watched || IsClosing()) return;
+    screenRequest.nextScreen = watched->returnScreen;
+    gameKind = std::int8_t(watched->returnGameKind);
+    rules.closeAllowed = true;
+    HandOverToScreenSwitch(this);
+    stateFlags |= kClosing;
+}
+
+void AGameDrizzle::FeedWatchedReplay() {
+    const Replay& shown = watched->replay;
+    for (;;) {
+        if (watchedRestores < shown.restores.size() &&
+            shown.restores[watchedRestores].clicksBefore <= watchedClicks &&
+            shown.restores[watchedRestores].tick <= gameTicks) {
+            // As the game was restored: the quiet board's save text, played on with the
+            // restore's generators.
+            const std::string text = SavedGameText(rules, true);
+            for (DrizzleBall*& ball : rules.cells) {
+                if (ball) DestroyBall(ball);
+                ball = nullptr;
+            }
+            rules.ResetState();
+            nextSeed = shown.restores[watchedRestores].seed;
+            SeedNewGame();
+            ApplySavedText(rules, text);
+            ++watchedRestores;
+            continue;
+        }
+        if (watchedClicks < shown.clicks.size() &&
+            (watchedRestores >= shown.restores.size() ||
+             shown.restores[watchedRestores].clicksBefore > watchedClicks) &&
+            shown.clicks[watchedClicks].tick <= gameTicks) {
+            rules.HoverCell(shown.clicks[watchedClicks].cell);
+            rules.Click();
+            ++watchedClicks;
+            continue;
+        }
+        return;
+    }
 }
 
 void AGameDrizzle::StartRecording() {
@@ -169,12 +247,14 @@ void AGameDrizzle::CountGameTick() {
 }
 
 void AGameDrizzle::RecordEnd() {
+    if (watched && rules.endPosted && watchedEndTick == 0) watchedEndTick = gameTicks;
     if (!replay || replay->end || !rules.endPosted) return;
     replay->end = ReplayEnd{gameTicks, rules.score,
                             rules.overflow ? ReplayOutcome::Lost : ReplayOutcome::Won};
 }
 
 void AGameDrizzle::SaveBoard(bool inProgress) {
+    if (watched) return;
     const bool written = SaveGame(rules, GameKind(), inProgress);
     if (!written || !inProgress || !replay || replay->end) return;
     Replay kept = *replay;
@@ -228,12 +308,13 @@ void AGameDrizzle::TickOnce(std::uint32_t time) {
         if (rules.quitRequested && rules.instantFill) {
             // Left during the initial fill: the next visit starts a new game.
             inProgress = false;
-            SaveGame(rules, GameKind(), false);
+            if (!watched) SaveGame(rules, GameKind(), false);
             HandOverToScreenSwitch(this);
             rules.closeAllowed = true;
             stateFlags |= kClosing;
             return;
         }
+        if (watched) FeedWatchedReplay();
         const bool spritesRun = rules.GameTick();
         CountGameTick();
         if (!spritesRun) {
@@ -254,8 +335,9 @@ void AGameDrizzle::TickOnce(std::uint32_t time) {
 
 void AGameDrizzle::OnEndSession() {
     EngineLockGuard lock;
-    // A screen that has saved and handed itself over already keeps nothing more.
-    if (keptForEnd || IsClosing() || suspended) return;
+    // A screen that has saved and handed itself over already keeps nothing more; a watched
+    // replay is nothing of the player's to keep.
+    if (keptForEnd || IsClosing() || suspended || watched) return;
     // The finale: the game is over and its result on the way, and nobody can answer the
     // result window now. The result goes in under the name the window would offer.
     if (rules.endPosted || rules.finaleCounter != 0) {
@@ -310,7 +392,7 @@ void AGameDrizzle::EnterUnansweredResult() {
 }
 
 void AGameDrizzle::KeepFinishedGame() {
-    if (keptForEnd) return;
+    if (keptForEnd || watched) return;
     keptForEnd = true;
     // As after OK: a new game, left in its first fill as the menu leaves one (its score,
     // bonus and misses those of a new game), unseen and unheard.
@@ -324,7 +406,7 @@ void AGameDrizzle::KeepFinishedGame() {
 }
 
 void AGameDrizzle::OnMouseMove(int x, int y) {
-    if (!keyPaused) {
+    if (!keyPaused && !watched) {
         // The pointer over the board takes the highlight back from the keyboard; elsewhere a
         // shown cursor keeps it.
         if (cursor.shown && OverBoard(x, y)) HideCursor();
@@ -334,10 +416,11 @@ void AGameDrizzle::OnMouseMove(int x, int y) {
 }
 
 void AGameDrizzle::OnMouseLeave() {
-    if (!cursor.shown && !keyPaused) rules.PointerMoved(-1, -1);
+    if (!cursor.shown && !keyPaused && !watched) rules.PointerMoved(-1, -1);
 }
 
 void AGameDrizzle::OnDisabledChanged() {
+    if (watched) return;
     if (disabled) {
         rules.HoverCell(-1);
     } else if (cursor.shown) {
@@ -438,6 +521,10 @@ void AGameDrizzle::QueryClose(bool& allow) {
 }
 
 void AGameDrizzle::OnPress(int code, int x, int y) {
+    if (watched && !suspended && !IsClosing()) {
+        OnWatchPress(code, x, y);
+        return;
+    }
     if (!suspended && !IsClosing()) {
         if (rules.endPosted) {
             if (rules.score == 0) {
@@ -488,8 +575,42 @@ void AGameDrizzle::OnPress(int code, int x, int y) {
     AGameWindow::OnPress(code, x, y);
 }
 
+void AGameDrizzle::OnWatchPress(int code, int x, int y) {
+    if (rules.endPosted && rules.score == 0) {
+        StopWatching();
+        return;
+    }
+    if (rules.endPosted) OpenResult();
+    if (closeRequest) {
+        // The window's close while watching: nothing to save or ask.
+        closeRequest = false;
+        if (screenRequest.nextScreen == kScreenEnd) watched->returnScreen = kScreenEnd;
+        StopWatching();
+        return;
+    }
+    if (code == platform::VK_ESCAPE) {
+        StopWatching();
+        return;
+    }
+    if (code == 'P') {
+        TogglePause();
+        return;
+    }
+    if (code >= '1' && code <= '5') {
+        rules.speed = code - '1';
+        return;
+    }
+    // The window's own: its zoom spots and keys, the deferred minimise. Nothing here plays.
+    AGameWindow::OnPress(code, x, y);
+}
+
 void AGameDrizzle::OnButton(OGraph* control, int code) {
     if (code != OControl::kEventClicked || !control) return;
+    if (watched) {
+        if (control == quitButton) StopWatching();
+        if (control == minimiseButton) RunPanelCommand(PanelCommand::Minimise);
+        return;
+    }
     const std::pair<OButton*, PanelCommand> buttons[] = {
         {optionsButton, PanelCommand::Options}, {webButton, PanelCommand::Web},
         {helpButton, PanelCommand::Help},       {quitButton, PanelCommand::Quit},
@@ -600,6 +721,11 @@ void AGameDrizzle::PostKeyPress() {
 }
 
 void AGameDrizzle::PointerPosition(int& x, int& y) {
+    // A watched game lights what the replay hovers, never what the pointer is over.
+    if (watched) {
+        x = y = -1;
+        return;
+    }
     GetMousePos(x, y);
 }
 

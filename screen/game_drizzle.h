@@ -15,6 +15,19 @@
 
 class OClip;
 
+// A replay to be watched on the next game screen that starts, instead of a game of its own,
+// and the screen to open once it has been watched.
+struct WatchRequest {
+    Replay replay;
+    int returnScreen = -1;
+    // The game kind to give back then: watching is no game of the player's.
+    int returnGameKind = -1;
+};
+// The one pending request; read and written under EngineLock.
+std::optional<WatchRequest>& PendingWatch();
+// The screen code of a packing's game screen.
+int ScreenOfPacking(PackingKind packing);
+
 // The Squares game, and the base of the other two. The board's geometry is the packing's,
 // which the rules hold (`rules.packing`), as a headless game does.
 class AGameDrizzle : public AGameWindow, public DrizzleHost {
@@ -68,7 +81,7 @@ public:
     void BallWoke(DrizzleBall& ball) override;
     void PostKeyPress() override;
     void PointerPosition(int& x, int& y) override;
-    int CursorCell() const override { return cursor.shown ? cursor.cell : -1; }
+    int CursorCell() const override { return cursor.shown && !watched ? cursor.cell : -1; }
     void ShowScore() override;
     void ShowMisses() override;
 
@@ -113,6 +126,16 @@ public:
     // beside it, bound to it by the save's digest.
     void SaveBoard(bool inProgress);
 
+    // Watching: the screen plays this replay's clicks on their ticks; the player's input is
+    // off (P pauses, 1 to 5 set the speed, Esc stops), nothing is saved, recorded or entered.
+    std::optional<WatchRequest> watched;
+    std::size_t watchedClicks = 0, watchedRestores = 0;
+    // The tick the watched game announced its end on; 0 before.
+    std::uint64_t watchedEndTick = 0;
+    bool Watching() const { return watched.has_value(); }
+    // Leaves the watched replay for the screen it came from.
+    void StopWatching();
+
     DrizzleRules rules;
     // A game is under way; false only when the player left during the initial fill.
     bool inProgress = false;
@@ -131,6 +154,10 @@ public:
     std::array<OClip*, kMissPairs> missBalls{};
 
 protected:
+    // The watched replay's restores and clicks due on this tick, before its game logic.
+    void FeedWatchedReplay();
+    // The keys of a watched replay.
+    void OnWatchPress(int code, int x, int y);
     // One game tick ran: counted, and the end recorded when it was announced.
     void CountGameTick();
     void RecordEnd();

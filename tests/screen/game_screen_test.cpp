@@ -921,3 +921,66 @@ TEST_F(GameScreenTest, ASaveWithoutItsOwnReplayPlaysOnUnrecorded) {
         again->Close();
     }
 }
+
+// A watched replay plays as it was played, its restore included, whatever the player does: a
+// click and Space on the board burst nothing, the speed keys and P change only the pace. It
+// ends on the recorded tick with the recorded score, and nothing is saved.
+TEST_F(GameScreenTest, AWatchedReplayEndsOnItsRecordedEndWhateverThePlayerDoes) {
+    InstallFragments();
+    gameKind = 0;
+    AGameDrizzle* game = OpenKind(0);
+    game->rules.skill = Master;
+    game->NewGame();
+    PlayedGame before(game, now, backend);
+    before.Play(3, 3);
+    screenRequest.nextScreen = kScreenHexagons;
+    game->closeRequest = true;
+    game->OnPress(0, 0, 0);
+    for (int t = 0; t < 5000 && screenRequest.closingScreen != game; ++t) {
+        before.Pass();
+        backend->PumpMessages();
+    }
+    game->Close();
+    screenRequest.closingScreen = nullptr;
+    AGameDrizzle* again = OpenKind(0);
+    PlayedGame after(again, now, backend);
+    after.Play(40, 3);
+    ASSERT_TRUE(again->replay && again->replay->end);
+    const Replay recorded = *again->replay;
+    ASSERT_EQ(recorded.restores.size(), 1u);
+    again->Close();
+    const std::string savePath = ResolveDataPath(SaveFileName(0));
+    std::remove(savePath.c_str());
+
+    PendingWatch() = WatchRequest{recorded, kScreenMainMenu, 2};
+    AGameDrizzle* watch = OpenKind(0);
+    ASSERT_TRUE(watch->Watching());
+    EXPECT_FALSE(PendingWatch());
+    PlayedGame pace(watch, now, backend);
+    for (int t = 0; t < 400000 && !watch->rules.endPosted; ++t) {
+        if (t % 50 == 0) {
+            // The player's input does nothing to the game.
+            const BoardPoint p = watch->rules.packing.CellPosition(LargestGroupCell(watch));
+            watch->OnMouseMove(p.x + 16, p.y + 16);
+            watch->OnPress(OControl::kLeftButton, p.x + 16, p.y + 16);
+            watch->OnPress(platform::VK_SPACE, 0, 0);
+            watch->OnPress('1' + (t / 50) % 5, 0, 0);
+        }
+        if (t == 120) watch->OnPress('P', 0, 0);
+        if (t == 200) watch->OnPress('P', 0, 0);
+        pace.Pass();
+    }
+    ASSERT_TRUE(watch->rules.endPosted);
+    EXPECT_EQ(watch->rules.score, recorded.end->score);
+    EXPECT_EQ(watch->watchedEndTick, recorded.end->tick);
+    EXPECT_FALSE(watch->replay) << "a watched game is not recorded again";
+    EXPECT_FALSE(platform::FileExists(savePath));
+    // The result's OK or Cancel: back where the watch came from, the game kind given back.
+    watch->NewGame();
+    EXPECT_EQ(screenRequest.closingScreen, watch);
+    EXPECT_EQ(screenRequest.nextScreen, kScreenMainMenu);
+    EXPECT_EQ(gameKind, 2);
+    EXPECT_FALSE(platform::FileExists(savePath)) << "nothing saved on the way out";
+    watch->Close();
+    screenRequest.closingScreen = nullptr;
+}
