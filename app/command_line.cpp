@@ -83,6 +83,7 @@ std::string UsageText() {
            "  window.txt                        the game window's zoom and place\n"
            "  save0.bdzr, save1.bdzr, save2.bdzr  the replay so far of each saved game\n"
            "  replays/                          the replay of each Top10 result\n"
+           "  daily.txt                         the best result of each day's board\n"
            "  instance.lock                     held by the running game\n"
            "A record file that cannot be read is kept as FILE.DATE.unreadable before a new one\n"
            "is written.\n"

@@ -13,6 +13,7 @@
 #include "graphics/clip.h"
 #include "graphics/prototype_tables.h"
 #include "graphics/string_b.h"
+#include "game/daily.h"
 #include "game/replay_files.h"
 #include "graphics/text.h"
 #include "persistence/data_path.h"
@@ -105,12 +106,22 @@ bool OWndScores::Start() {
     }
     bool anyReplay = false;
     for (const std::string& replay : rowReplays) anyReplay = anyReplay || !replay.empty();
-    if (anyReplay) {
+    // Beside the table: the best result of today's board in this category, kept apart.
+    int categoryNumber = 0;
+    for (const char c : category) categoryNumber = c >= '0' && c <= '9' && categoryNumber < 1000
+                                                       ? categoryNumber * 10 + (c - '0')
+                                                       : categoryNumber;
+    const std::optional<std::int32_t> todaysBest = DailyBest(TodayUtc(), categoryNumber);
+    std::string hint;
+    if (todaysBest) hint = "Today's best " + std::to_string(*todaysBest);
+    if (anyReplay) hint += std::string(hint.empty() ? "" : " - ") +
+                           (todaysBest ? "click green to watch" : "Click a green result to watch it");
+    if (!hint.empty()) {
         watchHint = new OText("");
         watchHint->SetFont(kWatchColour, kHintHeight, kTextWeight, "Arial");
         // Measured once it is in the window: then centred on its width.
         AddGraph(watchHint);
-        watchHint->SetText("Click a green result to watch it");
+        watchHint->SetText(hint.c_str());
         watchHint->SetPosition((width - watchHint->measuredWidth) * 0.5, kHintY, kTextDepth);
     }
     if (filledRows > 0) {

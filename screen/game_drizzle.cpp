@@ -45,6 +45,11 @@ std::optional<WatchRequest>& PendingWatch() {
     return pending;
 }
 
+bool& PendingDaily() {
+    static bool pending = false;
+    return pending;
+}
+
 int ScreenOfPacking(PackingKind packing) {
     switch (packing) {
         case PackingKind::Hexagons:
@@ -128,6 +133,14 @@ bool AGameDrizzle::Start() {
     } else {
         StartRecording();
     }
+    if (PendingDaily()) {
+        // Today's board at the skill the packing's game had: a new game from the day's seed.
+        PendingDaily() = false;
+        const DailyDate today = TodayUtc();
+        nextSeed = DailySeed(today, PackingKind(GameKind()), rules.skill);
+        NewGame();
+        dailyDate = today;
+    }
     inProgress = true;
     ShowScoreAndSkill();
     return true;
@@ -153,6 +166,8 @@ void AGameDrizzle::NewGame() {
     SeedNewGame();
     rules.NewGame();
     StartRecording();
+    dailyDate.reset();
+    dailyKept = false;
     inProgress = true;
     ShowSkill(rules.skill);
 }
@@ -248,6 +263,10 @@ void AGameDrizzle::CountGameTick() {
 
 void AGameDrizzle::RecordEnd() {
     if (watched && rules.endPosted && watchedEndTick == 0) watchedEndTick = gameTicks;
+    if (dailyDate && !dailyKept && rules.endPosted) {
+        dailyKept = true;
+        KeepDailyResult(*dailyDate, GameKind() * 10 + rules.skill + 1, rules.score);
+    }
     if (!replay || replay->end || !rules.endPosted) return;
     replay->end = ReplayEnd{gameTicks, rules.score,
                             rules.overflow ? ReplayOutcome::Lost : ReplayOutcome::Won};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/daily.h"
 #include "game/replay.h"
 #include "game/rules.h"
 #include "screen/board_cursor.h"
@@ -25,6 +26,9 @@ struct WatchRequest {
 };
 // The one pending request; read and written under EngineLock.
 std::optional<WatchRequest>& PendingWatch();
+// The next game screen that starts plays today's board (chosen in the main menu); read and
+// written under EngineLock.
+bool& PendingDaily();
 // The screen code of a packing's game screen.
 int ScreenOfPacking(PackingKind packing);
 
@@ -135,6 +139,10 @@ public:
     bool Watching() const { return watched.has_value(); }
     // Leaves the watched replay for the screen it came from.
     void StopWatching();
+
+    // The game on the board is this day's daily board: its end is kept as the day's result.
+    std::optional<DailyDate> dailyDate;
+    bool dailyKept = false;
 
     DrizzleRules rules;
     // A game is under way; false only when the player left during the initial fill.

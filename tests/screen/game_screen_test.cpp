@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "base/random.h"
 #include "screen/drizzle_ball.h"
 #include "screen/game_drizzle.h"
+#include "game/daily.h"
 #include "game/replay_files.h"
 #include "game/saved_game.h"
 #include "graphics/string_b.h"
@@ -983,4 +985,39 @@ TEST_F(GameScreenTest, AWatchedReplayEndsOnItsRecordedEndWhateverThePlayerDoes) 
     EXPECT_FALSE(platform::FileExists(savePath)) << "nothing saved on the way out";
     watch->Close();
     screenRequest.closingScreen = nullptr;
+}
+
+// Today's board from the menu's choice: the game takes the day's seed for its packing and
+// skill (the headless game of that seed fills the same board), is recorded, and its end is
+// kept as the day's best of its category.
+TEST_F(GameScreenTest, TodaysBoardIsTheDaysSeedAndItsEndIsKeptAsTheDaysResult) {
+    InstallFragments();
+    setenv("BDZ_DAILY_DATE", "2026-12-17", 1);
+    const DailyDate day{2026, 12, 17};
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        PendingDaily() = true;
+        AGameDrizzle* game = OpenKind(kind);
+        EXPECT_FALSE(PendingDaily());
+        ASSERT_TRUE(game->dailyDate);
+        const std::uint32_t seed = DailySeed(day, PackingKind(kind), game->rules.skill);
+        EXPECT_EQ(game->gameSeed, seed);
+        ASSERT_TRUE(game->replay);
+        EXPECT_EQ(game->replay->seed, seed);
+        PlayedGame player(game, now, backend);
+        player.Settle();
+        HeadlessGame headless(PackingKind(kind), game->rules.skill, seed);
+        headless.rules.NewGame();
+        headless.RunUntilQuiet(1000000);
+        std::vector<int> board;
+        for (const DrizzleBall* b : headless.rules.cells) board.push_back(b ? b->colour : -1);
+        EXPECT_EQ(Board(game), board);
+        player.Play(60, 0);
+        ASSERT_TRUE(game->rules.endPosted);
+        EXPECT_EQ(DailyBest(day, kind * 10 + game->rules.skill + 1), game->rules.score);
+        game->NewGame();
+        EXPECT_FALSE(game->dailyDate) << "the next game is a normal one";
+        game->Close();
+    }
+    unsetenv("BDZ_DAILY_DATE");
 }
