@@ -4,18 +4,57 @@
 #include <cstdio>
 
 #include "app/startup.h"
+#include "game/replay_files.h"
+#include "screen/game_drizzle.h"
+#include "screen/screen_switch.h"
 
 #ifndef BDZ_VERSION
 #error "BDZ_VERSION comes from the project's version"
 #endif
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-    for (const std::string& argument : arguments) {
-        if (argument == "--help" || argument == "-h") return {CommandLineAction::kHelp, {}};
-        if (argument == "--version") return {CommandLineAction::kVersion, {}};
-        return {CommandLineAction::kRefuse, argument};
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        const std::string& argument = arguments[k];
+        if (argument == "--help" || argument == "-h") return {CommandLineAction::kHelp, {}, {}};
+        if (argument == "--version") return {CommandLineAction::kVersion, {}, {}};
+        if (argument == "--watch" || argument.rfind("--watch=", 0) == 0) {
+            // One file, and nothing after it: the desktop passes the file it opens.
+            const bool joined = argument.size() > 7;
+            std::string file = joined ? argument.substr(8) : k + 1 < arguments.size() ? arguments[k + 1] : "";
+            const std::size_t next = joined ? k + 1 : k + 2;
+            if (file.empty()) return {CommandLineAction::kRefuse, argument, {}};
+            if (next < arguments.size()) return {CommandLineAction::kRefuse, arguments[next], {}};
+            return {CommandLineAction::kWatch, {}, file};
+        }
+        // The desktop opens a replay file with the file alone (the entry's %f).
+        if (arguments.size() == 1 && argument.size() > 5 && argument[0] != '-' &&
+            argument.compare(argument.size() - 5, 5, kReplayExtension) == 0)
+            return {CommandLineAction::kWatch, {}, argument};
+        return {CommandLineAction::kRefuse, argument, {}};
     }
     return {};
+}
+
+static int PrepareWatch(const std::string& file) {
+    std::string reason;
+    std::optional<Replay> replay = LoadReplayFile(file, reason);
+    if (!replay) {
+        std::fprintf(stderr, "bubble-drizzler: cannot watch %s: %s\n", file.c_str(), reason.c_str());
+        return kExitUsage;
+    }
+    const ReplayCheck check = CheckReplay(*replay);
+    if (!check.played || !check.matchesEnd) {
+        const std::string why =
+            !check.played ? check.failure
+            : !replay->end ? "the game was left before its end"
+                           : "it does not reach its recorded end (tick " +
+                                 std::to_string(replay->end->tick) + ", score " +
+                                 std::to_string(replay->end->score) + ")";
+        std::fprintf(stderr, "bubble-drizzler: cannot watch %s: %s\n", file.c_str(), why.c_str());
+        return kExitUsage;
+    }
+    PendingWatch() = WatchRequest{std::move(*replay), kScreenEnd, -1};
+    return -1;
 }
 
 std::string VersionText() {
@@ -28,6 +67,12 @@ std::string UsageText() {
            "\n"
            "  -h, --help     show this text and end\n"
            "      --version  show the name and version and end\n"
+           "      --watch FILE\n"
+           "                 play the replay in FILE (a .bdzr file) as it was played, then end:\n"
+           "                 P pauses, 1 to 5 set the speed, Esc stops; nothing is saved or\n"
+           "                 entered. A replay of another rules version, or one that does not\n"
+           "                 reach its recorded end, is told on stderr and nothing starts\n"
+           "  FILE.bdzr      the same as --watch FILE (a replay opened from the desktop)\n"
            "\n"
            "Files, in $XDG_DATA_HOME/bubble-drizzler/ (by default "
            "~/.local/share/bubble-drizzler/)\n"
@@ -36,6 +81,9 @@ std::string UsageText() {
            "  table.dat                         the Top10 table\n"
            "  save0.dat, save1.dat, save2.dat   the saved game of Squares, Hexagons, Bubbles\n"
            "  window.txt                        the game window's zoom and place\n"
+           "  save0.bdzr, save1.bdzr, save2.bdzr  the replay so far of each saved game\n"
+           "  replays/                          the replay of each Top10 result\n"
+           "  daily.txt                         the best result of each day's board\n"
            "  instance.lock                     held by the running game\n"
            "A record file that cannot be read is kept as FILE.DATE.unreadable before a new one\n"
            "is written.\n"
@@ -44,7 +92,7 @@ std::string UsageText() {
            "  0  a normal end\n"
            "  1  a picture the game needs could not be read, or a screen could not start\n"
            "  2  no display to open a window on, a window could not be made, or a command\n"
-           "     line the game does not take\n"
+           "     line the game does not take, or a replay --watch cannot play\n"
            "  3  another copy runs on the same data folder and could not be brought to the front\n"
            "  4  a normal end, but a save could not be written (a full disk, a read-only\n"
            "     folder): the progress since the last good save is not kept\n";
@@ -70,6 +118,8 @@ int AnswerCommandLine(int argc, const char* const* argv) {
         case CommandLineAction::kVersion:
             std::printf("%s\n", VersionText().c_str());
             return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLineAction::kWatch:
+            return PrepareWatch(line.watch);
         case CommandLineAction::kRefuse:
             break;
     }

@@ -9,11 +9,13 @@ enum class CommandLineAction {
     kHelp,     // --help, -h: the usage on stdout, exit 0
     kVersion,  // --version: the name and version on stdout, exit 0
     kRefuse,   // anything else: one line on stderr with a hint, exit kExitUsage
+    kWatch,    // --watch FILE: the game plays the replay in FILE
 };
 
 struct CommandLine {
     CommandLineAction action = CommandLineAction::kPlay;
     std::string refused;  // the argument refused, for kRefuse
+    std::string watch;    // the replay file, for kWatch
 };
 
 // The exit code of a command line the program does not take.
@@ -33,5 +35,8 @@ std::string VersionText();
 std::string RefusalText(const std::string& argument);
 
 // Runs what the command line asks when that is not the game: prints and returns the exit code.
-// Returns -1 when the game is to start.
+// Returns -1 when the game is to start. For --watch FILE the replay is read and checked on the
+// headless rules first: one that cannot be read, is of another rules version or does not
+// reach its recorded end is told in one line on stderr (exit kExitUsage) and nothing starts;
+// otherwise it waits in PendingWatch for the first game screen.
 int AnswerCommandLine(int argc, const char* const* argv);

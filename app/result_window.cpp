@@ -14,6 +14,7 @@
 #include "graphics/prototype_tables.h"
 #include "graphics/string_b.h"
 #include "graphics/text.h"
+#include "game/replay_files.h"
 #include "persistence/data_path.h"
 #include "persistence/score_limit.h"
 #include "persistence/scores_table.h"
@@ -80,29 +81,36 @@ bool OWndResult::Start() {
     dialogparts::AddCommonPicture(*this, boardCleared ? kBoardClearBadgeClip : kBadgeClip, 10, 10,
                                   1);
 
-    const std::string category = ScoreCategory(gameKind, skill);
-    TScoresTable table;
-    if (lastPlayerName.empty()) table.Load(ResolveDataPathForReading(kScoresFileName));
-    lastPlayerName = ProposedName(lastPlayerName, table, category, skill);
+    if (watched) {
+        // Where the name would be: the word that says whose result this is not.
+        SetTitle(DialogTitle("Replay"));
+        replayCaption = std::make_unique<AStringB>(this, -1, kEditY, "REPLAY", kEditY + 32,
+                                                   kCaptionDepth);
+    } else {
+        const std::string category = ScoreCategory(gameKind, skill);
+        TScoresTable table;
+        if (lastPlayerName.empty()) table.Load(ResolveDataPathForReading(kScoresFileName));
+        lastPlayerName = ProposedName(lastPlayerName, table, category, skill);
 
-    // The name goes in whole: the edit takes any length and scrolls.
-    nameEdit = new OEdit(lastPlayerName.c_str(), kEditClip, 0, 1, 1, true);
-    nameEdit->SetPosition((logicalWidth - nameEdit->size.x) * 0.5, kEditY, 0);
-    if (OGroup* area = nameEdit->labelGroup.Get()) {
-        area->alignmentFlags &= std::uint8_t(~(OGraph::kAlignLeft | OGraph::kAlignRight));
-        area->SetSize(nameEdit->size.x - 2 * kEditTextInset, area->size.y, area->size.z);
-        area->SetPosition(kEditTextInset, area->relativePos.y, area->relativePos.z);
-    }
-    nameEdit->tag = 0;
-    AddGraph(nameEdit);
-    // The field has the keyboard from the start, its name chosen whole: a player who types at
-    // once replaces it, one who presses Enter keeps it.
-    SetFocusControl(nameEdit);
-    if (OText* text = nameEdit->LabelText()) {
-        nameEdit->SetCaret(int(text->text.size()));
-        text->SetSelection(0, int(text->text.size()));
-    }
+        // The name goes in whole: the edit takes any length and scrolls.
+        nameEdit = new OEdit(lastPlayerName.c_str(), kEditClip, 0, 1, 1, true);
+        nameEdit->SetPosition((logicalWidth - nameEdit->size.x) * 0.5, kEditY, 0);
+        if (OGroup* area = nameEdit->labelGroup.Get()) {
+            area->alignmentFlags &= std::uint8_t(~(OGraph::kAlignLeft | OGraph::kAlignRight));
+            area->SetSize(nameEdit->size.x - 2 * kEditTextInset, area->size.y, area->size.z);
+            area->SetPosition(kEditTextInset, area->relativePos.y, area->relativePos.z);
+        }
+        nameEdit->tag = 0;
+        AddGraph(nameEdit);
+        // The field has the keyboard from the start, its name chosen whole: a player who types at
+        // once replaces it, one who presses Enter keeps it.
+        SetFocusControl(nameEdit);
+        if (OText* text = nameEdit->LabelText()) {
+            nameEdit->SetCaret(int(text->text.size()));
+            text->SetSelection(0, int(text->text.size()));
+        }
 
+    }
     okButton = dialogparts::AddBallButton(*this, kOkPrototype, kOkX, kButtonsY, kOkTag);
     cancelButton =
         dialogparts::AddBallButton(*this, kCancelPrototype, kCancelX, kButtonsY, kCancelTag);
@@ -117,6 +125,7 @@ bool OWndResult::Stop() {
     pointsCaption.reset();
     bonusCaption.reset();
     totalCaption.reset();
+    replayCaption.reset();
     return OKillWindowButton::Stop();
 }
 
@@ -145,17 +154,18 @@ void OWndResult::HoldScoreInRange() {
 }
 
 void OWndResult::SaveResult() {
-    if (entered) return;
+    // A replay's result is in the table already, or was never the player's.
+    if (entered || watched) return;
     entered = true;
     HoldScoreInRange();
     // Stored as the edit holds it, byte for byte: the name comes back the same in the Top10
     // window and in the next result window.
     lastPlayerName = OGraph::IsLive(nameEdit) ? nameEdit->GetText() : "Anonymous";
-    EnterResult(lastPlayerName, gameKind, skill, score);
+    EnterResult(lastPlayerName, gameKind, skill, score, replay ? &*replay : nullptr);
 }
 
 void OWndResult::EnterResult(const std::string& name, int kind, int resultSkill,
-                             std::int32_t resultScore) {
+                             std::int32_t resultScore, const Replay* replay) {
     TScoresTable table;
     table.Load(ResolveDataPathForReading(kScoresFileName));
     std::string line = TodayText();
@@ -166,16 +176,24 @@ void OWndResult::EnterResult(const std::string& name, int kind, int resultSkill,
     line += '\t';
     line += std::to_string(std::clamp(resultScore, std::int32_t{0}, kMaxScore));
     table.AddLine(line);
-    table.Save(ResolveDataPath(kScoresFileName));
+    if (!table.Save(ResolveDataPath(kScoresFileName))) return;
+    // Only a replay that ends on the line's result is the line's: the table's format stays
+    // as it was, and a line without a replay file is simply not watchable.
+    if (replay && replay->end && replay->end->score == resultScore &&
+        replay->packing == PackingKind(kind) && replay->skill == resultSkill) {
+        const std::string name = Top10ReplayFileName(line);
+        if (!name.empty()) SaveReplayFile(ResolveDataPath(name), *replay);
+    }
 }
 
-void OWndResult::EnterUnansweredResult(int kind, int resultSkill, std::int32_t resultScore) {
+void OWndResult::EnterUnansweredResult(int kind, int resultSkill, std::int32_t resultScore,
+                                       const Replay* replay) {
     if (resultScore <= 0) return;
     const std::string category = ScoreCategory(kind, resultSkill);
     TScoresTable table;
     if (lastPlayerName.empty()) table.Load(ResolveDataPathForReading(kScoresFileName));
     lastPlayerName = ProposedName(lastPlayerName, table, category, resultSkill);
-    EnterResult(lastPlayerName, kind, resultSkill, resultScore);
+    EnterResult(lastPlayerName, kind, resultSkill, resultScore, replay);
 }
 
 void OWndResult::OnEndSession() {

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/kill_window_button.h"
+#include "game/replay.h"
 
 class AStringB;
 class OButton;
@@ -34,12 +36,14 @@ public:
     void OnEndSession() override;
 
     // Enters a result into "table.dat" under `name` (a line dated today); `score` is held to
-    // the table's range.
+    // the table's range. The game's replay, when it ended on this score, is kept as the
+    // line's (Top10ReplayFileName).
     static void EnterResult(const std::string& name, int gameKind, int skill,
-                            std::int32_t score);
+                            std::int32_t score, const Replay* replay = nullptr);
     // Enters the result of a game that ended while nobody could answer its window: under the
     // name the window would offer. Nothing for a score of 0, which opens no window either.
-    static void EnterUnansweredResult(int gameKind, int skill, std::int32_t score);
+    static void EnterUnansweredResult(int gameKind, int skill, std::int32_t score,
+                                      const Replay* replay = nullptr);
 
     // The name the edit offers: `last` when set, else the best name of `category` in `table`;
     // a name that is empty or a skill name becomes the name of `skill`.
@@ -59,6 +63,11 @@ public:
     // The game ended with the board cleared, not in an overflow: the window shows its own
     // picture and title for it.
     bool boardCleared = false;
+    // The finished game's replay, set by the opener; none for a game played unrecorded.
+    std::optional<Replay> replay;
+    // The result is a watched replay's: the window says so, takes no name and enters nothing.
+    bool watched = false;
+    std::unique_ptr<AStringB> replayCaption;
     // The result is in the table (OK, or the end of the program): never twice.
     bool entered = false;
 

@@ -36,12 +36,15 @@ void InstallScoreWindows(GameDialogs& dialogs) {
             result->bonus = drizzle->rules.bonus;
             result->skill = drizzle->rules.skill;
             result->boardCleared = drizzle->rules.EndedWithBoardClear();
+            result->replay = drizzle->replay;
+            result->watched = drizzle->Watching();
         }
         OWindow::Open(result);
     };
     dialogs.enterResult = [](AGameWindow& game) {
         if (const auto* drizzle = dynamic_cast<const AGameDrizzle*>(&game))
             OWndResult::EnterUnansweredResult(drizzle->GameKind(), drizzle->rules.skill,
-                                              drizzle->rules.score);
+                                              drizzle->rules.score,
+                                              drizzle->replay ? &*drizzle->replay : nullptr);
     };
 }

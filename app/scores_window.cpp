@@ -7,17 +7,23 @@
 #include "controls/button.h"
 #include "controls/control.h"
 #include "dialogs/dialog_parts.h"
+#include "dialogs/notice_window.h"
 #include "engine/engine_lock.h"
 #include "engine/program.h"
 #include "graphics/clip.h"
 #include "graphics/prototype_tables.h"
 #include "graphics/string_b.h"
+#include "game/daily.h"
+#include "game/replay_files.h"
 #include "graphics/text.h"
 #include "persistence/data_path.h"
 #include "persistence/score_code.h"
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/messages.h"
+#include "screen/game_drizzle.h"
 #include "screen/game_window.h"
+#include "screen/screen_switch.h"
 
 namespace {
 
@@ -30,6 +36,7 @@ constexpr int kClosePrototype = 12, kSendPrototype = 13, kClearPrototype = 11;
 constexpr int kYesPrototype = 8, kNoPrototype = 9;
 constexpr int kClearWidth = 340, kClearHeight = 300;
 constexpr std::uint32_t kClearBackground = 0xFFCCCC;
+constexpr int kHintY = 96, kHintHeight = 13;
 
 OText* RowText(double x, double y) {
     auto* text = new OText("");
@@ -86,7 +93,36 @@ bool OWndScores::Start() {
         score->SetPosition(kScoreRight - score->measuredWidth, score->relativePos.y,
                            score->relativePos.z);
         score->SetVisible(true);
+        const std::string line = it->second.date + '\t' + it->second.name + '\t' +
+                                 it->second.category + '\t' + std::to_string(it->first);
+        const std::string file = Top10ReplayFileName(line);
+        const std::string path = file.empty() ? "" : ResolveDataPathForReading(file);
+        rowReplays[std::size_t(filledRows)] = !path.empty() && platform::FileExists(path) ? path : "";
+        if (!rowReplays[std::size_t(filledRows)].empty()) {
+            for (OText* text : {name, score})
+                text->SetFont(kWatchColour, kTextHeight, kTextWeight, kTextFace);
+        }
         ++filledRows;
+    }
+    bool anyReplay = false;
+    for (const std::string& replay : rowReplays) anyReplay = anyReplay || !replay.empty();
+    // Beside the table: the best result of today's board in this category, kept apart.
+    int categoryNumber = 0;
+    for (const char c : category) categoryNumber = c >= '0' && c <= '9' && categoryNumber < 1000
+                                                       ? categoryNumber * 10 + (c - '0')
+                                                       : categoryNumber;
+    const std::optional<std::int32_t> todaysBest = DailyBest(TodayUtc(), categoryNumber);
+    std::string hint;
+    if (todaysBest) hint = "Today's best " + std::to_string(*todaysBest);
+    if (anyReplay) hint += std::string(hint.empty() ? "" : " - ") +
+                           (todaysBest ? "click green to watch" : "Click a green result to watch it");
+    if (!hint.empty()) {
+        watchHint = new OText("");
+        watchHint->SetFont(kWatchColour, kHintHeight, kTextWeight, "Arial");
+        // Measured once it is in the window: then centred on its width.
+        AddGraph(watchHint);
+        watchHint->SetText(hint.c_str());
+        watchHint->SetPosition((width - watchHint->measuredWidth) * 0.5, kHintY, kTextDepth);
     }
     if (filledRows > 0) {
         for (OButton* button : {clearButton, sendButton})
@@ -102,6 +138,7 @@ bool OWndScores::Stop() {
     // The texts belong to the graph list, which releases them.
     nameTexts.fill(nullptr);
     scoreTexts.fill(nullptr);
+    watchHint = nullptr;
     pendingAction = nullptr;
     return OKillWindowButton::Stop();
 }
@@ -118,7 +155,50 @@ void OWndScores::OnPress(int code, int x, int y) {
         (this->*action)();
     }
     dialogparts::AnswerKey(*this, code, platform::VK_ESCAPE, closeButton);
+    if (code == OControl::kLeftButton) {
+        if (const int row = WatchableRowAt(x, y); row >= 0) {
+            rowToWatch = row;
+            pendingAction = &OWndScores::WatchChosenRow;
+            PostSelfKeyPress();
+        }
+    }
     OKillWindowButton::OnPress(code, x, y);
+}
+
+int OWndScores::WatchableRowAt(int x, int y) const {
+    if (x < kRowX || x >= int(logicalWidth) - kRowX || y < kRowY) return -1;
+    const int row = (y - kRowY) / kRowPitch;
+    if (row >= filledRows || row >= kRows) return -1;
+    return rowReplays[std::size_t(row)].empty() ? -1 : row;
+}
+
+void OWndScores::WatchRow(int row) {
+    if (row < 0 || row >= kRows || rowReplays[std::size_t(row)].empty()) return;
+    std::string reason;
+    std::optional<Replay> replay = LoadReplayFile(rowReplays[std::size_t(row)], reason);
+    if (replay) {
+        const ReplayCheck check = CheckReplay(*replay);
+        if (!check.played) {
+            reason = check.failure;
+        } else if (!check.matchesEnd) {
+            reason = "it does not reach its recorded end";
+        }
+    }
+    if (!reason.empty()) {
+        OpenNotice(*this, "Replay", "CANNOT WATCH", "This replay cannot be watched: " + reason + ".");
+        return;
+    }
+    auto* game = owner && OWindow::IsLive(owner) ? dynamic_cast<AGameDrizzle*>(owner) : nullptr;
+    if (!game) return;
+    PendingWatch() = WatchRequest{std::move(*replay), ScreenOfPacking(PackingKind(game->GameKind())),
+                                  game->GameKind()};
+    // Left as the menu leaves a game: saved once the board is quiet (or asked about first
+    // without autosave), then the switch opens the replay's screen.
+    screenRequest.nextScreen = ScreenOfPacking(PendingWatch()->replay.packing);
+    game->closeRequest = true;
+    dialogparts::Unpause(owner);
+    RequestClose();
+    game->PostSelfKeyPress();
 }
 
 void OWndScores::OnButton(OGraph* control, int code) {

@@ -55,6 +55,20 @@ public:
     std::array<OText*, kRows> scoreTexts{};
     // Rows filled at Start.
     int filledRows = 0;
+    // The replay file of each row that has one (empty for a row without): such a row is
+    // drawn in the watch colour, and a click on it watches it.
+    std::array<std::string, kRows> rowReplays{};
+    OText* watchHint = nullptr;
+    static constexpr std::uint32_t kWatchColour = 0x206020;  // 0x00BBGGRR: dark green
+    // The row under (x, y) that has a replay; -1 for none.
+    int WatchableRowAt(int x, int y) const;
+    // Watches the replay of `row`: a replay that cannot be played (another rules version, a
+    // false end, a damaged file) is told in a notice and changes nothing; otherwise the game
+    // under the window is left as leaving it through the menu leaves it, the replay plays in
+    // its packing's screen, and the game comes back afterwards.
+    void WatchRow(int row);
+    int rowToWatch = -1;
+    void WatchChosenRow() { WatchRow(rowToWatch); }
 
 private:
     void PostSelfKeyPress();

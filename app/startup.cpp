@@ -176,6 +176,8 @@ int StartProgram(bool& clockEnded) {
     // The file's address was checked when it was read.
     SetScoreServerAddress(scoreServerSetting);
     InstallDialogs();
+    // A replay watched from the command line leaves the last game played as it was.
+    if (PendingWatch()) PendingWatch()->returnGameKind = gameKind;
 
     SetWindowCreation(kIntroSize, kIntroSize, kIntroBackground);
     auto* intro = new OWndIntro(nullptr);
@@ -219,7 +221,7 @@ int StartProgram(bool& clockEnded) {
 int SwitchScreens() {
     // A game screen hands itself over from the clock thread.
     EngineLockGuard lock;
-    const ScreenChange change = TakeScreenChange();
+    ScreenChange change = TakeScreenChange();
     if (OWindow* closing = change.closing; closing && OWindow::IsLive(closing)) {
         if (change.open == kScreenEnd) closing->quitWindow = true;
         // A game screen that has saved and left marks itself closing, and the OS window's end
@@ -230,6 +232,9 @@ int SwitchScreens() {
             closing->RequestClose();
         }
     }
+    // The intro hands over to the menu; a replay to watch from the command line goes first.
+    if (change.open == kScreenMainMenu && PendingWatch() && !change.closing)
+        change.open = ScreenOfPacking(PendingWatch()->replay.packing);
     const ScreenKind* kind = FindScreen(change.open);
     if (!kind) return 0;
     // A request that comes in while the program ends (a signal during the intro) opens nothing.

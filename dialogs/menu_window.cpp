@@ -8,12 +8,15 @@
 #include "dialogs/dialog_parts.h"
 #include "engine/engine_lock.h"
 #include "engine/program.h"
+#include "game/daily.h"
 #include "graphics/clip.h"
 #include "graphics/prototype_tables.h"
 #include "graphics/string_b.h"
+#include "graphics/text.h"
 #include "persistence/settings.h"
 #include "platform/backend.h"
 #include "platform/messages.h"
+#include "screen/game_drizzle.h"
 #include "screen/game_window.h"
 #include "screen/screen_switch.h"
 
@@ -52,6 +55,13 @@ bool OWndMenu::Start() {
         }
     }
     closeButton = dialogparts::AddBallButton(*this, kCloseButton, kCloseX, kCloseY, kCloseTag);
+    if (!OverGame()) {
+        PendingDaily() = false;
+        dailyLine = new OText("");
+        dailyLine->SetFont(0x6A2A2A, 14, 700, "Arial");
+        AddGraph(dailyLine);
+        ShowDailyLine();
+    }
     frameRate = 50;
     return OKillWindowButton::Start();
 }
@@ -61,6 +71,7 @@ bool OWndMenu::Stop() {
     for (auto& caption : captions) caption.reset();
     litBar = nullptr;
     closeButton = nullptr;
+    dailyLine = nullptr;
     return OKillWindowButton::Stop();
 }
 
@@ -91,7 +102,29 @@ void OWndMenu::OnMouseMove(int x, int y) {
     OKillWindowButton::OnMouseMove(x, y);
 }
 
+void OWndMenu::ShowDailyLine() {
+    if (!OGraph::IsLive(dailyLine)) return;
+    const DailyDate today = TodayUtc();
+    std::string text;
+    if (PendingDaily()) {
+        text = "Today's board " + DailyDateText(today) + ": choose a game";
+    } else {
+        text = std::string("D: today's board, ") +
+               (DailyPlayed(today) ? "played today" : "not played yet today");
+    }
+    dailyLine->SetText(text.c_str());
+    // Between the title band and the first game.
+    dailyLine->SetPosition((logicalWidth - dailyLine->measuredWidth) * 0.5, kDailyTop, 4);
+    Redraw(false);
+}
+
+void OWndMenu::ToggleDaily() {
+    PendingDaily() = !PendingDaily();
+    ShowDailyLine();
+}
+
 void OWndMenu::Leave() {
+    PendingDaily() = false;
     if (OverGame()) {
         if (OWindow::IsLive(owner)) owner->EndDialogPause();
         RequestClose();
@@ -142,6 +175,11 @@ void OWndMenu::OnPress(int code, int x, int y) {
         } else {
             Light(std::clamp(litItem + (code == platform::VK_DOWN ? 1 : -1), 0, last));
         }
+        return;
+    }
+    if (!OverGame() && (code == 'D' || (code == OControl::kLeftButton && y >= kDailyTop &&
+                                         y <= kDailyBottom))) {
+        ToggleDaily();
         return;
     }
     if (code == platform::VK_RETURN && litItem >= 0) {

@@ -11,6 +11,7 @@
 class AStringBStop;
 class OButton;
 class OClip;
+class OText;
 struct GameDialogs;
 
 class OWndMenu : public OKillWindowButton {
@@ -65,6 +66,12 @@ public:
     int litItem = -1;
     OClip* litBar = nullptr;
     OButton* closeButton = nullptr;
+    // The main menu's line of today's board: whether it was played today; D or a click on it
+    // makes the next game chosen today's board (and D again takes that back).
+    OText* dailyLine = nullptr;
+    static constexpr int kDailyTop = 97, kDailyBottom = 116;
+    void ToggleDaily();
+    void ShowDailyLine();
 
 private:
     // Esc and the close button: back to the game, or as the main menu the end of the program.

@@ -1,7 +1,10 @@
 // The replay file: writer, safe reader and the headless check.
 #include "game/replay.h"
 
+#include <memory>
+
 #include "game/headless_game.h"
+#include "game/saved_game.h"
 #include "persistence/record_file.h"
 #include "persistence/score_limit.h"
 
@@ -10,7 +13,9 @@ namespace {
 constexpr char kMagic[4] = {'B', 'D', 'Z', 'R'};
 constexpr std::size_t kHeaderSize = 13;
 constexpr std::size_t kChecksumSize = 4;
-constexpr std::uint8_t kClickRecord = 1, kEndRecord = 2;
+constexpr std::uint8_t kClickRecord = 1, kEndRecord = 2, kRestoreRecord = 3, kSaveRecord = 4;
+// Version 1 has clicks and the end only.
+constexpr std::uint8_t kOldestFormatVersion = 1;
 // Seven bits a byte: five bytes hold every value the caps allow.
 constexpr int kMostVarintBytes = 5;
 constexpr std::uint32_t kCrcPolynomial = 0x04C11DB7u;
@@ -89,6 +94,10 @@ const char* ReplaySkillName(int skill) {
     return skill == Master ? "master" : skill == Expert ? "expert" : "novice";
 }
 
+std::uint32_t SaveDigest(std::string_view saveText) {
+    return Checksum(saveText);
+}
+
 std::string WriteReplay(const Replay& replay) {
     std::string out(kMagic, sizeof kMagic);
     out += char(kReplayFormatVersion);
@@ -97,13 +106,32 @@ std::string WriteReplay(const Replay& replay) {
     out += char(std::uint8_t(replay.skill));
     PutLittle(out, replay.seed, 4);
     std::uint64_t last = 0;
-    for (const ReplayClick& click : replay.clicks) {
+    std::size_t nextRestore = 0;
+    auto restoresBefore = [&](std::size_t clicks) {
+        for (; nextRestore < replay.restores.size() &&
+               replay.restores[nextRestore].clicksBefore <= clicks;
+             ++nextRestore) {
+            const ReplayRestore& restore = replay.restores[nextRestore];
+            out += char(kRestoreRecord);
+            PutVarint(out, restore.tick - last);
+            PutLittle(out, restore.seed, 4);
+            last = restore.tick;
+        }
+    };
+    for (std::size_t k = 0; k < replay.clicks.size(); ++k) {
+        restoresBefore(k);
+        const ReplayClick& click = replay.clicks[k];
         out += char(kClickRecord);
         PutVarint(out, click.tick - last);
         PutVarint(out, std::uint64_t(click.cell));
         last = click.tick;
     }
-    if (replay.end) {
+    restoresBefore(replay.clicks.size());
+    if (replay.save) {
+        out += char(kSaveRecord);
+        PutVarint(out, replay.save->tick - last);
+        PutLittle(out, replay.save->digest, 4);
+    } else if (replay.end) {
         out += char(kEndRecord);
         PutVarint(out, replay.end->tick - last);
         PutVarint(out, std::uint64_t(replay.end->score));
@@ -123,9 +151,11 @@ std::optional<Replay> ReadReplay(std::string_view bytes, std::string& reason) {
                       " bytes");
     if (bytes.size() < kHeaderSize + kChecksumSize || bytes.substr(0, 4) != std::string_view(kMagic, 4))
         return refuse("not a replay file");
-    if (std::uint8_t(bytes[4]) != kReplayFormatVersion)
-        return refuse("replay format version " + std::to_string(std::uint8_t(bytes[4])) +
+    const std::uint8_t format = std::uint8_t(bytes[4]);
+    if (format < kOldestFormatVersion || format > kReplayFormatVersion)
+        return refuse("replay format version " + std::to_string(format) +
                       " is not one this build reads (it reads " +
+                      std::to_string(kOldestFormatVersion) + " to " +
                       std::to_string(kReplayFormatVersion) + ")");
     const std::size_t bodyEnd = bytes.size() - kChecksumSize;
     if (Little(bytes, bodyEnd, 4) != Checksum(bytes.substr(0, bodyEnd)))
@@ -145,12 +175,43 @@ std::optional<Replay> ReadReplay(std::string_view bytes, std::string& reason) {
 
     RecordReader in(bytes.substr(kHeaderSize, bodyEnd - kHeaderSize), kHeaderSize);
     std::uint64_t tick = 0;
+    // A restored game waits for a click from its first tick: a click may share the restore's.
+    bool afterRestore = false;
     while (!in.AtEnd()) {
         const std::size_t at = in.Offset();
         std::uint8_t type = 0;
         in.Byte(type);
         if (replay.end) return refuse("a record follows the end, at byte " + std::to_string(at));
+        if (replay.save)
+            return refuse("a record follows the save, at byte " + std::to_string(at));
+        if (format < 2 && (type == kRestoreRecord || type == kSaveRecord))
+            return refuse("unknown record type " + std::to_string(type) + " at byte " +
+                          std::to_string(at));
         std::uint64_t delta = 0;
+        if (type == kRestoreRecord || type == kSaveRecord) {
+            if (!in.Varint(delta, reason)) return std::nullopt;
+            std::uint32_t value = 0;
+            for (int k = 0; k < 4; ++k) {
+                std::uint8_t b = 0;
+                if (!in.Byte(b)) return refuse("the file ends inside the record at byte " +
+                                                std::to_string(at));
+                value |= std::uint32_t(b) << (8 * k);
+            }
+            tick += delta;
+            if (tick > ReplayCaps::kMostTicks)
+                return refuse("the record at byte " + std::to_string(at) + " comes after tick " +
+                              std::to_string(ReplayCaps::kMostTicks));
+            if (type == kRestoreRecord) {
+                if (replay.restores.size() >= ReplayCaps::kMostClicks)
+                    return refuse("more than " + std::to_string(ReplayCaps::kMostClicks) +
+                                  " restores");
+                replay.restores.push_back({replay.clicks.size(), tick, value});
+                afterRestore = true;
+            } else {
+                replay.save = ReplaySave{tick, value};
+            }
+            continue;
+        }
         if (type == kClickRecord) {
             if (replay.clicks.size() >= ReplayCaps::kMostClicks)
                 return refuse("more than " + std::to_string(ReplayCaps::kMostClicks) + " clicks");
@@ -158,9 +219,10 @@ std::optional<Replay> ReadReplay(std::string_view bytes, std::string& reason) {
             if (!in.Varint(delta, reason) || !in.Varint(cell, reason)) return std::nullopt;
             // A click disables input until a later tick enables it: two clicks never share
             // one tick, and the first needs the board filled.
-            if (delta == 0)
+            if (delta == 0 && !afterRestore)
                 return refuse("the click at byte " + std::to_string(at) +
                               " is not later than the one before");
+            afterRestore = false;
             if (cell >= std::uint64_t(kCellCount))
                 return refuse("the click at byte " + std::to_string(at) + " is on cell " +
                               std::to_string(cell) + ", off the board");
@@ -196,39 +258,73 @@ ReplayCheck CheckReplay(const Replay& replay) { return CheckReplay(replay, nullp
 ReplayCheck CheckReplay(const Replay& replay,
                         const std::function<bool(std::uint64_t ticks)>& keepGoing) {
     ReplayCheck check;
-    HeadlessGame game(replay.packing, replay.skill, replay.seed);
-    DrizzleRules& rules = game.rules;
-    rules.NewGame();
+    auto game = std::make_unique<HeadlessGame>(replay.packing, replay.skill, replay.seed);
+    game->rules.NewGame();
     auto stop = [&](std::string why) {
         check.failure = std::move(why);
-        check.ticks = game.ticks;
-        check.score = rules.score;
-        check.ended = rules.endPosted;
-        check.won = rules.endPosted && !rules.overflow;
+        check.ticks = game->ticks;
+        check.score = game->rules.score;
+        check.ended = game->rules.endPosted;
+        check.won = game->rules.endPosted && !game->rules.overflow;
+        check.board.clear();
+        for (const DrizzleBall* b : game->rules.cells) check.board.push_back(b ? b->colour : -1);
         return check;
     };
-    // Plays on to `until` (or the end), asking keepGoing at every stride; false when stopped.
-    auto playTo = [&](std::uint64_t until, bool toQuiet) {
-        while (!rules.endPosted && game.ticks < until && (!toQuiet || !rules.inputEnabled)) {
-            if (keepGoing && game.ticks % kCheckStride == 0 && game.ticks != 0 &&
-                !keepGoing(game.ticks))
+    // Plays on to `tick` (or the end; with `toQuiet`, also to a board waiting for a click),
+    // asking keepGoing at every stride; false when it says stop.
+    auto playTo = [&](std::uint64_t tick, bool toQuiet = false) {
+        while (game->ticks < tick && !game->rules.endPosted &&
+               (!toQuiet || !game->rules.inputEnabled)) {
+            if (keepGoing && game->ticks % kCheckStride == 0 && game->ticks != 0 &&
+                !keepGoing(game->ticks))
                 return false;
-            game.Tick();
+            game->Tick();
         }
         return true;
     };
     const std::string stopped = "the check was stopped: the replay needs more work than allowed";
-    for (const ReplayClick& click : replay.clicks) {
-        if (!playTo(click.tick, false)) return stop(stopped);
+    std::size_t nextRestore = 0;
+    // The restores due before click `k`: the board is saved as the window saves it (a quiet
+    // board waiting for a click) and the game starts again from that text, as a restored
+    // game starts, its ticks counting on.
+    auto restoresBefore = [&](std::size_t k) -> bool {
+        for (; nextRestore < replay.restores.size() &&
+               replay.restores[nextRestore].clicksBefore <= k;
+             ++nextRestore) {
+            const ReplayRestore& restore = replay.restores[nextRestore];
+            if (!playTo(restore.tick)) return stop(stopped), false;
+            const std::string at = "the restore at tick " + std::to_string(restore.tick);
+            if (game->rules.endPosted)
+                return stop("the game ended at tick " + std::to_string(game->ticks) + ", before " +
+                            at),
+                       false;
+            if (!game->rules.inputEnabled || !game->rules.AtRest())
+                return stop(at + " comes while the board is not quiet"), false;
+            const std::string saved = SavedGameText(game->rules, true);
+            auto restored = std::make_unique<HeadlessGame>(replay.packing, replay.skill, restore.seed);
+            restored->rules.ResetState();
+            if (!ApplySavedText(restored->rules, saved) || !restored->rules.inputEnabled)
+                return stop(at + " does not continue the saved board"), false;
+            restored->ticks = restore.tick;
+            game = std::move(restored);
+        }
+        return true;
+    };
+    for (std::size_t k = 0; k < replay.clicks.size(); ++k) {
+        if (!restoresBefore(k)) return check;
+        const ReplayClick& click = replay.clicks[k];
+        DrizzleRules& rules = game->rules;
+        if (!playTo(click.tick)) return stop(stopped);
         const std::string at = "the click at tick " + std::to_string(click.tick);
         if (rules.endPosted)
-            return stop("the game ended at tick " + std::to_string(game.ticks) + ", before " + at);
+            return stop("the game ended at tick " + std::to_string(game->ticks) + ", before " + at);
         if (!rules.inputEnabled) return stop(at + " comes while the board does not wait for one");
         rules.HoverCell(click.cell);
         if (rules.HoverGroup.empty()) return stop(at + " is on an empty cell");
         rules.Click();
         if (rules.inputEnabled) return stop(at + " was not taken");
     }
+    if (!restoresBefore(replay.clicks.size())) return check;
     check.played = true;
     // Without a recorded end: to the quiet board the player left (or to an end it reached).
     const std::uint64_t limit = replay.end ? replay.end->tick : ReplayCaps::kMostTicks;

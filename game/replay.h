@@ -15,8 +15,9 @@
 // Moved on whenever a change of the rules can change how a game plays: a replay of another
 // version would not play the game it records, so it is refused.
 inline constexpr std::uint16_t kRulesVersion = 1;
-// The file layout's own version.
-inline constexpr std::uint8_t kReplayFormatVersion = 1;
+// The file layout's own version: 2 added the restore and the save records; version 1 files
+// are still read.
+inline constexpr std::uint8_t kReplayFormatVersion = 2;
 // Replay files end in this; the desktop knows them by it.
 inline constexpr const char* kReplayExtension = ".bdzr";
 
@@ -49,19 +50,45 @@ struct ReplayEnd {
     bool operator==(const ReplayEnd&) const = default;
 };
 
+// The game was saved on a quiet board and later restored from that save: the rules started
+// again from the saved board, with generators seeded from `seed`.
+struct ReplayRestore {
+    // How many clicks came before it.
+    std::size_t clicksBefore = 0;
+    // The tick of the save; the ticks after the restore count on from it.
+    std::uint64_t tick = 0;
+    std::uint32_t seed = 0;
+    bool operator==(const ReplayRestore&) const = default;
+};
+
+// A replay kept beside a save file: the tick the game was saved on, and the digest of that
+// save's text (SaveDigest), so that the replay continues only the game it belongs to.
+struct ReplaySave {
+    std::uint64_t tick = 0;
+    std::uint32_t digest = 0;
+    bool operator==(const ReplaySave&) const = default;
+};
+
 struct Replay {
     std::uint16_t rulesVersion = kRulesVersion;
     PackingKind packing = PackingKind::Squares;
     std::int32_t skill = 0;
     std::uint32_t seed = 0;
     std::vector<ReplayClick> clicks;
+    // In the order they happened; each after its `clicksBefore` clicks.
+    std::vector<ReplayRestore> restores;
     // None for a game left before its end.
     std::optional<ReplayEnd> end;
+    // Only in the replay kept beside a save (never with an end).
+    std::optional<ReplaySave> save;
     bool operator==(const Replay&) const = default;
 };
 
-// The file's bytes. The replay must be one the reader takes (clicks in tick order, within the
-// caps); the writer does not check it.
+// The digest binding a replay to the save it belongs to: the CRC-32 of the save's text.
+std::uint32_t SaveDigest(std::string_view saveText);
+
+// The file's bytes, in the current format version. The replay must be one the reader takes
+// (clicks and restores in tick order, within the caps); the writer does not check it.
 std::string WriteReplay(const Replay& replay);
 
 // Reads a replay file's bytes. Refuses anything it would not write, with one plain reason:
@@ -82,11 +109,15 @@ struct ReplayCheck {
     bool won = false;
     // The replay has an end and the game reached exactly it: the same tick, score and outcome.
     bool matchesEnd = false;
+    // The board where the check stopped: each cell's colour, -1 for an empty one.
+    std::vector<int> board;
 };
 
 // Plays the replay from its seed. Clicks go through the click a player makes (the hover over
 // the cell, then the click): a click while the board does not wait for one, or on an empty
-// cell, ends the check, so a replay can make the game do nothing a player could not.
+// cell, ends the check, so a replay can make the game do nothing a player could not. A
+// restore saves the board reached (which must be quiet, as a save is) and starts the game
+// again from that save with the restore's seed, as the window restores a saved game.
 ReplayCheck CheckReplay(const Replay& replay);
 // The same, asking `keepGoing` with the ticks played so far every kCheckStride ticks: false
 // stops the check there (`failure` says it was stopped), so whoever checks replays sent from

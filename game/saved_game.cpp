@@ -165,7 +165,7 @@ bool SaveGame(const DrizzleRules& rules, int gameKind, bool inProgress) {
                           SavedGameText(rules, inProgress));
 }
 
-bool RestoreGame(DrizzleRules& rules, int gameKind) {
+bool RestoreGame(DrizzleRules& rules, int gameKind, std::string* applied) {
     const TScoresTable file;
     std::string text;
     // A file that fails its checksum gives nothing, not even a header value: a new game
@@ -173,6 +173,7 @@ bool RestoreGame(DrizzleRules& rules, int gameKind) {
     if (!file.ReadText(ResolveDataPathForReading(SaveFileName(gameKind)), text)) return false;
     if (text.empty()) return false;
     if (!autoSave) return true;
+    if (applied) *applied = text;
     return ApplySavedText(rules, text);
 }
 

@@ -61,8 +61,9 @@ bool SaveGame(const DrizzleRules& rules, int gameKind, bool inProgress);
 // text is not a whole save: the caller then starts a new game, with the save's skill and
 // speed (clamped) and nothing else of it. True otherwise: the game continues (a board in
 // progress waits for the next click), or the rules started a new game themselves (a finished
-// or empty save), or auto-save is off and nothing was applied.
-bool RestoreGame(DrizzleRules& rules, int gameKind);
+// or empty save), or auto-save is off and nothing was applied. `text`, when given, receives
+// the save's text when it was applied.
+bool RestoreGame(DrizzleRules& rules, int gameKind, std::string* text = nullptr);
 
 // RestoreGame's work once the text is read and auto-save is on: the same result.
 bool ApplySavedText(DrizzleRules& rules, std::string_view text);

@@ -9,9 +9,11 @@
 #include "engine/frame_rate.h"
 #include "engine/key_message.h"
 #include "screen/drizzle_ball.h"
+#include "game/replay_files.h"
 #include "game/saved_game.h"
 #include "graphics/kill_ball.h"
 #include "graphics/prototype_tables.h"
+#include "persistence/data_path.h"
 #include "persistence/settings.h"
 #include "platform/backend.h"
 #include "platform/messages.h"
@@ -37,6 +39,27 @@ OClip* CloneOrBlank(OClip* source) {
 }
 
 }  // namespace
+
+std::optional<WatchRequest>& PendingWatch() {
+    static std::optional<WatchRequest> pending;
+    return pending;
+}
+
+bool& PendingDaily() {
+    static bool pending = false;
+    return pending;
+}
+
+int ScreenOfPacking(PackingKind packing) {
+    switch (packing) {
+        case PackingKind::Hexagons:
+            return kScreenHexagons;
+        case PackingKind::Bubbles:
+            return kScreenBubbles;
+        default:
+            return kScreenSquares;
+    }
+}
 
 AGameDrizzle::AGameDrizzle(OWindow* parent, PackingKind packing)
     : AGameWindow(parent), rules(PackingOf(packing), *this) {
@@ -84,9 +107,40 @@ bool AGameDrizzle::Start() {
     AddGraph(cursorRing);
     if (!AGameWindow::Start()) return false;
     rules.ResetState();
+    if (PendingWatch() && PendingWatch()->replay.packing == PackingKind(GameKind())) {
+        watched = std::move(PendingWatch());
+        PendingWatch().reset();
+        watchedClicks = watchedRestores = 0;
+        watchedEndTick = 0;
+        rules.skill = watched->replay.skill;
+        nextSeed = watched->replay.seed;
+        SeedNewGame();
+        rules.StartNewGame();
+        replay.reset();
+        gameTicks = 0;
+        inProgress = true;
+        ShowScoreAndSkill();
+        return true;
+    }
     SeedNewGame();
-    const bool restored = RestoreGame(rules, GameKind());
+    std::string savedText;
+    const bool restored = RestoreGame(rules, GameKind(), &savedText);
     if (!autoSave || !restored) rules.StartNewGame();
+    // A save of a game under way gives a board waiting for its next click; anything else
+    // started a new game.
+    if (autoSave && restored && !rules.instantFill && rules.inputEnabled) {
+        ContinueRecording(savedText);
+    } else {
+        StartRecording();
+    }
+    if (PendingDaily()) {
+        // Today's board at the skill the packing's game had: a new game from the day's seed.
+        PendingDaily() = false;
+        const DailyDate today = TodayUtc();
+        nextSeed = DailySeed(today, PackingKind(GameKind()), rules.skill);
+        NewGame();
+        dailyDate = today;
+    }
     inProgress = true;
     ShowScoreAndSkill();
     return true;
@@ -104,10 +158,127 @@ bool AGameDrizzle::Stop() {
 }
 
 void AGameDrizzle::NewGame() {
+    // After a watched replay's result: back to where the watch came from.
+    if (watched) {
+        StopWatching();
+        return;
+    }
     SeedNewGame();
     rules.NewGame();
+    StartRecording();
+    dailyDate.reset();
+    dailyKept = false;
     inProgress = true;
     ShowSkill(rules.skill);
+}
+
+void AGameDrizzle::StopWatching() {
+    if (!watched || IsClosing()) return;
+    screenRequest.nextScreen = watched->returnScreen;
+    gameKind = std::int8_t(watched->returnGameKind);
+    rules.closeAllowed = true;
+    HandOverToScreenSwitch(this);
+    stateFlags |= kClosing;
+}
+
+void AGameDrizzle::FeedWatchedReplay() {
+    const Replay& shown = watched->replay;
+    for (;;) {
+        if (watchedRestores < shown.restores.size() &&
+            shown.restores[watchedRestores].clicksBefore <= watchedClicks &&
+            shown.restores[watchedRestores].tick <= gameTicks) {
+            // As the game was restored: the quiet board's save text, played on with the
+            // restore's generators.
+            const std::string text = SavedGameText(rules, true);
+            for (DrizzleBall*& ball : rules.cells) {
+                if (ball) DestroyBall(ball);
+                ball = nullptr;
+            }
+            rules.ResetState();
+            nextSeed = shown.restores[watchedRestores].seed;
+            SeedNewGame();
+            ApplySavedText(rules, text);
+            ++watchedRestores;
+            continue;
+        }
+        if (watchedClicks < shown.clicks.size() &&
+            (watchedRestores >= shown.restores.size() ||
+             shown.restores[watchedRestores].clicksBefore > watchedClicks) &&
+            shown.clicks[watchedClicks].tick <= gameTicks) {
+            rules.HoverCell(shown.clicks[watchedClicks].cell);
+            rules.Click();
+            ++watchedClicks;
+            continue;
+        }
+        return;
+    }
+}
+
+void AGameDrizzle::StartRecording() {
+    Replay started;
+    started.packing = PackingKind(GameKind());
+    started.skill = rules.skill;
+    started.seed = gameSeed;
+    replay = std::move(started);
+    gameTicks = 0;
+}
+
+void AGameDrizzle::ContinueRecording(const std::string& savedText) {
+    replay.reset();
+    gameTicks = 0;
+    std::string reason;
+    std::optional<Replay> kept =
+        LoadReplayFile(ResolveDataPathForReading(SaveReplayFileName(GameKind())), reason);
+    // Only the replay written with this very save continues: a replay of another save (an
+    // older one, or one from another copy of the data folder) would not play this game.
+    if (!kept || !kept->save || kept->end || kept->save->digest != SaveDigest(savedText) ||
+        kept->packing != PackingKind(GameKind()) || kept->skill != rules.skill)
+        return;
+    gameTicks = kept->save->tick;
+    kept->restores.push_back({kept->clicks.size(), gameTicks, gameSeed});
+    kept->save.reset();
+    replay = std::move(kept);
+}
+
+void AGameDrizzle::ClickBoard() {
+    const bool waiting = rules.inputEnabled;
+    // The group's first cell lights the same group again when the replay hovers it.
+    const int cell = rules.HoverGroup.empty() ? -1 : rules.HoverGroup.front();
+    rules.Click();
+    if (!waiting || rules.inputEnabled || !replay) return;
+    if (replay->end || rules.skill != replay->skill ||
+        replay->clicks.size() >= ReplayCaps::kMostClicks) {
+        replay.reset();
+        return;
+    }
+    replay->clicks.push_back({gameTicks, cell});
+}
+
+void AGameDrizzle::CountGameTick() {
+    ++gameTicks;
+    // A replay cannot hold a game past the caps, nor one whose skill changed under it.
+    if (replay && (gameTicks > ReplayCaps::kMostTicks || rules.skill != replay->skill))
+        replay.reset();
+}
+
+void AGameDrizzle::RecordEnd() {
+    if (watched && rules.endPosted && watchedEndTick == 0) watchedEndTick = gameTicks;
+    if (dailyDate && !dailyKept && rules.endPosted) {
+        dailyKept = true;
+        KeepDailyResult(*dailyDate, GameKind() * 10 + rules.skill + 1, rules.score);
+    }
+    if (!replay || replay->end || !rules.endPosted) return;
+    replay->end = ReplayEnd{gameTicks, rules.score,
+                            rules.overflow ? ReplayOutcome::Lost : ReplayOutcome::Won};
+}
+
+void AGameDrizzle::SaveBoard(bool inProgress) {
+    if (watched) return;
+    const bool written = SaveGame(rules, GameKind(), inProgress);
+    if (!written || !inProgress || !replay || replay->end) return;
+    Replay kept = *replay;
+    kept.save = ReplaySave{gameTicks, SaveDigest(SavedGameText(rules, inProgress))};
+    SaveReplayFile(ResolveDataPath(SaveReplayFileName(GameKind())), kept);
 }
 
 void AGameDrizzle::ShowScoreAndSkill() {
@@ -156,19 +327,26 @@ void AGameDrizzle::TickOnce(std::uint32_t time) {
         if (rules.quitRequested && rules.instantFill) {
             // Left during the initial fill: the next visit starts a new game.
             inProgress = false;
-            SaveGame(rules, GameKind(), false);
+            if (!watched) SaveGame(rules, GameKind(), false);
             HandOverToScreenSwitch(this);
             rules.closeAllowed = true;
             stateFlags |= kClosing;
             return;
         }
-        if (!rules.GameTick()) {
+        if (watched) FeedWatchedReplay();
+        const bool spritesRun = rules.GameTick();
+        CountGameTick();
+        if (!spritesRun) {
+            RecordEnd();
             frameRate = DrizzleRules::kSpeedRates[std::size_t(rules.speed)];
             return;
         }
     }
+    const bool ticked = !paused;
     fragmentUpdates = 0;
     AGameWindow::TickOnce(time);
+    // The end as the headless rules see it: after the tick's sprite pass.
+    if (ticked) RecordEnd();
     // The new rate applies from the next pass: changed before the sprite pass, a slower rate
     // could make the window skip the sprites of a pass whose game logic already ran.
     if (!paused) frameRate = DrizzleRules::kSpeedRates[std::size_t(rules.speed)];
@@ -176,8 +354,9 @@ void AGameDrizzle::TickOnce(std::uint32_t time) {
 
 void AGameDrizzle::OnEndSession() {
     EngineLockGuard lock;
-    // A screen that has saved and handed itself over already keeps nothing more.
-    if (keptForEnd || IsClosing() || suspended) return;
+    // A screen that has saved and handed itself over already keeps nothing more; a watched
+    // replay is nothing of the player's to keep.
+    if (keptForEnd || IsClosing() || suspended || watched) return;
     // The finale: the game is over and its result on the way, and nobody can answer the
     // result window now. The result goes in under the name the window would offer.
     if (rules.endPosted || rules.finaleCounter != 0) {
@@ -200,7 +379,9 @@ void AGameDrizzle::OnEndSession() {
     rules.quitRequested = true;
     for (int tick = 0; tick < kMostSettlingTicks && !rules.saveAndLeave; ++tick) {
         rules.speed = std::clamp(rules.speed, 0, int(DrizzleRules::kSpeedRates.size()) - 1);
-        if (!rules.GameTick()) break;
+        const bool spritesRun = rules.GameTick();
+        CountGameTick();
+        if (!spritesRun) break;
         if (rules.endPosted || rules.finaleCounter != 0) break;
         const std::vector<GraphRef> snapshot(graphList);
         for (const GraphRef& ref : snapshot) {
@@ -208,6 +389,7 @@ void AGameDrizzle::OnEndSession() {
             if (ball && ball->owner == this && ball->window.Is(this)) rules.UpdateBall(*ball);
         }
     }
+    RecordEnd();
     endingSession = false;
     // A turn that ended the game (the last balls burst, the board overflowed) is in its
     // finale now: its result goes in. A board that did not come to rest is not saved.
@@ -218,7 +400,7 @@ void AGameDrizzle::OnEndSession() {
     }
     if (!rules.saveAndLeave) return;
     rules.saveAndLeave = false;
-    SaveGame(rules, GameKind(), inProgress);
+    SaveBoard(inProgress);
     if (rules.score == 0) gameKind = -1;
 }
 
@@ -229,20 +411,21 @@ void AGameDrizzle::EnterUnansweredResult() {
 }
 
 void AGameDrizzle::KeepFinishedGame() {
-    if (keptForEnd) return;
+    if (keptForEnd || watched) return;
     keptForEnd = true;
     // As after OK: a new game, left in its first fill as the menu leaves one (its score,
     // bonus and misses those of a new game), unseen and unheard.
     endingSession = true;
     SeedNewGame();
     rules.NewGame();
+    StartRecording();
     endingSession = false;
     inProgress = false;
-    SaveGame(rules, GameKind(), false);
+    SaveBoard(false);
 }
 
 void AGameDrizzle::OnMouseMove(int x, int y) {
-    if (!keyPaused) {
+    if (!keyPaused && !watched) {
         // The pointer over the board takes the highlight back from the keyboard; elsewhere a
         // shown cursor keeps it.
         if (cursor.shown && OverBoard(x, y)) HideCursor();
@@ -252,10 +435,11 @@ void AGameDrizzle::OnMouseMove(int x, int y) {
 }
 
 void AGameDrizzle::OnMouseLeave() {
-    if (!cursor.shown && !keyPaused) rules.PointerMoved(-1, -1);
+    if (!cursor.shown && !keyPaused && !watched) rules.PointerMoved(-1, -1);
 }
 
 void AGameDrizzle::OnDisabledChanged() {
+    if (watched) return;
     if (disabled) {
         rules.HoverCell(-1);
     } else if (cursor.shown) {
@@ -341,7 +525,7 @@ bool AGameDrizzle::OnGameKey(int code) {
         }
         // The click's own path: the cursor's group is the highlighted one.
         rules.HoverCell(cursor.cell);
-        rules.Click();
+        ClickBoard();
         return true;
     }
     return false;
@@ -356,6 +540,10 @@ void AGameDrizzle::QueryClose(bool& allow) {
 }
 
 void AGameDrizzle::OnPress(int code, int x, int y) {
+    if (watched && !suspended && !IsClosing()) {
+        OnWatchPress(code, x, y);
+        return;
+    }
     if (!suspended && !IsClosing()) {
         if (rules.endPosted) {
             if (rules.score == 0) {
@@ -378,7 +566,7 @@ void AGameDrizzle::OnPress(int code, int x, int y) {
         if (pendingSkillChange != 0) OpenRestartConfirmation();
         if (rules.saveAndLeave) {
             rules.saveAndLeave = false;
-            SaveGame(rules, GameKind(), inProgress);
+            SaveBoard(inProgress);
             if (rules.score == 0) gameKind = -1;
             HandOverToScreenSwitch(this);
             stateFlags |= kClosing;
@@ -395,7 +583,7 @@ void AGameDrizzle::OnPress(int code, int x, int y) {
                     HideCursor();
                     rules.PointerMoved(x, y);
                 }
-                rules.Click();
+                ClickBoard();
             }
         } else if (code == platform::VK_RETURN) {
             ShowRestored(false);
@@ -406,8 +594,42 @@ void AGameDrizzle::OnPress(int code, int x, int y) {
     AGameWindow::OnPress(code, x, y);
 }
 
+void AGameDrizzle::OnWatchPress(int code, int x, int y) {
+    if (rules.endPosted && rules.score == 0) {
+        StopWatching();
+        return;
+    }
+    if (rules.endPosted) OpenResult();
+    if (closeRequest) {
+        // The window's close while watching: nothing to save or ask.
+        closeRequest = false;
+        if (screenRequest.nextScreen == kScreenEnd) watched->returnScreen = kScreenEnd;
+        StopWatching();
+        return;
+    }
+    if (code == platform::VK_ESCAPE) {
+        StopWatching();
+        return;
+    }
+    if (code == 'P') {
+        TogglePause();
+        return;
+    }
+    if (code >= '1' && code <= '5') {
+        rules.speed = code - '1';
+        return;
+    }
+    // The window's own: its zoom spots and keys, the deferred minimise. Nothing here plays.
+    AGameWindow::OnPress(code, x, y);
+}
+
 void AGameDrizzle::OnButton(OGraph* control, int code) {
     if (code != OControl::kEventClicked || !control) return;
+    if (watched) {
+        if (control == quitButton) StopWatching();
+        if (control == minimiseButton) RunPanelCommand(PanelCommand::Minimise);
+        return;
+    }
     const std::pair<OButton*, PanelCommand> buttons[] = {
         {optionsButton, PanelCommand::Options}, {webButton, PanelCommand::Web},
         {helpButton, PanelCommand::Help},       {quitButton, PanelCommand::Quit},
@@ -518,6 +740,11 @@ void AGameDrizzle::PostKeyPress() {
 }
 
 void AGameDrizzle::PointerPosition(int& x, int& y) {
+    // A watched game lights what the replay hovers, never what the pointer is over.
+    if (watched) {
+        x = y = -1;
+        return;
+    }
     GetMousePos(x, y);
 }
 

@@ -8,11 +8,29 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/daily.h"
+#include "game/replay.h"
 #include "game/rules.h"
 #include "screen/board_cursor.h"
 #include "screen/game_window.h"
 
 class OClip;
+
+// A replay to be watched on the next game screen that starts, instead of a game of its own,
+// and the screen to open once it has been watched.
+struct WatchRequest {
+    Replay replay;
+    int returnScreen = -1;
+    // The game kind to give back then: watching is no game of the player's.
+    int returnGameKind = -1;
+};
+// The one pending request; read and written under EngineLock.
+std::optional<WatchRequest>& PendingWatch();
+// The next game screen that starts plays today's board (chosen in the main menu); read and
+// written under EngineLock.
+bool& PendingDaily();
+// The screen code of a packing's game screen.
+int ScreenOfPacking(PackingKind packing);
 
 // The Squares game, and the base of the other two. The board's geometry is the packing's,
 // which the rules hold (`rules.packing`), as a headless game does.
@@ -67,7 +85,7 @@ public:
     void BallWoke(DrizzleBall& ball) override;
     void PostKeyPress() override;
     void PointerPosition(int& x, int& y) override;
-    int CursorCell() const override { return cursor.shown ? cursor.cell : -1; }
+    int CursorCell() const override { return cursor.shown && !watched ? cursor.cell : -1; }
     void ShowScore() override;
     void ShowMisses() override;
 
@@ -92,6 +110,40 @@ public:
     // Seeds the game's generators for the game about to start (or be restored).
     void SeedNewGame();
 
+    // The replay of the game on the board: how it started, every click taken with the game
+    // tick it was taken on (mouse and keyboard alike), and its end. None while the game plays
+    // unrecorded: a restored game whose replay beside the save was missing or belonged to
+    // another save, or a game whose skill changed under it.
+    std::optional<Replay> replay;
+    // The rules' ticks of this game so far, counting on from the save for a restored game:
+    // the count moves with the rules only, whatever the speed, the pauses and the zoom.
+    std::uint64_t gameTicks = 0;
+    // Records a new game from its first tick.
+    void StartRecording();
+    // A restored game continues the replay kept beside its save when that replay belongs to
+    // `savedText`; otherwise it plays on unrecorded.
+    void ContinueRecording(const std::string& savedText);
+    // The click that bursts the lit group, from the mouse or the keyboard; recorded when the
+    // rules took it.
+    void ClickBoard();
+    // Writes the save file and, for a game in progress that is recorded, its replay so far
+    // beside it, bound to it by the save's digest.
+    void SaveBoard(bool inProgress);
+
+    // Watching: the screen plays this replay's clicks on their ticks; the player's input is
+    // off (P pauses, 1 to 5 set the speed, Esc stops), nothing is saved, recorded or entered.
+    std::optional<WatchRequest> watched;
+    std::size_t watchedClicks = 0, watchedRestores = 0;
+    // The tick the watched game announced its end on; 0 before.
+    std::uint64_t watchedEndTick = 0;
+    bool Watching() const { return watched.has_value(); }
+    // Leaves the watched replay for the screen it came from.
+    void StopWatching();
+
+    // The game on the board is this day's daily board: its end is kept as the day's result.
+    std::optional<DailyDate> dailyDate;
+    bool dailyKept = false;
+
     DrizzleRules rules;
     // A game is under way; false only when the player left during the initial fill.
     bool inProgress = false;
@@ -110,6 +162,13 @@ public:
     std::array<OClip*, kMissPairs> missBalls{};
 
 protected:
+    // The watched replay's restores and clicks due on this tick, before its game logic.
+    void FeedWatchedReplay();
+    // The keys of a watched replay.
+    void OnWatchPress(int code, int x, int y);
+    // One game tick ran: counted, and the end recorded when it was announced.
+    void CountGameTick();
+    void RecordEnd();
     // Keys of the board and the shortcuts; true when the key was one of them.
     bool OnGameKey(int code);
     void HideCursor();

@@ -53,6 +53,7 @@ expected=(
   usr/lib/bubble-drizzler/clp/Intro_dz.clp usr/lib/bubble-drizzler/clp/Balls/ball6.clp
   usr/lib/bubble-drizzler/wav/0.wav usr/lib/bubble-drizzler/wav/9.wav
   "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml"
+  "usr/share/mime/packages/$app_id.xml"
   usr/share/man/man6/bubble-drizzler.6.gz
   usr/share/doc/bubble-drizzler/copyright usr/share/doc/bubble-drizzler/changelog.Debian.gz
 )
@@ -62,7 +63,7 @@ for f in "${expected[@]}"; do [ -f "$root/$f" ] || bad "missing $f"; done
   bad "usr/games/bubble-drizzler: $(readlink "$root/usr/games/bubble-drizzler" || echo missing)"
 # Only the game: no developer tools, no record files a build's own runs leave behind.
 extra=$(cd "$root" && find . -path ./usr/lib/bubble-drizzler -prune -o -type f -print |
-  grep -vE '^\./usr/share/(applications|metainfo|icons|man|doc)/' || true)
+  grep -vE '^\./usr/share/(applications|metainfo|icons|man|doc|mime/packages)/' || true)
 extra+=$(cd "$root/usr/lib/bubble-drizzler" && find . -type f |
   grep -vE '^\./(bubble-drizzler|icon\.bmp|installed|clp/.*\.clp|wav/[0-9]\.wav)$' || true)
 [ -z "$extra" ] && ok "only the game's own files" || bad "unexpected files: $extra"
@@ -77,9 +78,14 @@ metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
 desktop-file-validate "$desktop" && ok "desktop-file-validate" || bad "desktop-file-validate"
 appstreamcli validate --no-net "$metainfo" >"$out/appstream.log" 2>&1 && ok "appstreamcli validate" ||
   { cat "$out/appstream.log"; bad "appstreamcli validate"; }
-grep -qx "Exec=/usr/games/bubble-drizzler" "$desktop" && grep -qx "Icon=$app_id" "$desktop" &&
+grep -qx "Exec=/usr/games/bubble-drizzler %f" "$desktop" &&
+  grep -qx "MimeType=application/x-bubble-drizzler-replay;" "$desktop" && grep -qx "Icon=$app_id" "$desktop" &&
   grep -qx "Categories=Game;LogicGame;" "$desktop" && ok "desktop entry runs the command with its icon" ||
   bad "desktop entry: $(grep -E '^(Exec|Icon|Categories)=' "$desktop" | tr '\n' ' ')"
+mime="$root/usr/share/mime/packages/$app_id.xml"
+grep -q '<mime-type type="application/x-bubble-drizzler-replay">' "$mime" &&
+  grep -q '<glob pattern="\*.bdzr"/>' "$mime" && ok "the replay files' type is known by name and magic" ||
+  bad "replay MIME type: $(cat "$mime" 2>/dev/null || echo missing)"
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" &&
   ok "metainfo launches the desktop entry" || bad "metainfo names another launchable"
 
@@ -88,7 +94,7 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
 prefix="$out/prefix"
 cmake --install "$build" --prefix "$prefix" >"$out/install.log"
 entry="$prefix/share/applications/$app_id.desktop"
-grep -qx "Exec=$prefix/games/bubble-drizzler" "$entry" &&
+grep -qx "Exec=$prefix/games/bubble-drizzler %f" "$entry" &&
   [ "$(readlink -f "$prefix/games/bubble-drizzler")" = "$(readlink -f "$prefix"/lib*/bubble-drizzler/bubble-drizzler)" ] &&
   ok "cmake --install --prefix: the desktop entry starts the installed game" ||
   bad "cmake --install --prefix: $(grep '^Exec=' "$entry" || echo "no $entry")"

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
+#include "game/headless_game.h"
+#include "game/replay_files.h"
+#include "screen/game_drizzle.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -15,8 +20,19 @@ TEST(CommandLineTest, WhatEachCommandLineAsksFor) {
         std::vector<std::string> arguments;
         CommandLineAction action;
         std::string refused;
+        std::string watch = {};
     };
     const Case cases[] = {
+        {{"--watch", "a b.bdzr"}, CommandLineAction::kWatch, "", "a b.bdzr"},
+        {{"--watch=x.bdzr"}, CommandLineAction::kWatch, "", "x.bdzr"},
+        {{"--watch"}, CommandLineAction::kRefuse, "--watch"},
+        {{"--watch="}, CommandLineAction::kRefuse, "--watch="},
+        {{"--watch", "x.bdzr", "y.bdzr"}, CommandLineAction::kRefuse, "y.bdzr"},
+        {{"--watchx"}, CommandLineAction::kRefuse, "--watchx"},
+        {{"/home/a/game.bdzr"}, CommandLineAction::kWatch, "", "/home/a/game.bdzr"},
+        {{".bdzr"}, CommandLineAction::kRefuse, ".bdzr"},
+        {{"a.bdzr", "b.bdzr"}, CommandLineAction::kRefuse, "a.bdzr"},
+        {{"-x.bdzr"}, CommandLineAction::kRefuse, "-x.bdzr"},
         {{}, CommandLineAction::kPlay, ""},
         {{"--help"}, CommandLineAction::kHelp, ""},
         {{"-h"}, CommandLineAction::kHelp, ""},
@@ -32,6 +48,7 @@ TEST(CommandLineTest, WhatEachCommandLineAsksFor) {
         const CommandLine line = ParseCommandLine(c.arguments);
         EXPECT_EQ(line.action, c.action) << testing::PrintToString(c.arguments);
         EXPECT_EQ(line.refused, c.refused) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(line.watch, c.watch) << testing::PrintToString(c.arguments);
     }
 }
 
@@ -39,7 +56,8 @@ TEST(CommandLineTest, TheHelpNamesTheFilesAndEveryExitCode) {
     const std::string help = UsageText();
     EXPECT_EQ(help.rfind("Usage: bubble-drizzler", 0), 0u);
     for (const char* file :
-         {"state0.dat", "table.dat", "save0.dat", "window.txt", "instance.lock"}) {
+         {"state0.dat", "table.dat", "save0.dat", "save0.bdzr", "replays/", "window.txt",
+          "instance.lock", "--watch FILE"}) {
         EXPECT_NE(help.find(file), std::string::npos) << file;
     }
     for (const int code : {0, 1, 2, kExitAnotherCopy, kExitNotSaved}) {
@@ -55,6 +73,54 @@ TEST(CommandLineTest, VersionAndRefusal) {
               "bubble-drizzler: unknown option '--bogus'\n"
               "Try 'bubble-drizzler --help' for the usage.\n");
     EXPECT_EQ(RefusalText("x").rfind("bubble-drizzler: unexpected argument 'x'\n", 0), 0u);
+}
+
+// --watch reads and checks the replay before anything starts: a file it cannot play is told
+// and leaves nothing pending; one it can waits for the first game screen.
+TEST(CommandLineTest, WatchChecksTheReplayBeforeAnythingStarts) {
+    ScratchFolder folder("watch-line");
+    Replay played;
+    played.packing = PackingKind::Squares;
+    played.skill = Master;
+    played.seed = 12;
+    HeadlessGame game(PackingKind::Squares, Master, 12);
+    game.rules.NewGame();
+    while (!game.rules.endPosted) {
+        if (game.rules.inputEnabled) {
+            const int cell = game.Groups().front().front();
+            played.clicks.push_back({game.ticks, cell});
+            game.ClickCell(cell % kBoardWidth, cell / kBoardWidth);
+        }
+        game.Tick();
+    }
+    played.end = ReplayEnd{game.ticks, game.rules.score,
+                           game.rules.overflow ? ReplayOutcome::Lost : ReplayOutcome::Won};
+    Replay claimed = played;
+    claimed.end->score += 10;
+    Replay unfinished = played;
+    unfinished.end.reset();
+    struct Case {
+        const char* what;
+        const Replay* replay;
+        int code;
+    };
+    const Case cases[] = {
+        {"a game to its end", &played, -1},
+        {"an end it does not reach", &claimed, kExitUsage},
+        {"a game left before its end", &unfinished, kExitUsage},
+        {"no such file", nullptr, kExitUsage},
+    };
+    for (const Case& c : cases) {
+        PendingWatch().reset();
+        const std::string path = (folder.Path() / "game.bdzr").string();
+        std::remove(path.c_str());
+        if (c.replay) ASSERT_TRUE(SaveReplayFile(path, *c.replay));
+        const char* argv[] = {"bubble-drizzler", "--watch", path.c_str()};
+        EXPECT_EQ(AnswerCommandLine(3, argv), c.code) << c.what;
+        EXPECT_EQ(PendingWatch().has_value(), c.code == -1) << c.what;
+        if (PendingWatch()) EXPECT_EQ(PendingWatch()->replay, played);
+    }
+    PendingWatch().reset();
 }
 
 }  // namespace

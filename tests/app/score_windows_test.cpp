@@ -21,6 +21,7 @@
 #include "engine/frame_clock.h"
 #include "engine/geometry.h"
 #include "engine/message_loop.h"
+#include "game/replay_files.h"
 #include "graphics/bitmap.h"
 #include "graphics/clip.h"
 #include "graphics/prototype_tables.h"
@@ -720,6 +721,80 @@ TEST_F(ScoreWindowsTest, OpenersSizeTheWindowsAndHandThemTheGame) {
     EXPECT_EQ(result->pointsCaption->text, "500");
     result->Close();
     game->Close();
+}
+
+}  // namespace
+
+namespace {
+
+// A finished game's replay entered with its result is kept as the line's own replay, in the
+// replays folder beside the table, under a name found from the line; one that ends on another
+// score, or no replay at all, leaves the line without one. The table's format is unchanged.
+TEST_F(ScoreWindowsTest, AResultKeepsItsGamesReplayBesideTheTable) {
+    Replay game;
+    game.packing = PackingKind::Squares;
+    game.skill = Expert;
+    game.seed = 31;
+    game.clicks = {{40, 3}, {90, 17}};
+    game.end = ReplayEnd{200, 1230, ReplayOutcome::Lost};
+    Replay otherEnd = game;
+    otherEnd.end->score = 1240;
+    struct Case {
+        const char* what;
+        const char* name;
+        const Replay* replay;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the game's replay", "Ann", &game, true},
+        {"a name that looks like a path", "../../x/y", &game, true},
+        {"a replay of another score", "Bob", &otherEnd, false},
+        {"no replay", "Cy", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OWndResult::EnterResult(c.name, 0, Expert, 1230, c.replay);
+        std::string line;
+        for (const auto& [score, rec] : ReadTable().records)
+            if (rec.name == c.name) line = rec.date + "\t" + rec.name + "\t" + rec.category + "\t" + std::to_string(score);
+        ASSERT_FALSE(line.empty()) << "the line is in the table either way";
+        const std::string name = Top10ReplayFileName(line);
+        ASSERT_EQ(name.rfind("replays/2-1230-", 0), 0u) << name;
+        std::string reason;
+        const std::optional<Replay> kept = LoadReplayFile((scratch.Path() / name).string(), reason);
+        EXPECT_EQ(kept.has_value(), c.kept) << reason;
+        if (c.kept && kept) {
+            EXPECT_EQ(*kept, game);
+        }
+    }
+    EXPECT_EQ(ReadTable().records.size(), 4u);
+}
+
+TEST(Top10ReplayName, IsFoundFromTheLineAndNeverFromTheTypedName) {
+    struct Case {
+        std::string line;
+        bool named;
+    };
+    const Case cases[] = {
+        {"2026-12-17\tAnn\t11\t500", true},
+        {"2026-12-17\t../../etc/passwd\t23\t999999990", true},
+        {"2026-12-17\t\t1\t0", true},
+        {"2026-12-17\tAnn\t11", false},
+        {"2026-12-17\tAnn\t1/1\t500", false},
+        {"2026-12-17\tAnn\t11\t-5", false},
+        {"2026-12-17\tA\tnn\t11\t500", false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = Top10ReplayFileName(c.line);
+        EXPECT_EQ(!name.empty(), c.named) << c.line;
+        if (!c.named) continue;
+        EXPECT_EQ(name.rfind("replays/", 0), 0u);
+        EXPECT_EQ(name.find('/', 8), std::string::npos) << name;
+        EXPECT_EQ(name.find(".."), std::string::npos) << name;
+    }
+    EXPECT_NE(Top10ReplayFileName("2026-12-17\tAnn\t11\t500"),
+              Top10ReplayFileName("2026-12-17\tBob\t11\t500"))
+        << "two players' equal results keep two replays";
 }
 
 }  // namespace

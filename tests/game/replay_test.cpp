@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "game/headless_game.h"
+#include "game/saved_game.h"
 #include "persistence/record_file.h"
 #include "persistence/score_limit.h"
 #include "tests/scratch_folder.h"
@@ -62,6 +64,12 @@ Replay Small() {
     return r;
 }
 
+// The same file as format version 1 wrote it.
+std::string Version1(std::string bytes) {
+    bytes[4] = 1;
+    return Sealed(bytes);
+}
+
 // The header, then raw records, sealed.
 std::string WithRecords(const std::string& records) {
     Replay empty = Small();
@@ -81,7 +89,16 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
     Replay extremes = Small();
     extremes.clicks = {{ReplayCaps::kMostTicks - 1, 288}};
     extremes.end = ReplayEnd{ReplayCaps::kMostTicks, kMaxScore, ReplayOutcome::Won};
-    const Replay cases[] = {Replay{}, Small(), unfinished, extremes,
+    // Saved and restored twice, the second time before any click (a click may then share the
+    // restore's tick), and kept beside a save again.
+    Replay restored = Small();
+    restored.end.reset();
+    restored.restores = {{1, 200, 0xDEADBEEFu}, {3, 500, 9}};
+    restored.clicks.push_back({500, 17});
+    restored.save = ReplaySave{800, 0x12345678u};
+    Replay restoredAtStart = Small();
+    restoredAtStart.restores = {{0, 50, 1}};
+    const Replay cases[] = {Replay{}, Small(), unfinished, extremes, restored, restoredAtStart,
                             BotGame(PackingKind::Squares, Novice, 3)};
     for (const Replay& replay : cases) {
         const std::string bytes = WriteReplay(replay);
@@ -90,6 +107,15 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
         ASSERT_TRUE(back) << reason;
         EXPECT_EQ(*back, replay);
         EXPECT_EQ(reason, "");
+    }
+}
+
+TEST(ReplayFile, AVersion1FileStillReads) {
+    for (const Replay& replay : {Small(), BotGame(PackingKind::Bubbles, Master, 8, false)}) {
+        std::string reason;
+        const std::optional<Replay> back = ReadReplay(Version1(WriteReplay(replay)), reason);
+        ASSERT_TRUE(back) << reason;
+        EXPECT_EQ(*back, replay);
     }
 }
 
@@ -123,7 +149,24 @@ TEST(ReplayFile, RefusesEveryDamagedOrForeignFileWithItsReason) {
         {"another kind of file", changed(0, 'X'), "not a replay file"},
         {"larger than the cap", std::string(ReplayCaps::kMostBytes + 1, 'B'),
          "the file is larger than 16777216 bytes"},
-        {"a later layout", changed(4, 9), "replay format version 9 is not one this build reads (it reads 1)"},
+        {"a later layout", changed(4, 9),
+         "replay format version 9 is not one this build reads (it reads 1 to 2)"},
+        {"an unknown earlier layout", changed(4, 0),
+         "replay format version 0 is not one this build reads (it reads 1 to 2)"},
+        {"a restore in a version 1 file", Version1(WithRecords("\x03\x05\x01\x02\x03\x04")),
+         "unknown record type 3 at byte 13"},
+        {"a save in a version 1 file", Version1(WithRecords("\x04\x05\x01\x02\x03\x04")),
+         "unknown record type 4 at byte 13"},
+        {"a restore cut off", WithRecords("\x03\x05\x01\x02"),
+         "the file ends inside the record at byte 13"},
+        {"a record after the save",
+         WithRecords(std::string("\x04\x05\x01\x02\x03\x04\x01\x01\x05", 9)),
+         "a record follows the save, at byte 19"},
+        {"a restore past the tick cap", WithRecords("\x03\x81\xC2\xD7\x2F\x01\x02\x03\x04"),
+         "the record at byte 13 comes after tick 100000000"},
+        {"two clicks on one tick after a restore",
+         WithRecords(std::string("\x03\x05\x01\x02\x03\x04\x01\x00\x01\x01\x00\x02", 12)),
+         "the click at byte 22 is not later than the one before"},
         {"a byte changed", changed(20, char(good[20] ^ 0x10)),
          "the file is damaged (its checksum does not match)"},
         {"cut short", good.substr(0, good.size() - 1),
@@ -224,6 +267,74 @@ TEST(ReplayCheck, AClickNoPlayerCouldMakeStopsTheCheck) {
     empty.end.reset();
     EXPECT_EQ(CheckReplay(empty).failure,
               "the click at tick " + std::to_string(game.ticks) + " is on an empty cell");
+}
+
+// A game saved on a quiet board after `saveAfter` clicks and restored from that save with the
+// generators of `restoreSeed`, as the window restores one, then played to its end.
+Replay SavedAndRestoredGame(PackingKind kind, std::uint32_t seed, std::size_t saveAfter,
+                            std::uint32_t restoreSeed) {
+    Replay replay;
+    replay.packing = kind;
+    replay.skill = Master;
+    replay.seed = seed;
+    auto game = std::make_unique<HeadlessGame>(kind, Master, seed);
+    game->rules.NewGame();
+    while (!game->rules.endPosted && game->ticks < 5000000) {
+        if (game->rules.inputEnabled && replay.clicks.size() == saveAfter &&
+            replay.restores.empty()) {
+            const std::string saved = SavedGameText(game->rules, true);
+            auto restored = std::make_unique<HeadlessGame>(kind, Master, restoreSeed);
+            EXPECT_TRUE(ApplySavedText(restored->rules, saved));
+            restored->ticks = game->ticks + 37;  // the window ticked on while it saved
+            replay.restores.push_back({replay.clicks.size(), restored->ticks, restoreSeed});
+            game = std::move(restored);
+        }
+        if (game->rules.inputEnabled) {
+            const auto groups = game->Groups();
+            std::size_t pick = 0;
+            for (std::size_t k = 1; k < groups.size(); ++k)
+                if (groups[k].size() > groups[pick].size()) pick = k;
+            // The greedy bot keeps six-colour games going for long: a few clicks after the
+            // restore, this one plays to lose them soon.
+            if (kind != PackingKind::Squares && replay.clicks.size() > saveAfter + 3)
+                pick = (replay.clicks.size() * 7) % groups.size();
+            replay.clicks.push_back({game->ticks, groups[pick].front()});
+            game->ClickCell(groups[pick].front() % kBoardWidth, groups[pick].front() / kBoardWidth);
+        }
+        game->Tick();
+    }
+    replay.end = ReplayEnd{game->ticks, game->rules.score,
+                           game->rules.overflow ? ReplayOutcome::Lost : ReplayOutcome::Won};
+    return replay;
+}
+
+TEST(ReplayCheck, ASavedAndRestoredGameChecksAsOneReplay) {
+    for (PackingKind kind : {PackingKind::Squares, PackingKind::Hexagons, PackingKind::Bubbles}) {
+        SCOPED_TRACE(int(kind));
+        const Replay replay = SavedAndRestoredGame(kind, 11, 3, 99);
+        ASSERT_EQ(replay.restores.size(), 1u) << replay.clicks.size() << " clicks, end at " << replay.end->tick;
+        ASSERT_GT(replay.clicks.size(), 3u);
+        // The restore's new generators matter: the restored game is not the unsaved one.
+        const ReplayCheck check = CheckReplay(replay);
+        EXPECT_TRUE(check.matchesEnd) << check.failure;
+        std::string reason;
+        const std::optional<Replay> back = ReadReplay(WriteReplay(replay), reason);
+        ASSERT_TRUE(back) << reason;
+        EXPECT_TRUE(CheckReplay(*back).matchesEnd);
+
+        Replay otherSeed = replay;
+        otherSeed.restores[0].seed = 98;
+        const ReplayCheck other = CheckReplay(otherSeed);
+        EXPECT_FALSE(other.played && other.matchesEnd) << "another restore seed";
+
+        // A save can only be taken of a quiet board: a restore in the middle of a turn stops.
+        Replay midTurn = replay;
+        midTurn.restores[0].clicksBefore = 1;
+        midTurn.restores[0].tick = replay.clicks[0].tick + 1;
+        EXPECT_EQ(CheckReplay(midTurn).failure,
+                  "the restore at tick " + std::to_string(midTurn.restores[0].tick) +
+                      " comes while the board is not quiet");
+    }
 }
 
 TEST(ReplayCheck, DrizzlesimChecksAFileAndSaysWhetherItMatches) {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,11 +17,14 @@
 #include "base/random.h"
 #include "screen/drizzle_ball.h"
 #include "screen/game_drizzle.h"
+#include "game/daily.h"
+#include "game/replay_files.h"
 #include "game/saved_game.h"
 #include "graphics/string_b.h"
 #include "persistence/data_path.h"
 #include "persistence/scores_table.h"
 #include "persistence/settings.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "screen/screen_switch.h"
 #include "tests/graphics/effects_fixture.h"
@@ -681,4 +687,337 @@ TEST_F(GameScreenTest, ASeededGameIsTheSameAtEverySpeedPausedAndZoomed) {
             EXPECT_EQ(headless.rules.score, steady[k].score) << "packing " << kind << " click " << k;
         }
     }
+}
+
+namespace {
+
+// A cell whose group is a single ball (a click on it is a miss); the largest group's when
+// there is none.
+int LoneBallCell(AGameDrizzle* game) {
+    Cells& cells = game->rules.cells;
+    std::vector<int> group;
+    int found = -1;
+    for (int i = 0; i < kCellCount && found < 0; ++i) {
+        DrizzleBall* b = cells[std::size_t(i)];
+        if (!b) continue;
+        group.clear();
+        game->rules.packing.FloodMark(cells, i % kBoardWidth, i / kBoardWidth, b->colour, group);
+        for (int c : group) cells[std::size_t(c)]->visited = false;
+        if (group.size() == 1) found = i;
+    }
+    return found >= 0 ? found : LargestGroupCell(game);
+}
+
+// Plays a game screen through the real frame clock as a player would: the mouse and the
+// keyboard in turn, the speed and the clock's pace changing at every click, a pause with P in
+// the middle of some turns, the window resized twice. The first `good` clicks burst the largest
+// group, the rest lone balls, so that the game is lost after some misses.
+class PlayedGame {
+public:
+    PlayedGame(AGameDrizzle* game, std::uint32_t& now, platform::HeadlessBackend* backend)
+        : game_(game), now_(now), backend_(backend) {}
+    void Pass() {
+        now_ += step_;
+        backend_->SetTime(now_);
+        FrameClock::Pass();
+    }
+    void Settle() {
+        for (int t = 0; t < 400000 && !game_->rules.inputEnabled && !game_->rules.endPosted; ++t)
+            Pass();
+    }
+    // Plays `clicks` clicks (fewer when the game ends); the first `good` of them well.
+    void Play(int clicks, int good) {
+        Settle();
+        for (int k = 0; k < clicks && game_->rules.inputEnabled && !game_->rules.endPosted; ++k) {
+            const int cell = played_ < good ? LargestGroupCell(game_) : LoneBallCell(game_);
+            ASSERT_GE(cell, 0);
+            game_->rules.speed = played_ % 5;
+            step_ = std::uint32_t(3 + 13 * (played_ % 4));
+            if (played_ == 3) game_->SetClientSize(1200, 900);
+            if (played_ == 7) game_->SetClientSize(512, 384);
+            if (played_ % 2 == 0) {
+                const BoardPoint p = game_->rules.packing.CellPosition(cell);
+                game_->OnMouseMove(p.x + 16, p.y + 16);
+                game_->OnPress(OControl::kLeftButton, p.x + 16, p.y + 16);
+            } else {
+                game_->ShowCursorAt(cell);
+                game_->OnPress(platform::VK_SPACE, 0, 0);
+            }
+            ASSERT_FALSE(game_->rules.inputEnabled) << "the click took, click " << played_;
+            if (played_ % 3 == 1) {
+                for (int t = 0; t < 7; ++t) Pass();
+                game_->OnPress('P', 0, 0);
+                for (int t = 0; t < 100; ++t) Pass();
+                game_->OnPress('P', 0, 0);
+            }
+            ++played_;
+            Settle();
+            backend_->PumpMessages();
+        }
+    }
+    int played() const { return played_; }
+
+private:
+    AGameDrizzle* game_;
+    std::uint32_t& now_;
+    platform::HeadlessBackend* backend_;
+    std::uint32_t step_ = 16;
+    int played_ = 0;
+};
+
+}  // namespace
+
+// The board a headless game reaches on `tick`, from the replay's seed and clicks (no restores).
+std::vector<int> HeadlessBoardAt(const Replay& replay, std::uint64_t tick) {
+    HeadlessGame game(replay.packing, replay.skill, replay.seed);
+    game.rules.NewGame();
+    for (const ReplayClick& click : replay.clicks) {
+        while (game.ticks < click.tick) game.Tick();
+        game.rules.HoverCell(click.cell);
+        game.rules.Click();
+    }
+    while (game.ticks < tick) game.Tick();
+    std::vector<int> board;
+    for (const DrizzleBall* b : game.rules.cells) board.push_back(b ? b->colour : -1);
+    return board;
+}
+
+// A game played by mouse and keyboard at changing speeds, paused and resized is recorded as it
+// is played: its replay file, checked on the headless rules, reaches the board, the score
+// and the end the window reached, in every packing.
+TEST_F(GameScreenTest, AWindowGameIsRecordedAndItsReplayChecksInEveryPacking) {
+    InstallFragments();
+    effectsOn = true;
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        AGameDrizzle* game = OpenKind(kind);
+        game->rules.skill = Master;
+        game->nextSeed = 5150 + std::uint32_t(kind);
+        game->NewGame();
+        PlayedGame player(game, now, backend);
+        player.Play(40, 10);
+        ASSERT_TRUE(game->rules.endPosted) << "lost after " << player.played() << " clicks";
+        ASSERT_TRUE(game->replay);
+        const Replay& replay = *game->replay;
+        EXPECT_EQ(replay.seed, 5150 + std::uint32_t(kind));
+        EXPECT_EQ(replay.skill, Master);
+        EXPECT_EQ(int(replay.clicks.size()), player.played());
+        ASSERT_TRUE(replay.end);
+        EXPECT_EQ(replay.end->score, game->rules.score);
+        EXPECT_EQ(replay.end->outcome, ReplayOutcome::Lost);
+
+        const std::string path = ResolveDataPath("played.bdzr");
+        ASSERT_TRUE(SaveReplayFile(path, replay));
+        std::string reason;
+        const std::optional<Replay> back = LoadReplayFile(path, reason);
+        ASSERT_TRUE(back) << reason;
+        const ReplayCheck check = CheckReplay(*back);
+        EXPECT_TRUE(check.played) << check.failure;
+        EXPECT_TRUE(check.matchesEnd);
+        EXPECT_EQ(check.score, game->rules.score);
+        // The window went on ticking after the end (the overflowing batch still lands): the
+        // headless rules, given the recorded clicks, reach its board on its tick.
+        EXPECT_EQ(HeadlessBoardAt(*back, game->gameTicks), Board(game));
+        game->Close();
+    }
+}
+
+// Left in the middle of a game, restored and played to its end: one replay of the whole game,
+// its restore recorded, that checks on the headless rules.
+TEST_F(GameScreenTest, ASavedRestoredAndFinishedGameIsOneReplayThatChecks) {
+    InstallFragments();
+    for (int kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        gameKind = std::int8_t(kind);
+        AGameDrizzle* game = OpenKind(kind);
+        game->rules.skill = Master;
+        game->NewGame();
+        PlayedGame before(game, now, backend);
+        before.Play(4, 4);
+        ASSERT_FALSE(game->rules.endPosted);
+        const std::vector<int> board = Board(game);
+        screenRequest.nextScreen = kScreenHexagons;
+        game->closeRequest = true;
+        game->OnPress(0, 0, 0);
+        for (int t = 0; t < 5000 && screenRequest.closingScreen != game; ++t) {
+            before.Pass();
+            backend->PumpMessages();
+        }
+        ASSERT_EQ(screenRequest.closingScreen, game);
+        const std::uint64_t savedOn = game->gameTicks;
+        game->Close();
+        screenRequest.closingScreen = nullptr;
+        ASSERT_TRUE(platform::FileExists(ResolveDataPath(SaveReplayFileName(kind))));
+
+        AGameDrizzle* again = OpenKind(kind);
+        ASSERT_EQ(Board(again), board);
+        ASSERT_TRUE(again->replay) << "the replay beside the save continues";
+        EXPECT_EQ(again->gameTicks, savedOn);
+        ASSERT_EQ(again->replay->restores.size(), 1u);
+        EXPECT_EQ(again->replay->restores[0].seed, again->gameSeed);
+        PlayedGame after(again, now, backend);
+        after.Play(40, 2);
+        ASSERT_TRUE(again->rules.endPosted);
+        ASSERT_TRUE(again->replay && again->replay->end);
+        EXPECT_EQ(int(again->replay->clicks.size()), before.played() + after.played());
+        const ReplayCheck check = CheckReplay(*again->replay);
+        EXPECT_TRUE(check.matchesEnd) << check.failure;
+        EXPECT_EQ(check.score, again->rules.score);
+        again->Close();
+    }
+}
+
+// A save whose replay is missing, damaged or another save's plays on as a normal game, only
+// unrecorded; a new game is recorded again.
+TEST_F(GameScreenTest, ASaveWithoutItsOwnReplayPlaysOnUnrecorded) {
+    InstallFragments();
+    const std::string replayPath = ResolveDataPath(SaveReplayFileName(0));
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"the replay of another save",
+         [&] {
+             std::string reason;
+             std::optional<Replay> kept = LoadReplayFile(replayPath, reason);
+             ASSERT_TRUE(kept && kept->save) << reason;
+             kept->save->digest ^= 1;
+             ASSERT_TRUE(SaveReplayFile(replayPath, *kept));
+         }},
+        {"a damaged replay",
+         [&] {
+             std::ofstream(replayPath, std::ios::binary | std::ios::trunc) << "BDZR\x02garbage";
+         }},
+        {"no replay", [&] { std::remove(replayPath.c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameKind = 0;
+        AGameDrizzle* game = OpenKind(0);
+        game->NewGame();
+        PlayedGame before(game, now, backend);
+        before.Play(3, 3);
+        screenRequest.nextScreen = kScreenHexagons;
+        game->closeRequest = true;
+        game->OnPress(0, 0, 0);
+        for (int t = 0; t < 5000 && screenRequest.closingScreen != game; ++t) {
+            before.Pass();
+            backend->PumpMessages();
+        }
+        ASSERT_EQ(screenRequest.closingScreen, game);
+        const std::vector<int> board = Board(game);
+        game->Close();
+        screenRequest.closingScreen = nullptr;
+        c.spoil();
+
+        AGameDrizzle* again = OpenKind(0);
+        EXPECT_EQ(Board(again), board) << "the game itself is restored";
+        EXPECT_FALSE(again->replay);
+        PlayedGame after(again, now, backend);
+        after.Play(2, 2);
+        EXPECT_EQ(after.played(), 2) << "and plays on";
+        EXPECT_FALSE(again->replay);
+        again->NewGame();
+        EXPECT_TRUE(again->replay) << "a new game is recorded";
+        again->Close();
+    }
+}
+
+// A watched replay plays as it was played, its restore included, whatever the player does: a
+// click and Space on the board burst nothing, the speed keys and P change only the pace. It
+// ends on the recorded tick with the recorded score, and nothing is saved.
+TEST_F(GameScreenTest, AWatchedReplayEndsOnItsRecordedEndWhateverThePlayerDoes) {
+    InstallFragments();
+    gameKind = 0;
+    AGameDrizzle* game = OpenKind(0);
+    game->rules.skill = Master;
+    game->NewGame();
+    PlayedGame before(game, now, backend);
+    before.Play(3, 3);
+    screenRequest.nextScreen = kScreenHexagons;
+    game->closeRequest = true;
+    game->OnPress(0, 0, 0);
+    for (int t = 0; t < 5000 && screenRequest.closingScreen != game; ++t) {
+        before.Pass();
+        backend->PumpMessages();
+    }
+    game->Close();
+    screenRequest.closingScreen = nullptr;
+    AGameDrizzle* again = OpenKind(0);
+    PlayedGame after(again, now, backend);
+    after.Play(40, 3);
+    ASSERT_TRUE(again->replay && again->replay->end);
+    const Replay recorded = *again->replay;
+    ASSERT_EQ(recorded.restores.size(), 1u);
+    again->Close();
+    const std::string savePath = ResolveDataPath(SaveFileName(0));
+    std::remove(savePath.c_str());
+
+    PendingWatch() = WatchRequest{recorded, kScreenMainMenu, 2};
+    AGameDrizzle* watch = OpenKind(0);
+    ASSERT_TRUE(watch->Watching());
+    EXPECT_FALSE(PendingWatch());
+    PlayedGame pace(watch, now, backend);
+    for (int t = 0; t < 400000 && !watch->rules.endPosted; ++t) {
+        if (t % 50 == 0) {
+            // The player's input does nothing to the game.
+            const BoardPoint p = watch->rules.packing.CellPosition(LargestGroupCell(watch));
+            watch->OnMouseMove(p.x + 16, p.y + 16);
+            watch->OnPress(OControl::kLeftButton, p.x + 16, p.y + 16);
+            watch->OnPress(platform::VK_SPACE, 0, 0);
+            watch->OnPress('1' + (t / 50) % 5, 0, 0);
+        }
+        if (t == 120) watch->OnPress('P', 0, 0);
+        if (t == 200) watch->OnPress('P', 0, 0);
+        pace.Pass();
+    }
+    ASSERT_TRUE(watch->rules.endPosted);
+    EXPECT_EQ(watch->rules.score, recorded.end->score);
+    EXPECT_EQ(watch->watchedEndTick, recorded.end->tick);
+    EXPECT_FALSE(watch->replay) << "a watched game is not recorded again";
+    EXPECT_FALSE(platform::FileExists(savePath));
+    // The result's OK or Cancel: back where the watch came from, the game kind given back.
+    watch->NewGame();
+    EXPECT_EQ(screenRequest.closingScreen, watch);
+    EXPECT_EQ(screenRequest.nextScreen, kScreenMainMenu);
+    EXPECT_EQ(gameKind, 2);
+    EXPECT_FALSE(platform::FileExists(savePath)) << "nothing saved on the way out";
+    watch->Close();
+    screenRequest.closingScreen = nullptr;
+}
+
+// Today's board from the menu's choice: the game takes the day's seed for its packing and
+// skill (the headless game of that seed fills the same board), is recorded, and its end is
+// kept as the day's best of its category.
+TEST_F(GameScreenTest, TodaysBoardIsTheDaysSeedAndItsEndIsKeptAsTheDaysResult) {
+    InstallFragments();
+    setenv("BDZ_DAILY_DATE", "2026-12-17", 1);
+    const DailyDate day{2026, 12, 17};
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        PendingDaily() = true;
+        AGameDrizzle* game = OpenKind(kind);
+        EXPECT_FALSE(PendingDaily());
+        ASSERT_TRUE(game->dailyDate);
+        const std::uint32_t seed = DailySeed(day, PackingKind(kind), game->rules.skill);
+        EXPECT_EQ(game->gameSeed, seed);
+        ASSERT_TRUE(game->replay);
+        EXPECT_EQ(game->replay->seed, seed);
+        PlayedGame player(game, now, backend);
+        player.Settle();
+        HeadlessGame headless(PackingKind(kind), game->rules.skill, seed);
+        headless.rules.NewGame();
+        headless.RunUntilQuiet(1000000);
+        std::vector<int> board;
+        for (const DrizzleBall* b : headless.rules.cells) board.push_back(b ? b->colour : -1);
+        EXPECT_EQ(Board(game), board);
+        player.Play(60, 0);
+        ASSERT_TRUE(game->rules.endPosted);
+        EXPECT_EQ(DailyBest(day, kind * 10 + game->rules.skill + 1), game->rules.score);
+        game->NewGame();
+        EXPECT_FALSE(game->dailyDate) << "the next game is a normal one";
+        game->Close();
+    }
+    unsetenv("BDZ_DAILY_DATE");
 }
