@@ -27,6 +27,7 @@ DrizzleBall* HeadlessGame::MakeBall(int colour) {
         ball->slot = static_cast<std::int32_t>(pool_.size() - 1);
         made_.push_back(0);
         inAwake_.push_back(0);
+        parking_.emplace_back();
     } else {
         ball = free_.back();
         free_.pop_back();
@@ -49,9 +50,14 @@ void HeadlessGame::DestroyBall(DrizzleBall* ball) {
     if (it == order_.end()) return;
     order_.erase(it);
     if (inAwake_[std::size_t(ball->slot)]) {
-        const auto isBall = [ball](const Awake& a) { return a.ball == ball; };
-        std::erase_if(awake_, isBall);
-        std::erase_if(woken_, isBall);
+        if (parking_[std::size_t(ball->slot)].parked) {
+            Unpark(*ball, -1);
+        } else {
+            const auto isBall = [ball](const Awake& a) { return a.ball == ball; };
+            std::erase_if(awake_, isBall);
+            std::erase_if(woken_, isBall);
+            std::erase_if(late_, isBall);
+        }
         inAwake_[std::size_t(ball->slot)] = 0;
     }
     ball->live = false;
@@ -59,9 +65,106 @@ void HeadlessGame::DestroyBall(DrizzleBall* ball) {
 }
 
 void HeadlessGame::BallWoke(DrizzleBall& ball) {
-    if (inAwake_[std::size_t(ball.slot)]) return;
-    inAwake_[std::size_t(ball.slot)] = 1;
-    woken_.push_back({made_[std::size_t(ball.slot)], &ball});
+    const std::size_t slot = std::size_t(ball.slot);
+    if (parking_[slot].parked) {
+        // The rules have just set its state and counter.
+        Unpark(ball, -1);
+        woken_.push_back({made_[slot], &ball});
+        return;
+    }
+    if (inAwake_[slot]) return;
+    inAwake_[slot] = 1;
+    woken_.push_back({made_[slot], &ball});
+}
+
+void HeadlessGame::BallLookChanged(DrizzleBall& ball) {
+    // The game logic stops a ball (a highlight, the end of the game) and then sets its look:
+    // a parked ball takes the counter its updates so far would have left it, and leaves the
+    // pass at the next one.
+    const std::size_t slot = std::size_t(ball.slot);
+    if (!parking_[slot].parked) return;
+    Unpark(ball, std::int64_t(passes_ - parking_[slot].pass));
+    woken_.push_back({made_[slot], &ball});
+}
+
+bool HeadlessGame::Park(DrizzleBall& b) {
+    if (b.vx != 0 || b.vy != 0 || b.vz != 0) return false;
+    const DrizzlePacking& packing = rules.packing;
+    int watched[2] = {-1, -1};
+    if (b.state == Waiting && !packing.ClimbsByHops()) {
+        watched[0] = packing.CellAt(b.x, b.y) - kBoardWidth;
+    } else if (b.state == HexWaiting) {
+        // A hop goes up-right or up-left (or two rows up, but only with up-right free).
+        const int i = packing.CellAt(b.x, b.y);
+        watched[0] = packing.NeighbourIndex(i, kUpRight);
+        watched[1] = packing.NeighbourIndex(i, kUpLeft);
+    } else {
+        return false;
+    }
+    for (int& cell : watched) {
+        if (cell < 0 || cell >= kCellCount) {
+            cell = -1;  // off the board: never free
+        } else if (!rules.cells[std::size_t(cell)]) {
+            return false;
+        }
+    }
+    Parking& p = parking_[std::size_t(b.slot)];
+    p.parked = true;
+    p.counter = b.tickCounter;
+    p.pass = passes_;
+    for (int k = 0; k < 2; ++k) {
+        p.watched[k] = watched[k];
+        if (watched[k] >= 0) watchers_[std::size_t(watched[k])].push_back(&b);
+    }
+    // The update that takes the counter past the limit rests the ball.
+    const std::uint64_t runsOut = passes_ + std::uint64_t(DrizzleRules::kWaitingLimit + 1 - b.tickCounter);
+    expiring_[runsOut % expiring_.size()].push_back(&b);
+    return true;
+}
+
+void HeadlessGame::Unpark(DrizzleBall& b, std::int64_t updates) {
+    Parking& p = parking_[std::size_t(b.slot)];
+    p.parked = false;
+    if (updates >= 0) b.tickCounter = p.counter + std::int32_t(updates);
+    for (int cell : p.watched) {
+        if (cell < 0) continue;
+        auto& list = watchers_[std::size_t(cell)];
+        list.erase(std::find(list.begin(), list.end(), &b));
+    }
+}
+
+void HeadlessGame::ExpireParked() {
+    auto& list = expiring_[passes_ % expiring_.size()];
+    for (DrizzleBall* b : list) {
+        const Parking& p = parking_[std::size_t(b->slot)];
+        if (!p.parked ||
+            p.pass + std::uint64_t(DrizzleRules::kWaitingLimit + 1 - p.counter) != passes_)
+            continue;
+        Unpark(*b, std::int64_t(passes_ - p.pass));
+        // Its update in this pass would change nothing but this; it is still now.
+        b->state = Resting;
+        inAwake_[std::size_t(b->slot)] = 0;
+    }
+    list.clear();
+}
+
+void HeadlessGame::CellEmptied(int cell) {
+    auto& list = watchers_[std::size_t(cell)];
+    while (!list.empty()) {
+        DrizzleBall* b = list.back();
+        const std::size_t slot = std::size_t(b->slot);
+        const std::uint64_t updatesDone = passes_ - parking_[slot].pass;
+        const Awake a{made_[slot], b};
+        if (inPass_ && a.made > passMade_) {
+            // Its place in this pass is still to come: it updates there and sees the cell.
+            Unpark(*b, std::int64_t(updatesDone) - 1);
+            const auto later = [](const Awake& x, const Awake& y) { return x.made > y.made; };
+            late_.insert(std::upper_bound(late_.begin(), late_.end(), a, later), a);
+        } else {
+            Unpark(*b, std::int64_t(updatesDone));
+            woken_.push_back(a);
+        }
+    }
 }
 
 void HeadlessGame::MergeWoken() {
@@ -75,7 +178,7 @@ void HeadlessGame::MergeWoken() {
 }
 
 int HeadlessGame::CountClimbing(const Cells&) const {
-    // A climbing ball is never still, so it is in the pass's list.
+    // A climbing ball is never still, so it is in the pass's list (a parked ball waits).
     int climbing = 0;
     for (const auto* list : {&awake_, &woken_})
         for (const Awake& a : *list) climbing += a.ball->state == Rising || a.ball->state == Hopping;
@@ -87,24 +190,44 @@ void HeadlessGame::PointerPosition(int& x, int& y) {
     y = pointerY;
 }
 
+void HeadlessGame::PassBall(const Awake& a) {
+    DrizzleBall& ball = *a.ball;
+    passMade_ = a.made;
+    if (!Still(ball)) rules.UpdateBall(ball);
+    if (Still(ball)) {
+        inAwake_[std::size_t(ball.slot)] = 0;
+    } else if (!Park(ball)) {
+        next_.push_back(a);
+    }
+}
+
 void HeadlessGame::Tick() {
     ++ticks;
     if (!rules.GameTick()) return;
-    // Balls are made, destroyed and set going only by the game logic, so nothing joins the
-    // list during the pass, and a ball's update changes no other ball. A still, resting
-    // ball's update does nothing; it leaves the list until the game logic sets it going.
+    // Balls are made, destroyed and set going only by the game logic, and a ball's update
+    // changes no other ball; it only empties a cell that a parked ball may be waiting for.
+    // A still, resting ball's update does nothing; it leaves the list until the game logic
+    // sets it going.
+    ++passes_;
+    ExpireParked();
     if (!woken_.empty()) MergeWoken();
-    std::size_t kept = 0;
+    next_.clear();
+    inPass_ = true;
     for (const Awake& a : awake_) {
-        DrizzleBall& ball = *a.ball;
-        if (!Still(ball)) rules.UpdateBall(ball);
-        if (Still(ball)) {
-            inAwake_[std::size_t(ball.slot)] = 0;
-        } else {
-            awake_[kept++] = a;
+        while (!late_.empty() && late_.back().made < a.made) {
+            const Awake early = late_.back();
+            late_.pop_back();
+            PassBall(early);
         }
+        PassBall(a);
     }
-    awake_.resize(kept);
+    while (!late_.empty()) {
+        const Awake early = late_.back();
+        late_.pop_back();
+        PassBall(early);
+    }
+    inPass_ = false;
+    awake_.swap(next_);
 }
 
 bool HeadlessGame::RunUntilQuiet(std::uint64_t limit) {

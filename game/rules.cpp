@@ -213,6 +213,7 @@ bool DrizzleRules::BurstStep() {
         host.DestroyBall(cell);
         cell = nullptr;
         ++bursts;
+        host.CellEmptied(i);
     }
     if (BurstQueue.empty()) {
         DropClearedColours();
@@ -368,6 +369,7 @@ void DrizzleRules::SendToCell(DrizzleBall& ball, double speed, int target, int f
     if (from != -1) {
         cells[static_cast<std::size_t>(target)] = cells[static_cast<std::size_t>(from)];
         cells[static_cast<std::size_t>(from)] = nullptr;
+        host.CellEmptied(from);
     }
 }
 
@@ -447,6 +449,7 @@ void DrizzleRules::UpdateBall(DrizzleBall& b) {
                 b.y -= kFlightSpeed;
                 for (int& entry : BurstQueue)
                     if (entry == i) entry = i - kBoardWidth;
+                host.CellEmptied(i);
             }
             break;
         default:

@@ -26,6 +26,9 @@ public:
     // A resting ball was set going by the game logic (a release after a burst): from now on
     // the ball's update has work to do. Balls set going by their own update are not reported.
     virtual void BallWoke(DrizzleBall&) {}
+    // A ball left `cell` (it climbed or hopped out, or burst there): a ball waiting below may
+    // now climb into it.
+    virtual void CellEmptied(int /*cell*/) {}
     // The balls on the board that climb (Rising or Hopping). A host that knows which of its
     // balls move can count them without looking at every cell.
     virtual int CountClimbing(const Cells& cells) const;
