@@ -2,7 +2,6 @@
 #include "game/headless_game.h"
 
 #include <algorithm>
-#include <iterator>
 
 HeadlessGame::HeadlessGame(PackingKind kind, int skill, std::uint32_t seed)
     : rules(PackingOf(kind), *this) {
@@ -67,14 +66,13 @@ void HeadlessGame::DestroyBall(DrizzleBall* ball) {
 void HeadlessGame::BallWoke(DrizzleBall& ball) {
     const std::size_t slot = std::size_t(ball.slot);
     if (parking_[slot].parked) {
-        // The rules have just set its state and counter.
-        Unpark(ball, -1);
-        woken_.push_back({made_[slot], &ball});
+        Unpark(ball, -1);  // the rules have just set its state and counter
+    } else if (inAwake_[slot]) {
         return;
     }
-    if (inAwake_[slot]) return;
     inAwake_[slot] = 1;
-    woken_.push_back({made_[slot], &ball});
+    // A ball released under a full cell parks at once: its first update would only count.
+    if (!Park(ball)) woken_.push_back({made_[slot], &ball});
 }
 
 void HeadlessGame::BallLookChanged(DrizzleBall& ball) {
@@ -110,6 +108,7 @@ bool HeadlessGame::Park(DrizzleBall& b) {
     }
     Parking& p = parking_[std::size_t(b.slot)];
     p.parked = true;
+    ++parkedCount_;
     p.counter = b.tickCounter;
     p.pass = passes_;
     for (int k = 0; k < 2; ++k) {
@@ -125,6 +124,7 @@ bool HeadlessGame::Park(DrizzleBall& b) {
 void HeadlessGame::Unpark(DrizzleBall& b, std::int64_t updates) {
     Parking& p = parking_[std::size_t(b.slot)];
     p.parked = false;
+    --parkedCount_;
     if (updates >= 0) b.tickCounter = p.counter + std::int32_t(updates);
     for (int cell : p.watched) {
         if (cell < 0) continue;
@@ -167,15 +167,6 @@ void HeadlessGame::CellEmptied(int cell) {
     }
 }
 
-void HeadlessGame::MergeWoken() {
-    const auto byMade = [](const Awake& a, const Awake& b) { return a.made < b.made; };
-    std::sort(woken_.begin(), woken_.end(), byMade);
-    merged_.clear();
-    std::merge(awake_.begin(), awake_.end(), woken_.begin(), woken_.end(),
-               std::back_inserter(merged_), byMade);
-    awake_.swap(merged_);
-    woken_.clear();
-}
 
 int HeadlessGame::CountClimbing(const Cells&) const {
     // A climbing ball is never still, so it is in the pass's list (a parked ball waits).
@@ -183,6 +174,16 @@ int HeadlessGame::CountClimbing(const Cells&) const {
     for (const auto* list : {&awake_, &woken_})
         for (const Awake& a : *list) climbing += a.ball->state == Rising || a.ball->state == Hopping;
     return climbing;
+}
+
+bool HeadlessGame::AnyMoving(const Cells&) const {
+    // A ball not at rest is never still, so it is in the pass's lists or parked; every ball
+    // is on the board.
+    if (parkedCount_ > 0) return true;
+    for (const auto* list : {&awake_, &woken_, &late_})
+        for (const Awake& a : *list)
+            if (a.ball->state != Resting) return true;
+    return false;
 }
 
 void HeadlessGame::PointerPosition(int& x, int& y) {
@@ -210,7 +211,11 @@ void HeadlessGame::Tick() {
     // sets it going.
     ++passes_;
     ExpireParked();
-    if (!woken_.empty()) MergeWoken();
+    if (!woken_.empty()) {
+        const auto later = [](const Awake& x, const Awake& y) { return x.made > y.made; };
+        std::sort(woken_.begin(), woken_.end(), later);
+        late_.swap(woken_);
+    }
     next_.clear();
     inPass_ = true;
     for (const Awake& a : awake_) {

@@ -24,6 +24,7 @@ public:
     // these; the simulator checks it.
     bool InPass(const DrizzleBall& ball) const { return inAwake_[std::size_t(ball.slot)] != 0; }
     int CountClimbing(const Cells& cells) const override;
+    bool AnyMoving(const Cells& cells) const override;
     // Steps until input is enabled or the end is announced; false when `limit` ticks pass
     // first.
     bool RunUntilQuiet(std::uint64_t limit);
@@ -69,7 +70,6 @@ private:
         std::uint64_t made;  // when the ball was made: its place in the update order
         DrizzleBall* ball;
     };
-    void MergeWoken();
     // One ball's turn in the pass: its update, then whether it stays in the list, parks or
     // leaves it.
     void PassBall(const Awake& a);
@@ -91,10 +91,10 @@ private:
     // still ball leaves the list in the pass, so a quiet board costs the pass nothing.
     std::vector<Awake> awake_, next_;
     // Balls set going by the game logic since the last pass, or taken up again in a pass
-    // after their place in it, merged into awake_ before the next pass.
-    std::vector<Awake> woken_, merged_;
-    // Parked balls taken up again in this pass before their place in it: they update at that
-    // place, so they are kept latest made first.
+    // after their place in it; the next pass takes them up at their places.
+    std::vector<Awake> woken_;
+    // In a pass, the balls it takes up at their places among awake_'s: those woken before it,
+    // and parked balls taken up in it before their place. Kept latest made first.
     std::vector<Awake> late_;
     // By pool slot: when the ball was made, and whether it is in awake_, woken_, late_ or
     // parked.
@@ -119,6 +119,7 @@ private:
     // Entries of balls taken up since are skipped.
     std::array<std::vector<DrizzleBall*>, 16> expiring_{};
     std::uint64_t passes_ = 0;
+    int parkedCount_ = 0;
     // While a pass runs: the place in the order of the ball being updated.
     bool inPass_ = false;
     std::uint64_t passMade_ = 0;

@@ -49,7 +49,8 @@ void DrizzleRules::Shuffle(std::deque<int>& list) {
 
 template <class List>
 void DrizzleRules::OrderListByRows(List& list) {
-    std::sort(list.begin(), list.end());
+    // The lists a collapse and a batch order are made ascending.
+    if (!std::is_sorted(list.begin(), list.end())) std::sort(list.begin(), list.end());
     std::size_t start = 0;
     while (start < list.size()) {
         std::size_t end = start + 1;
@@ -77,6 +78,10 @@ void DrizzleRules::OrderByRows(std::deque<int>& list) {
 // ---- Board state -------------------------------------------------------------------------
 
 bool DrizzleRules::AnyMoving() const {
+    return host.AnyMoving(cells);
+}
+
+bool DrizzleHost::AnyMoving(const Cells& cells) const {
     for (const DrizzleBall* b : cells)
         if (b && b->state != Resting) return true;
     return false;

@@ -32,6 +32,8 @@ public:
     // The balls on the board that climb (Rising or Hopping). A host that knows which of its
     // balls move can count them without looking at every cell.
     virtual int CountClimbing(const Cells& cells) const;
+    // Whether a ball on the board is not at rest (DrizzleRules::AnyMoving), told the same way.
+    virtual bool AnyMoving(const Cells& cells) const;
     virtual void ShowScore() {}
     virtual void ShowMisses() {}
     // The rules need the user-interface thread: the end was announced or the game is to be
