@@ -89,20 +89,27 @@ bool HeadlessGame::Park(DrizzleBall& b) {
     if (b.vx != 0 || b.vy != 0 || b.vz != 0) return false;
     const DrizzlePacking& packing = rules.packing;
     int watched[2] = {-1, -1};
+    int i;
     if (b.state == Waiting && !packing.ClimbsByHops()) {
-        watched[0] = packing.CellAt(b.x, b.y) - kBoardWidth;
+        i = packing.CellAt(b.x, b.y);
+        watched[0] = i - kBoardWidth;
     } else if (b.state == HexWaiting) {
         // A hop goes up-right or up-left (or two rows up, but only with up-right free).
-        const int i = packing.CellAt(b.x, b.y);
+        i = packing.CellAt(b.x, b.y);
         watched[0] = packing.NeighbourIndex(i, kUpRight);
         watched[1] = packing.NeighbourIndex(i, kUpLeft);
     } else {
         return false;
     }
+    // An emptied cell finds the balls parked below it in its own cell's row below: it looks
+    // at the three cells there, so a parked ball must hold the cell it stands in, and look
+    // only at cells in reach.
+    if (i < 0 || i >= kCellCount || rules.cells[std::size_t(i)] != &b) return false;
     for (int& cell : watched) {
         if (cell < 0 || cell >= kCellCount) {
             cell = -1;  // off the board: never free
-        } else if (!rules.cells[std::size_t(cell)]) {
+        } else if (!rules.cells[std::size_t(cell)] || i - cell < kBoardWidth - 1 ||
+                   i - cell > kBoardWidth + 1) {
             return false;
         }
     }
@@ -111,12 +118,11 @@ bool HeadlessGame::Park(DrizzleBall& b) {
     ++parkedCount_;
     p.counter = b.tickCounter;
     p.pass = passes_;
-    for (int k = 0; k < 2; ++k) {
-        p.watched[k] = watched[k];
-        if (watched[k] >= 0) watchers_[std::size_t(watched[k])].push_back(&b);
-    }
+    p.watched[0] = watched[0];
+    p.watched[1] = watched[1];
     // The update that takes the counter past the limit rests the ball.
-    const std::uint64_t runsOut = passes_ + std::uint64_t(DrizzleRules::kWaitingLimit + 1 - b.tickCounter);
+    const std::uint64_t runsOut =
+        passes_ + std::uint64_t(DrizzleRules::kWaitingLimit + 1 - b.tickCounter);
     expiring_[runsOut % expiring_.size()].push_back(&b);
     return true;
 }
@@ -126,11 +132,6 @@ void HeadlessGame::Unpark(DrizzleBall& b, std::int64_t updates) {
     p.parked = false;
     --parkedCount_;
     if (updates >= 0) b.tickCounter = p.counter + std::int32_t(updates);
-    for (int cell : p.watched) {
-        if (cell < 0) continue;
-        auto& list = watchers_[std::size_t(cell)];
-        list.erase(std::find(list.begin(), list.end(), &b));
-    }
 }
 
 void HeadlessGame::ExpireParked() {
@@ -149,11 +150,15 @@ void HeadlessGame::ExpireParked() {
 }
 
 void HeadlessGame::CellEmptied(int cell) {
-    auto& list = watchers_[std::size_t(cell)];
-    while (!list.empty()) {
-        DrizzleBall* b = list.back();
+    if (parkedCount_ == 0) return;
+    for (int below = cell + kBoardWidth - 1; below <= cell + kBoardWidth + 1; ++below) {
+        if (below < 0 || below >= kCellCount) continue;
+        DrizzleBall* b = rules.cells[std::size_t(below)];
+        if (!b) continue;
         const std::size_t slot = std::size_t(b->slot);
-        const std::uint64_t updatesDone = passes_ - parking_[slot].pass;
+        const Parking& p = parking_[slot];
+        if (!p.parked || (p.watched[0] != cell && p.watched[1] != cell)) continue;
+        const std::uint64_t updatesDone = passes_ - p.pass;
         const Awake a{made_[slot], b};
         if (inPass_ && a.made > passMade_) {
             // Its place in this pass is still to come: it updates there and sees the cell.
@@ -166,7 +171,6 @@ void HeadlessGame::CellEmptied(int cell) {
         }
     }
 }
-
 
 int HeadlessGame::CountClimbing(const Cells&) const {
     // A climbing ball is never still, so it is in the pass's list (a parked ball waits).

@@ -111,10 +111,9 @@ private:
         bool parked = false;
         std::int32_t counter = 0;   // the tick counter after the update it parked in
         std::uint64_t pass = 0;     // the pass it parked in
-        std::int32_t watched[2] = {-1, -1};
+        std::int32_t watched[2] = {-1, -1};  // the cells it climbs into; -1: none
     };
     std::vector<Parking> parking_;                       // by pool slot
-    std::array<std::vector<DrizzleBall*>, kCellCount> watchers_{};
     // By the pass a parked ball's wait runs out in (modulo 16; a wait is at most 9 passes).
     // Entries of balls taken up since are skipped.
     std::array<std::vector<DrizzleBall*>, 16> expiring_{};
