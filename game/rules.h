@@ -190,4 +190,5 @@ private:
     void OrderListByRows(List& list);
 
     std::vector<int> search_;
+    std::vector<int> rowScratch_;
 };
