@@ -103,17 +103,18 @@ private:
     std::uint64_t madeCount_ = 0;
 
     // After a burst most balls wait to climb for up to kWaitingLimit updates under a full cell,
-    // and such an update only counts. A ball found so after its update is parked: out of the
-    // pass until a cell it looks at empties (then it updates at its place in the order, in
-    // this pass if that place is still to come) or its wait runs out (then it rests, as its
-    // update would). Its tick counter is brought up to date when it is taken up again.
+    // and such an update only counts. A ball found so after its update, or as the game logic
+    // releases it, is parked: out of the pass until a cell it looks at empties (then it
+    // updates at its place in the order, in this pass if that place is still to come) or its
+    // wait runs out (then it rests, as its update would). Its tick counter is brought up to
+    // date when it is taken up again, so until then Balls() shows it lagging.
     struct Parking {
         bool parked = false;
-        std::int32_t counter = 0;   // the tick counter after the update it parked in
-        std::uint64_t pass = 0;     // the pass it parked in
+        std::int32_t counter = 0;            // its tick counter when it parked
+        std::uint64_t pass = 0;              // the passes run when it parked
         std::int32_t watched[2] = {-1, -1};  // the cells it climbs into; -1: none
     };
-    std::vector<Parking> parking_;                       // by pool slot
+    std::vector<Parking> parking_;  // by pool slot
     // By the pass a parked ball's wait runs out in (modulo 16; a wait is at most 9 passes).
     // Entries of balls taken up since are skipped.
     std::array<std::vector<DrizzleBall*>, 16> expiring_{};

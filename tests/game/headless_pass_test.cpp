@@ -22,8 +22,7 @@ constexpr PackingKind kPackings[] = {PackingKind::Squares, PackingKind::Hexagons
 // order the balls were made, as a game window's sprite pass updates them.
 class EveryBallHost : public DrizzleHost {
 public:
-    EveryBallHost(PackingKind kind, int skill, std::uint32_t seed)
-        : rules(PackingOf(kind), *this) {
+    EveryBallHost(PackingKind kind, int skill, std::uint32_t seed) : rules(PackingOf(kind), *this) {
         SeedGameGenerators(seed, random15, random31);
         rules.random15 = &random15;
         rules.random31 = &random31;
@@ -78,10 +77,20 @@ Picture PictureOf(const DrizzleRules& r) {
     }
     p.rises.assign(r.RiseList.begin(), r.RiseList.end());
     p.bursts.assign(r.BurstQueue.begin(), r.BurstQueue.end());
-    p.turn = {r.score,         r.bonus,          r.missesLeft,          r.missReload,
-              r.coloursInPlay, r.inputEnabled,   r.endPosted,           r.settleCheck,
-              r.refillPending, r.finaleCounter,  std::int64_t(r.LaunchCells.size()),
-              r.AnyMoving(),   std::int64_t(r.launches), std::int64_t(r.bursts)};
+    p.turn = {r.score,
+              r.bonus,
+              r.missesLeft,
+              r.missReload,
+              r.coloursInPlay,
+              r.inputEnabled,
+              r.endPosted,
+              r.settleCheck,
+              r.refillPending,
+              r.finaleCounter,
+              std::int64_t(r.LaunchCells.size()),
+              r.AnyMoving(),
+              std::int64_t(r.launches),
+              std::int64_t(r.bursts)};
     return p;
 }
 
@@ -90,9 +99,9 @@ std::string FirstDifference(const Picture& a, const Picture& b) {
     std::ostringstream out;
     out.precision(17);
     const auto ball = [&](const CellPicture& c) {
-        out << "cell " << c.cell << " colour " << c.colour << " state " << c.state
-            << " counter " << c.counter << " target " << c.target << " look " << c.look
-            << " at " << c.x << "," << c.y << " going " << c.vx << "," << c.vy;
+        out << "cell " << c.cell << " colour " << c.colour << " state " << c.state << " counter "
+            << c.counter << " target " << c.target << " look " << c.look << " at " << c.x << ","
+            << c.y << " going " << c.vx << "," << c.vy;
     };
     for (std::size_t k = 0; k < std::min(a.cells.size(), b.cells.size()); ++k) {
         if (a.cells[k] == b.cells[k]) continue;
@@ -139,8 +148,8 @@ TEST(HeadlessPass, EveryTickEndsAsAPassOverEveryMovingBallEndsIt) {
                 plain.Tick();
                 const Picture headless = PictureOf(game.rules), every = PictureOf(plain.rules);
                 ASSERT_TRUE(headless == every)
-                    << "packing " << int(kind) << ", seed " << seed << ", tick " << tick + 1
-                    << ": " << FirstDifference(headless, every);
+                    << "packing " << int(kind) << ", seed " << seed << ", tick " << tick + 1 << ": "
+                    << FirstDifference(headless, every);
             }
             // Turns with bursts, climbs and batches were compared.
             EXPECT_GT(clicks, 20) << "packing " << int(kind) << ", seed " << seed;
@@ -183,8 +192,8 @@ TEST(HeadlessPass, AParkedBallClimbsInThePassItsCellEmptiesInWhenItsPlaceComesLa
                 plain.Tick();
                 const Picture headless = PictureOf(game.rules), every = PictureOf(plain.rules);
                 ASSERT_TRUE(headless == every)
-                    << "packing " << int(kind) << ", top made first " << topMadeFirst
-                    << ", tick " << tick + 1 << ": " << FirstDifference(headless, every);
+                    << "packing " << int(kind) << ", top made first " << topMadeFirst << ", tick "
+                    << tick + 1 << ": " << FirstDifference(headless, every);
             }
         }
     }
