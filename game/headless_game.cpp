@@ -86,7 +86,11 @@ void HeadlessGame::BallLookChanged(DrizzleBall& ball) {
 }
 
 bool HeadlessGame::Park(DrizzleBall& b) {
+    static_assert(DrizzleRules::kWaitingLimit + 1 <= int(std::tuple_size_v<decltype(expiring_)>));
+    // Only a ball standing still whose wait runs out within the next kWaitingLimit + 1
+    // updates (a counter set elsewhere may lie outside).
     if (b.vx != 0 || b.vy != 0 || b.vz != 0) return false;
+    if (b.tickCounter < 0 || b.tickCounter > DrizzleRules::kWaitingLimit) return false;
     const DrizzlePacking& packing = rules.packing;
     int watched[2] = {-1, -1};
     int i;
