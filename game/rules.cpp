@@ -49,22 +49,35 @@ void DrizzleRules::Shuffle(std::deque<int>& list) {
 
 template <class List>
 void DrizzleRules::OrderListByRows(List& list) {
-    std::sort(list.begin(), list.end());
+    // After each burst the whole board's cells are ordered so: the work goes on a plain array,
+    // and the draws' remainders by the row's length are taken without a division
+    // (x mod n = ((2^64 / n + 1) * x mod 2^64) * n / 2^64, exact for 32-bit x and n).
+    rowScratch_.assign(list.begin(), list.end());
+    std::vector<int>& cells = rowScratch_;
+    // The lists a collapse and a batch order are made ascending.
+    if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
     std::size_t start = 0;
-    while (start < list.size()) {
+    while (start < cells.size()) {
         std::size_t end = start + 1;
-        while (end < list.size() && RowOf(list[end]) == RowOf(list[start])) ++end;
+        while (end < cells.size() && RowOf(cells[end]) == RowOf(cells[start])) ++end;
         const std::uint32_t n = static_cast<std::uint32_t>(end - start);
         // Two balls of one row keep their order: left first.
         if (n > 2) {
+            const std::uint64_t inverse = ~std::uint64_t{0} / n + 1;
+            const auto mod = [&](std::uint32_t x) {
+                return static_cast<std::uint32_t>(
+                    (static_cast<unsigned __int128>(inverse * x) * n) >> 64);
+            };
+            int* row = cells.data() + start;
             for (std::uint32_t k = 0; k < n; ++k) {
-                const std::uint32_t f = random15->Next() % n;
-                const std::uint32_t g = random15->Next() % n;
-                if (f != g) std::swap(list[start + f], list[start + g]);
+                const std::uint32_t f = mod(random15->Next());
+                const std::uint32_t g = mod(random15->Next());
+                if (f != g) std::swap(row[f], row[g]);
             }
         }
         start = end;
     }
+    std::copy(cells.begin(), cells.end(), list.begin());
 }
 
 void DrizzleRules::OrderByRows(std::vector<int>& list) {
@@ -77,6 +90,10 @@ void DrizzleRules::OrderByRows(std::deque<int>& list) {
 // ---- Board state -------------------------------------------------------------------------
 
 bool DrizzleRules::AnyMoving() const {
+    return host.AnyMoving(cells);
+}
+
+bool DrizzleHost::AnyMoving(const Cells& cells) const {
     for (const DrizzleBall* b : cells)
         if (b && b->state != Resting) return true;
     return false;
@@ -213,6 +230,7 @@ bool DrizzleRules::BurstStep() {
         host.DestroyBall(cell);
         cell = nullptr;
         ++bursts;
+        host.CellEmptied(i);
     }
     if (BurstQueue.empty()) {
         DropClearedColours();
@@ -368,6 +386,7 @@ void DrizzleRules::SendToCell(DrizzleBall& ball, double speed, int target, int f
     if (from != -1) {
         cells[static_cast<std::size_t>(target)] = cells[static_cast<std::size_t>(from)];
         cells[static_cast<std::size_t>(from)] = nullptr;
+        host.CellEmptied(from);
     }
 }
 
@@ -447,6 +466,7 @@ void DrizzleRules::UpdateBall(DrizzleBall& b) {
                 b.y -= kFlightSpeed;
                 for (int& entry : BurstQueue)
                     if (entry == i) entry = i - kBoardWidth;
+                host.CellEmptied(i);
             }
             break;
         default:

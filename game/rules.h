@@ -26,9 +26,14 @@ public:
     // A resting ball was set going by the game logic (a release after a burst): from now on
     // the ball's update has work to do. Balls set going by their own update are not reported.
     virtual void BallWoke(DrizzleBall&) {}
+    // A ball left `cell` (it climbed or hopped out, or burst there): a ball waiting below may
+    // now climb into it.
+    virtual void CellEmptied(int /*cell*/) {}
     // The balls on the board that climb (Rising or Hopping). A host that knows which of its
     // balls move can count them without looking at every cell.
     virtual int CountClimbing(const Cells& cells) const;
+    // Whether a ball on the board is not at rest (DrizzleRules::AnyMoving), told the same way.
+    virtual bool AnyMoving(const Cells& cells) const;
     virtual void ShowScore() {}
     virtual void ShowMisses() {}
     // The rules need the user-interface thread: the end was announced or the game is to be
@@ -185,4 +190,5 @@ private:
     void OrderListByRows(List& list);
 
     std::vector<int> search_;
+    std::vector<int> rowScratch_;
 };
