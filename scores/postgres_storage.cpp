@@ -169,14 +169,19 @@ constexpr const char* kSchemaSteps[] = {
     "  i BIGINT;"
     "  nodes BIGINT[] := '{}';"
     "  above BIGINT;"
+    "  my_shard INTEGER := pg_backend_pid() % 64;"
+    "  k INTEGER := 0;"
     " BEGIN"
     "  IF p_limit > 0 AND NOT bdz_count_send(p_client, p_limit) THEN"
     "   outcome := 'limited'; RETURN NEXT; RETURN;"
     "  END IF;"
-    // Two sends of one line at once: the second waits and then finds the first.
+    // Two sends of one line at once: the second waits and then finds the first. Ordered by the
+    // line's index: ordered by id, the plan cached while the table was small walked the whole
+    // table backwards by id on every send once it had grown.
     "  PERFORM pg_advisory_xact_lock(hashtext(p_line));"
     "  SELECT id, skill, score, name, received INTO r_id, r_skill, r_score, r_name, r_received"
-    "   FROM results WHERE line = p_line AND received > p_since ORDER BY id DESC LIMIT 1;"
+    "   FROM results WHERE line = p_line AND received > p_since"
+    "   ORDER BY received DESC, id DESC LIMIT 1;"
     "  IF FOUND THEN"
     "   outcome := 'repeated';"
     "  ELSE"
@@ -185,12 +190,19 @@ constexpr const char* kSchemaSteps[] = {
     "   END IF;"
     "   INSERT INTO results (skill, score, name, line, received)"
     "    VALUES (p_skill, p_score, p_name, p_line, p_now) RETURNING id INTO r_id;"
+    // A shard of the counts that no other send holds, while there is one: a send that has to
+    // wait for another's row waits for its commit, a whole sync of the disk. Past 64 sends at
+    // once some share, and take turns on the rows.
+    "   WHILE k < 64 AND NOT pg_try_advisory_xact_lock(hashtext('bdz_rank_shard'),"
+    "    (my_shard + k) % 64)"
+    "   LOOP k := k + 1; END LOOP;"
+    "   my_shard := (my_shard + k) % 64;"
     "   i := 1000000000 - p_score;"
     "   WHILE i <= 1073741824 LOOP nodes := nodes || i; i := i + (i & -i); END LOOP;"
     // Nodes in rising order in every transaction (unnest keeps the array's order): two sends
-    // never wait for each other in turn.
+    // in one shard never wait for each other in turn.
     "   INSERT INTO rank_tree AS t"
-    "    SELECT p_skill, node, pg_backend_pid() % 16, 1 FROM unnest(nodes) AS node"
+    "    SELECT p_skill, node, my_shard, 1 FROM unnest(nodes) AS node"
     "    ON CONFLICT (skill, node, shard) DO UPDATE SET n = t.n + 1;"
     "   outcome := 'stored'; r_skill := p_skill; r_score := p_score; r_name := p_name;"
     "   r_received := p_now;"
@@ -208,7 +220,7 @@ constexpr const char* kSchemaSteps[] = {
     // A new result among the best 100 of its skill changes the leaderboards (one placed lower
     // now never climbs: results are only added).
     "  IF outcome = 'stored' AND place <= 100 THEN"
-    "   INSERT INTO board_version AS b VALUES (r_skill, pg_backend_pid() % 16, 1)"
+    "   INSERT INTO board_version AS b VALUES (r_skill, my_shard, 1)"
     "    ON CONFLICT (skill, shard) DO UPDATE SET v = b.v + 1;"
     "  END IF;"
     "  RETURN NEXT;"
