@@ -9,14 +9,16 @@
 #include <optional>
 #include <regex>
 
+#include "scores/pages.h"
 #include "scores/storage.h"
 
 namespace scores {
 
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 static_assert(kLeaderboardRows == 100, "bdz_send's version of the leaderboards counts 100");
+static_assert(kResultPageRows == 10, "bdz_send lists the best 10 of the skill");
 // Version 1: the same table as the SQLite back end's, in PostgreSQL's types.
 // Version 2: a send in one call (the rate limit's window, the duplicate rule, the row, its
 // place), the windows of the rate limit (sends per client and second, the seconds of the
@@ -149,6 +151,83 @@ constexpr const char* kSchemaSteps[] = {
     "    ON CONFLICT (skill, shard) DO UPDATE SET v = b.v + 1;"
     "  END IF;"
     " END $$;",
+
+    // Version 3, for speed (the same tables; the functions above stay for an older server on
+    // the same database until it stops): the work of a send in as few statements as it takes,
+    // each function call and statement in PL/pgSQL costing more than the rows it touches. The
+    // tree's nodes counted in one statement; its sum above the score and its total read in one;
+    // and the answer carries the skill's best results for the result page, read in the send's
+    // own transaction: a send is one round trip all told.
+    "CREATE FUNCTION bdz_send_v3(p_client TEXT, p_limit INTEGER, p_skill INTEGER, p_score BIGINT,"
+    "  p_name TEXT, p_line TEXT, p_now BIGINT, p_since BIGINT)"
+    // The first row: the send (outcome 'limited', 'repeated' or 'stored', with its place); then,
+    // unless limited, the best 10 of its skill, outcome 'best'.
+    " RETURNS TABLE (outcome TEXT, r_id BIGINT, r_skill INTEGER, r_score BIGINT, r_name TEXT,"
+    "  r_received BIGINT, place BIGINT, total BIGINT)"
+    " LANGUAGE plpgsql AS $$"
+    " DECLARE"
+    "  i BIGINT;"
+    "  nodes BIGINT[] := '{}';"
+    "  above BIGINT;"
+    "  my_shard INTEGER := pg_backend_pid() % 64;"
+    "  k INTEGER := 0;"
+    " BEGIN"
+    "  IF p_limit > 0 AND NOT bdz_count_send(p_client, p_limit) THEN"
+    "   outcome := 'limited'; RETURN NEXT; RETURN;"
+    "  END IF;"
+    // Two sends of one line at once: the second waits and then finds the first. Ordered by the
+    // line's index: ordered by id, the plan cached while the table was small walked the whole
+    // table backwards by id on every send once it had grown.
+    "  PERFORM pg_advisory_xact_lock(hashtext(p_line));"
+    "  SELECT id, skill, score, name, received INTO r_id, r_skill, r_score, r_name, r_received"
+    "   FROM results WHERE line = p_line AND received > p_since"
+    "   ORDER BY received DESC, id DESC LIMIT 1;"
+    "  IF FOUND THEN"
+    "   outcome := 'repeated';"
+    "  ELSE"
+    "   IF p_score < 0 OR p_score > 999999999 THEN"
+    "    RAISE EXCEPTION 'score % is outside the ranking', p_score;"
+    "   END IF;"
+    "   INSERT INTO results (skill, score, name, line, received)"
+    "    VALUES (p_skill, p_score, p_name, p_line, p_now) RETURNING id INTO r_id;"
+    // A shard of the counts that no other send holds, while there is one: a send that has to
+    // wait for another's row waits for its commit, a whole sync of the disk. Past 64 sends at
+    // once some share, and take turns on the rows.
+    "   WHILE k < 64 AND NOT pg_try_advisory_xact_lock(hashtext('bdz_rank_shard'),"
+    "    (my_shard + k) % 64)"
+    "   LOOP k := k + 1; END LOOP;"
+    "   my_shard := (my_shard + k) % 64;"
+    "   i := 1000000000 - p_score;"
+    "   WHILE i <= 1073741824 LOOP nodes := nodes || i; i := i + (i & -i); END LOOP;"
+    // Nodes in rising order in every transaction (unnest keeps the array's order): two sends
+    // in one shard never wait for each other in turn.
+    "   INSERT INTO rank_tree AS t"
+    "    SELECT p_skill, node, my_shard, 1 FROM unnest(nodes) AS node"
+    "    ON CONFLICT (skill, node, shard) DO UPDATE SET n = t.n + 1;"
+    "   outcome := 'stored'; r_skill := p_skill; r_score := p_score; r_name := p_name;"
+    "   r_received := p_now;"
+    "  END IF;"
+    // The nodes whose sum counts the higher scores, and the root (every result of the skill).
+    "  nodes := '{1073741824}';"
+    "  i := 999999999 - r_score;"
+    "  WHILE i > 0 LOOP nodes := nodes || i; i := i - (i & -i); END LOOP;"
+    "  SELECT COALESCE(SUM(n) FILTER (WHERE node < 1073741824), 0),"
+    "   COALESCE(SUM(n) FILTER (WHERE node = 1073741824), 0) INTO above, total"
+    "   FROM rank_tree WHERE skill = r_skill AND node = ANY(nodes);"
+    // Higher scores, then the equal ones that came first (few: an index range).
+    "  place := above + 1 + (SELECT COUNT(*) FROM results"
+    "   WHERE skill = r_skill AND score = r_score AND id < r_id);"
+    // A new result among the best 100 of its skill changes the leaderboards (one placed lower
+    // now never climbs: results are only added).
+    "  IF outcome = 'stored' AND place <= 100 THEN"
+    "   INSERT INTO board_version AS b VALUES (r_skill, my_shard, 1)"
+    "    ON CONFLICT (skill, shard) DO UPDATE SET v = b.v + 1;"
+    "  END IF;"
+    "  RETURN NEXT;"
+    "  RETURN QUERY SELECT 'best', b.id, b.skill, b.score, b.name, b.received, NULL::BIGINT,"
+    "   NULL::BIGINT FROM results AS b WHERE b.skill = r_skill"
+    "   ORDER BY b.score DESC, b.id ASC LIMIT 10;"
+    " END $$;",
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
 
@@ -162,9 +241,10 @@ std::string WithoutPassword(const std::string& address) {
     return std::regex_replace(std::regex_replace(address, in_user, "$1:***@"), in_query, "$1***");
 }
 
-StoredResult Row(const pqxx::row& r) {
-    return {r[0].as<std::int64_t>(), r[1].as<int>(), r[2].as<std::int64_t>(),
-            r[3].as<std::string>(), r[4].as<std::int64_t>()};
+// id, skill, score, name, received from column `first` on.
+StoredResult Row(const pqxx::row& r, pqxx::row::size_type first = 0) {
+    return {r[first].as<std::int64_t>(), r[first + 1].as<int>(), r[first + 2].as<std::int64_t>(),
+            r[first + 3].as<std::string>(), r[first + 4].as<std::int64_t>()};
 }
 
 class PostgresStorage final : public ScoreStorage {
@@ -235,11 +315,12 @@ public:
             const std::string outcome = r[0][0].as<std::string>();
             if (outcome == "limited") return std::nullopt;
             Placement p;
-            p.result = {r[0][1].as<std::int64_t>(), r[0][2].as<int>(), r[0][3].as<std::int64_t>(),
-                        r[0][4].as<std::string>(), r[0][5].as<std::int64_t>()};
+            p.result = Row(r[0], 1);
             p.repeated = outcome == "repeated";
             p.place = r[0][6].as<std::int64_t>();
             p.total = r[0][7].as<std::int64_t>();
+            p.best.emplace();
+            for (pqxx::result::size_type i = 1; i < r.size(); ++i) p.best->push_back(Row(r[i], 1));
             return p;
         });
     }
@@ -253,7 +334,7 @@ public:
 
     std::vector<StoredResult> Top(int skill, int limit) override {
         return With([&](pqxx::connection& c) {
-            pqxx::read_transaction w(c);
+            pqxx::nontransaction w(c);  // one statement: no BEGIN and COMMIT round trips
             std::vector<StoredResult> rows;
             for (const auto& r : w.exec_prepared("top", skill, limit)) rows.push_back(Row(r));
             return rows;
@@ -288,7 +369,7 @@ public:
 
     std::int64_t Count() override {
         return With([&](pqxx::connection& c) {
-            pqxx::read_transaction w(c);
+            pqxx::nontransaction w(c);
             return w.exec_prepared("count")[0][0].as<std::int64_t>();
         });
     }
@@ -297,7 +378,7 @@ public:
 
 private:
     static void Prepare(pqxx::connection& c) {
-        c.prepare("send", "SELECT * FROM bdz_send($1, $2, $3, $4, $5, $6, $7, $8)");
+        c.prepare("send", "SELECT * FROM bdz_send_v3($1, $2, $3, $4, $5, $6, $7, $8)");
         c.prepare("count_send", "SELECT bdz_count_send($1, $2)");
         c.prepare("top",
                   "SELECT id, skill, score, name, received FROM results WHERE skill = $1 "

@@ -476,7 +476,9 @@ HttpResponse ScoreServer::Send(const HttpRequest& request) {
     std::vector<StoredResult> top;
     bool listed = true;
     try {
-        if (auto [boards, generation] = cache_->Get(); boards) {
+        if (placement.best) {
+            top = *placement.best;
+        } else if (auto [boards, generation] = cache_->Get(); boards) {
             const auto& rows = boards->rows[placement.result.skill - 1];
             top.assign(rows.begin(), rows.begin() + std::min<std::size_t>(rows.size(), kResultPageRows));
         } else {

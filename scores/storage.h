@@ -38,6 +38,9 @@ struct Placement {
     std::int64_t place = 0;  // 1 for the best of its skill
     std::int64_t total = 0;  // results of its skill
     bool repeated = false;   // the same line had been stored within the day: nothing new stored
+    // The best results of its skill (kResultPageRows) as of the store, when the back end read
+    // them with it; otherwise the caller reads them.
+    std::optional<std::vector<StoredResult>> best;
 };
 
 // Ranking: a higher score first; of equal scores the one received first.

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <random>
 #include <thread>
 
+#include "scores/pages.h"
 #include "scores/storage.h"
 #include "scores/verified_storage.h"
 
@@ -215,6 +217,20 @@ TEST_P(Storage, PlacesMatchACountOfTheTableWhateverTheScores) {
         }
         ASSERT_EQ(p.place, above + 1) << "result " << i << ", score " << score;
         ASSERT_EQ(p.total, total) << "result " << i;
+        // A back end that reads the skill's best with the send: those of this moment, in order.
+        if (GetParam() == "postgresql") {
+            ASSERT_TRUE(p.best) << "result " << i;
+        }
+        if (p.best) {
+            std::vector<StoredResult> best;
+            for (const StoredResult& r : kept)
+                if (r.skill == skill) best.push_back(r);
+            std::sort(best.begin(), best.end(), [](const StoredResult& a, const StoredResult& b) {
+                return a.score != b.score ? a.score > b.score : a.id < b.id;
+            });
+            best.resize(std::min<std::size_t>(best.size(), kResultPageRows));
+            ASSERT_EQ(*p.best, best) << "result " << i;
+        }
     }
     // The same after opening again: the ranking is read back, not only kept.
     storage_.reset();
@@ -312,8 +328,9 @@ TEST_P(Storage, ADatabaseOfTheFirstSchemaIsBroughtUpToDateWithItsPlaces) {
         "INSERT INTO results (skill, score, name, line, received) VALUES"
         " (2, 9000, 'Bob', 'a', 1), (2, 4210, 'Ann', 'b', 1), (2, 4210, 'Cy', 'c', 1),"
         " (1, 50, 'Dee', 'd', 1);";
-    const std::string drop = "DROP FUNCTION IF EXISTS bdz_send, bdz_count_send, bdz_rank_add, "
-                             "bdz_rank_above, bdz_rank_total";
+    const std::string drop =
+        "DROP FUNCTION IF EXISTS bdz_send, bdz_send_v3, bdz_count_send, bdz_rank_add, "
+        "bdz_rank_above, bdz_rank_total";
     ASSERT_EQ(std::system(("psql -q -X -d '" + address_ + "' -c '" + drop + "' >/dev/null").c_str()), 0);
     ASSERT_EQ(std::system(("psql -q -X -d '" + address_ + "' -c \"" + v1 + "\" >/dev/null").c_str()), 0);
     Open();
