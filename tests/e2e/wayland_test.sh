@@ -262,6 +262,16 @@ fi
 export WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime"
 play wl -u DISPLAY WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime"
 
+# A display where no window can be shown (here: no renderer SDL can make) ends the start at
+# once with one line saying why and status 2, instead of running unseen.
+bin="$out/wl/bin"
+status=0
+env -u DISPLAY WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime" SDL_RENDER_DRIVER=none-such \
+  timeout 60 "$bin/bubble-drizzler" 2>"$out/no-renderer.err" || status=$?
+expect "no picture possible: exit status" "$status" "v == 2"
+expect "no picture possible: one line on stderr" "$(wc -l <"$out/no-renderer.err")" "v == 1"
+grep -q "Wayland" "$out/no-renderer.err" || { echo "FAIL: the line does not say why:"; cat "$out/no-renderer.err"; fail=1; }
+
 # The same screens on both: a few percent of the pixels may differ (text hinted on another
 # path, the pointer's hover), not the picture.
 for name in intro menu restored burst options help top10 quit; do
