@@ -81,7 +81,8 @@ for task in /proc/"$pid"/task/*; do
   [ "$(cat "$task/comm")" = bdz-clock ] && clock=$(basename "$task")
 done
 [ -n "$clock" ] || { echo "no clock thread" >&2; exit 1; }
-xserver=$(pgrep -n Xvfb)
+# This run's own server: the one with_xvfb.sh started beside it (others may run too).
+xserver=$(pgrep -P "$PPID" Xvfb || pgrep -n Xvfb)
 run_ns() { awk '{ print $1 }' "/proc/$1/task/$2/schedstat"; }
 # A process's processor time, all its threads, in nanoseconds.
 # Summed by the shell in integers: awk prints a sum past about 2 s as 1.76722e+10, which the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -43,7 +44,16 @@ std::unique_ptr<TexturePresent> TexturePresent::Create(SDL_Window* window, std::
         if (why) *why = SDL_GetError();
         return nullptr;
     }
-    return std::unique_ptr<TexturePresent>(new TexturePresent(renderer));
+    auto present = std::unique_ptr<TexturePresent>(new TexturePresent(renderer));
+    // Clear corners need a picture with alpha, which the compositor then blends; without one
+    // they would be black: the corners stay square instead.
+    SDL_RendererInfo info{};
+    int alphaBits = 0;
+    const bool gl = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                    std::strncmp(info.name, "opengl", 6) == 0;
+    present->clearCorners_ =
+        gl && SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alphaBits) == 0 && alphaBits > 0;
+    return present;
 }
 
 TexturePresent::~TexturePresent() {
@@ -75,7 +85,7 @@ void TexturePresent::MakeMask() {
     maskStale_ = false;
     if (mask_) SDL_DestroyTexture(mask_);
     mask_ = nullptr;
-    if (shapeW_ <= 0 || shapeH_ <= 0) return;
+    if (shapeW_ <= 0 || shapeH_ <= 0 || !clearCorners_) return;
     // The mask covers the whole window: what lies beyond the shape's size is clear too.
     SDL_Surface* surface =
         MakeRoundedMask(left_, std::min(shapeW_, width_), std::min(shapeH_, height_), corner_);

@@ -44,6 +44,7 @@ private:
     int width_ = 0, height_ = 0;
     int left_ = 0, shapeW_ = 0, shapeH_ = 0, corner_ = 0;
     bool maskStale_ = false;
+    bool clearCorners_ = false;  // the picture's alpha reaches the compositor
 };
 
 }  // namespace platform

@@ -145,7 +145,15 @@ dialog_round() {
     find_window "^$title" && { opened=1; break; }
   done
   [ -n "$opened" ] || { echo "FAIL: $sys: $opener opened no $title window"; fail=1; return 0; }
-  sleep 0.5
+  # A dialog over a resized game takes the game's scale after it is made: its size settles.
+  local last=""
+  for _ in $(seq 50); do
+    find_window "^$title" || break
+    [ "$wx $wy $ww $wh" = "$last" ] && break
+    last="$wx $wy $ww $wh"
+    sleep 0.3
+  done
+  dialog_size="${ww}x$wh"
   if [ "$name" = quit ]; then sleep 1.5; "${sys}_shot" "$out/$sys-quit.png"; else settled "$name"; fi
   # A key lost on the way (see wl_keys) is pressed again, up to 3 times over 45 s.
   for _ in 1 2 3; do
@@ -207,6 +215,9 @@ play() {
       sleep 0.5
       settled resized
       dialog_round ctrl+o "Options" options-resized
+      # 351 x 530 at 800, times 1000 / 800.
+      [ "$dialog_size" = 439x662 ] && echo "ok: wl: the options follow the game's size (439x662)" ||
+        { echo "FAIL: wl: the options over the 1000-wide game are $dialog_size, not 439x662"; fail=1; }
     else
       find_window '^Bubble Drizzler$' || true
       echo "FAIL: wl: after a resize to 1000 x 700 the game is ${ww}x$wh, not 1000x750"; fail=1
@@ -262,11 +273,12 @@ fi
 export WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime"
 play wl -u DISPLAY WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime"
 
-# A display where no window can be shown (here: no renderer SDL can make) ends the start at
-# once with one line saying why and status 2, instead of running unseen.
+# A display where no window can be shown (here: no EGL, so no renderer SDL can make) ends the
+# start at once with one line saying why and status 2, instead of running unseen.
 bin="$out/wl/bin"
 status=0
-env -u DISPLAY WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime" SDL_RENDER_DRIVER=none-such \
+env -u DISPLAY WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime" \
+  SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1 \
   timeout 60 "$bin/bubble-drizzler" 2>"$out/no-renderer.err" || status=$?
 expect "no picture possible: exit status" "$status" "v == 2"
 expect "no picture possible: one line on stderr" "$(wc -l <"$out/no-renderer.err")" "v == 1"
