@@ -1623,9 +1623,16 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* whyNot) {
         return refuse("neither DISPLAY nor WAYLAND_DISPLAY is set");
     // Only the kind of display that is named is tried: a Wayland probe without a compositor
     // only complains, and its failure would hide why the X display did not open.
+    // With both named (a Wayland desktop with XWayland) X11 comes first, whatever SDL's own
+    // order: there the game places its windows and remembers its place, and its pictures
+    // cost the least (the README's figures); Wayland if the X server does not answer.
     if (!asked) {
-        if (!set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        if (!set("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        if (!set("WAYLAND_DISPLAY"))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        else if (!set("DISPLAY"))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        else
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     }
     constexpr int kAttempts = 8;
     constexpr Uint32 kPauseMs = 250;

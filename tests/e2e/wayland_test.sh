@@ -273,6 +273,24 @@ fi
 export WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime"
 play wl -u DISPLAY WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime"
 
+# Both displays named: the game opens on X11 (the README says why); SDL_VIDEODRIVER=wayland
+# is the player's choice of Wayland.
+bin="$out/wl/bin"
+for driver in unset wayland; do
+  chosen=()
+  sys=x11
+  if [ "$driver" = wayland ]; then chosen=(SDL_VIDEODRIVER=wayland); sys=wl; fi
+  env DISPLAY="$DISPLAY" WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime" "${chosen[@]}" \
+    "$bin/bubble-drizzler" 2>>"$out/choice.err" &
+  pid=$!
+  if find_window '^Bubble Drizzler$' 400x400; then
+    echo "ok: with DISPLAY and WAYLAND_DISPLAY set and SDL_VIDEODRIVER $driver the game shows on $sys"
+  else
+    echo "FAIL: with both displays set and SDL_VIDEODRIVER $driver the game is not on $sys"; fail=1
+  fi
+  kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
+done
+
 # A display where no window can be shown (here: no EGL, so no renderer SDL can make) ends the
 # start at once with one line saying why and status 2, instead of running unseen.
 bin="$out/wl/bin"
