@@ -45,6 +45,12 @@ void ReportStartFailure(const std::string& line) {
     std::fflush(stderr);
 }
 
+// A failed window's line with the desktop's reason, where it gave one.
+std::string WithReason(const std::string& line) {
+    const std::string why = platform::Current().WindowFailure();
+    return why.empty() ? line : line + ": " + why;
+}
+
 void ShowClipError(const std::string& title, const std::string& text) {
     platform::Current().ShowMessageBox(title, text);
 }
@@ -121,7 +127,7 @@ int OpenScreen(const ScreenKind& kind) {
     OWindow* screen = MakeScreen(kind.code);
     if (screen->creationFailed) {
         screen->Close();
-        ReportStartFailure("could not create a window for the next screen");
+        ReportStartFailure(WithReason("could not create a window for the next screen"));
         return 2;
     }
     AttachSound(screen);
@@ -171,7 +177,7 @@ std::string ClipErrorMessage(const std::string& fileName) {
 int StartProgram(bool& clockEnded) {
     clockEnded = true;
     SeedRandomGenerators(std::uint32_t(std::clock()));
-    LoadSettings();
+    LoadSettings(!platform::Current().DesktopAnimationsOff());
     LoadWindowPrefs();
     // The file's address was checked when it was read.
     SetScoreServerAddress(scoreServerSetting);
@@ -183,7 +189,7 @@ int StartProgram(bool& clockEnded) {
     auto* intro = new OWndIntro(nullptr);
     if (intro->creationFailed) {
         intro->Close();
-        ReportStartFailure("could not create the first window");
+        ReportStartFailure(WithReason("could not create the first window"));
         return EndStart(2, clockEnded);
     }
     platform::Current().SetRoundRegion(intro->osWindow, kIntroSize, kIntroSize,

@@ -8,14 +8,20 @@
 # the whole program's and the X server's share of a core (both at rest right after, so their
 # counts to the rest are the flight's). Needs perf for the frame counts.
 # BDZ_PERF_RECORD=FILE keeps a perf profile of the flight in FILE.
-# Usage: bench/batch_cpu.sh <bubble-drizzler> <recordfile>
+# WIDTH (800 by default) is the game window's width for the batch (4 : 3; the screen is made
+# large enough to hold it).
+# Usage: bench/batch_cpu.sh <bubble-drizzler> <recordfile> [WIDTH]
 set -euo pipefail
 program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 recordfile="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+width="${3:-800}"
+height=$((width * 3 / 4))
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 if [ -z "${BDZ_IN_XVFB:-}" ]; then
+  # Room for the window and the desktop's margin around a remembered size.
+  [ "$width" -gt 1000 ] && export BDZ_XVFB_SCREEN="$((width + 400))x$((height + 300))x24"
   exec env BDZ_IN_XVFB=1 "$(dirname "$0")/../tests/e2e/with_xvfb.sh" "$0" "$program" \
-    "$recordfile"
+    "$recordfile" "$width"
 fi
 out=$(mktemp -d)
 pid=""
@@ -25,10 +31,12 @@ source "$(dirname "$0")/../tests/e2e/lib.sh"
 mkdir -p "$out/bin"
 exe="$(fresh_program_folder "$program" "$out/bin")"
 
+# Opens the saved Squares game at width $1.
 open_squares() {
+  local w size="$1"
+  printf 'zoom=%s\n' "$size" >"$out/bin/window.txt"
   "$exe" 2>>"$out/err" &
   pid=$!
-  local w
   w=$(window_of_size "Bubble Drizzler" 400x400)
   eval "$(xdotool getwindowgeometry --shell "$w")"
   sleep 0.5
@@ -37,17 +45,19 @@ open_squares() {
   eval "$(xdotool getwindowgeometry --shell "$w")"
   sleep 0.5
   xdotool mousemove $((X + 200)) $((Y + 140)) click 1
-  w=$(window_of_size "Bubble Drizzler" 800x600)
+  w=$(window_of_size "Bubble Drizzler" "${size}x$((size * 3 / 4))")
   eval "$(xdotool getwindowgeometry --shell "$w")"
-  wx=$X wy=$Y ww=800 wh=600
+  wx=$X wy=$Y ww=$size wh=$((size * 3 / 4))
   away
   painted_shot board
+  # The board is read at the game's own 800 x 600: the window shows it scaled.
+  [ "$size" -eq 800 ] || mogrify -resize '800x600!' "$out/board.png"
 }
 end_program() { kill -TERM "$pid"; wait "$pid" 2>/dev/null || true; pid=""; }
-click_cell() { read -r cx cy <<<"$1"; xdotool mousemove $((wx + cx)) $((wy + cy)); sleep 0.3; xdotool click 1; }
+click_cell() { read -r cx cy <<<"$1"; xdotool mousemove $((wx + cx * ww / 800)) $((wy + cy * ww / 800)); sleep 0.3; xdotool click 1; }
 
 # A game with points, saved.
-open_squares
+open_squares 800
 target=$(find_group board) || { echo "no two equal neighbours on the board" >&2; exit 1; }
 click_cell "$target"
 away
@@ -64,14 +74,15 @@ end_program
 "$recordfile" encode "$out/bin/save0.dat" <"$out/save.txt"
 saved_score=$(cut -f4 "$out/save.txt")
 
-open_squares
+open_squares "$width"
 target=$(find_lone_ball board) || { echo "no lone ball on the board" >&2; exit 1; }
 clock=""
 for task in /proc/"$pid"/task/*; do
   [ "$(cat "$task/comm")" = bdz-clock ] && clock=$(basename "$task")
 done
 [ -n "$clock" ] || { echo "no clock thread" >&2; exit 1; }
-xserver=$(pgrep -n Xvfb)
+# This run's own server: the one with_xvfb.sh started beside it (others may run too).
+xserver=$(pgrep -P "$PPID" Xvfb || pgrep -n Xvfb)
 run_ns() { awk '{ print $1 }' "/proc/$1/task/$2/schedstat"; }
 # A process's processor time, all its threads, in nanoseconds.
 # Summed by the shell in integers: awk prints a sum past about 2 s as 1.76722e+10, which the
@@ -85,7 +96,7 @@ proc_ns() {
 }
 
 read -r cx cy <<<"$target"
-xdotool mousemove $((wx + cx)) $((wy + cy)); sleep 0.3
+xdotool mousemove $((wx + cx * ww / 800)) $((wy + cy * ww / 800)); sleep 0.3
 # The clock thread wakes the UI thread through its event counter (write); the UI thread
 # sends each frame to the display server with one flush (writev).
 perf stat -x, -e syscalls:sys_enter_write -t "$clock" -o "$out/clock.perf" -- sleep 60 &
@@ -131,6 +142,7 @@ wakes=$(count "$out/clock.perf" syscalls:sys_enter_write)
 flushes=$(( $(count "$out/ui.perf" syscalls:sys_enter_writev) + $(count "$out/ui.perf" syscalls:sys_enter_write) ))
 awk -v c=$((clock1 - clock0)) -v u=$((ui1 - ui0)) -v w="$wakes" -v f="$flushes" \
   -v a=$((all1 - all0)) -v x=$((x1 - x0)) -v s="$seconds" 'BEGIN {
+  printf "window %s: ", "'"${width}x$height"'"
   printf "batch at speed 4, flying %s s: %d frames handed on by the clock thread, %d flushes by the UI thread\n", s, w, f
   printf "clock thread: %.1f ms, %.1f us a frame\n", c / 1e6, w ? c / 1e3 / w : 0
   printf "UI thread:    %.1f ms, %.1f us a flush\n", u / 1e6, f ? u / 1e3 / f : 0

@@ -122,7 +122,7 @@ void BM_FullRepaintAtZoom(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * width * (width * 3 / 4));
 }
 BENCHMARK(BM_FullRepaintAtZoom)
-    ->Arg(512)->Arg(640)->Arg(800)->Arg(1200)->Arg(1600)
+    ->Arg(512)->Arg(640)->Arg(800)->Arg(1200)->Arg(1600)->Arg(2880)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

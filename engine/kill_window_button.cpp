@@ -417,6 +417,9 @@ void OKillWindowButton::RememberPlacement() const {
     Current().ClientSize(osWindow, width, height);
     if (width <= 0) return;  // the desktop window is gone already: nothing to go by
     windowPrefs.zoomWidth = std::clamp(width, kPrefsMinZoomWidth, kPrefsMaxZoomWidth);
+    // Where the desktop keeps places to itself, the size is remembered and the place the file
+    // had stays as it was: a run there knows no place to write.
+    if (!Current().PlacesWindows()) return;
     windowPrefs.placed = true;
     windowPrefs.left = std::clamp(r.left, -kPrefsMaxCoordinate, kPrefsMaxCoordinate);
     windowPrefs.top = std::clamp(r.top, -kPrefsMaxCoordinate, kPrefsMaxCoordinate);

@@ -13,12 +13,12 @@ bool autoSave = true;
 bool effectsOn = true;
 bool useDirectSound = false;
 
-void ParseSettings(std::string_view text) {
+void ParseSettings(std::string_view text, bool effectsByDefault) {
     if (text.empty()) {
         gameKind = -1;
         soundOn = true;
         autoSave = true;
-        effectsOn = true;
+        effectsOn = effectsByDefault;
         useDirectSound = false;
         return;
     }
@@ -53,13 +53,13 @@ std::string SettingsText() {
     return text;
 }
 
-void LoadSettings() {
+void LoadSettings(bool effectsByDefault) {
     const TScoresTable file;
     std::string text;
     // A file that fails its checksum gives nothing: the defaults, as with no file at all. It is
     // kept aside when the settings are next written.
     if (!file.ReadText(ResolveDataPathForReading(kSettingsFileName), text)) text.clear();
-    ParseSettings(text);
+    ParseSettings(text, effectsByDefault);
 }
 
 bool SaveSettings() {

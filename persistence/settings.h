@@ -20,15 +20,17 @@ extern bool useDirectSound;
 inline constexpr const char* kSettingsFileName = "state0.dat";
 
 // Applies a settings text to the variables: empty fields leave their variable alone, an
-// empty text sets the defaults, and no value ever leaves its range.
-void ParseSettings(std::string_view text);
+// empty text sets the defaults, and no value ever leaves its range. The Effects option's
+// default is the desktop's: off where it asks for animations to be off, so that a first start
+// follows the desktop while a player's own choice, once written, wins.
+void ParseSettings(std::string_view text, bool effectsByDefault = true);
 
 // The text of the current values: each as a decimal number followed by a tab.
 std::string SettingsText();
 
 // Reads "state0.dat" from the data folder into the variables: the defaults when it is missing
 // or fails its checksum.
-void LoadSettings();
+void LoadSettings(bool effectsByDefault = true);
 
 // Writes the current values to "state0.dat" in the data folder (SaveRecordFile: a damaged file
 // is kept aside first, a failure is told); true when it was written.

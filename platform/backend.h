@@ -78,6 +78,15 @@ public:
     // How much larger than its design the desktop wants a window shown (GDK_SCALE, Xft.dpi);
     // 1 where it says nothing. Any thread.
     virtual double DesktopScale() { return 1.0; }
+    // Whether windows go where the program puts them and say where they are. Wayland's
+    // compositors place windows themselves and tell no one: a place read there is no place.
+    // Any thread.
+    virtual bool PlacesWindows() { return true; }
+    // Whether the desktop asks programs to leave animations out (XSETTINGS
+    // Gtk/EnableAnimations 0 on X11). Any thread.
+    virtual bool DesktopAnimationsOff() { return false; }
+    // Why the last CreateWindow that gave 0 could not make a window, or empty. Any thread.
+    virtual std::string WindowFailure() { return {}; }
 
     // Windows. Creation is borderless at (0, 0) and hidden until shown.
     // Any thread: elsewhere the UI thread creates the window while the caller waits at most

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
+  sway grim wtype jq xsettingsd
   dpkg-dev desktop-file-utils appstream lintian
   libcpp-httplib-dev libsqlite3-dev libpqxx-dev libboost-dev libssl-dev
   postgresql sqlite3 curl chromium apache2-utils nginx

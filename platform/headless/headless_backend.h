@@ -57,6 +57,12 @@ public:
     // What the desktop's scale is taken to be (1 by default).
     double desktopScale = 1.0;
     double DesktopScale() override { return desktopScale; }
+    // False to play a desktop that places windows itself and keeps their places (Wayland).
+    bool placesWindows = true;
+    // True to play a desktop that asks for animations to be off.
+    bool animationsOff = false;
+    bool DesktopAnimationsOff() override { return animationsOff; }
+    bool PlacesWindows() override { return placesWindows; }
     void SetCursorPos(int x, int y) { cursorX_ = x, cursorY_ = y; }
     void SetKeyDown(int virtualKey, bool down);
     // Resizes the client area as a user would, sending WM_SIZE.

@@ -32,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -40,7 +41,9 @@
 #include "platform/files.h"
 #include "platform/key_flags.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/texture_present.h"
 #include "platform/text_encoding.h"
+#include "platform/xsettings.h"
 
 namespace platform {
 namespace {
@@ -193,6 +196,14 @@ class SdlBackend final : public Backend {
 public:
     SdlBackend() : mainThread_(std::this_thread::get_id()) {
         uiThread = mainThread_;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        wayland_ = driver && std::strcmp(driver, "wayland") == 0;
+        if (wayland_) {
+            // The window's picture carries alpha, which the compositor blends: the rounded
+            // corners are clear pixels.
+            SDL_SetHint(SDL_HINT_VIDEO_EGL_ALLOW_TRANSPARENCY, "1");
+            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        }
         wakeEvent_ = SDL_RegisterEvents(1);
         wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         RefreshUsableAreas();
@@ -215,6 +226,13 @@ public:
 
     std::uint32_t Milliseconds() override { return SDL_GetTicks(); }
     double DesktopScale() override { return desktopScale_; }
+    bool DesktopAnimationsOff() override { return animationsOff_; }
+    // Wayland keeps where windows are to the compositor: a place read there means nothing.
+    bool PlacesWindows() override { return !wayland_; }
+    std::string WindowFailure() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return windowFailure_;
+    }
     bool ManualClock() const override { return false; }
 
     void ScreenSize(int& width, int& height) override {
@@ -267,6 +285,16 @@ public:
                     // would under a desktop that activates new windows; without a window
                     // manager nobody else would give it.
                     SDL_ShowWindow(sdl);
+                    if (wayland_) {
+                        // The bounds go to the compositor with the window's first picture,
+                        // now that SDL has made the window a desktop window.
+                        int width = 0, height = 0;
+                        SDL_GetWindowSize(sdl, &width, &height);
+                        if (!(SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE))
+                            FixSize(sdl, width, height);
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        if (Win* w = Find(window)) w->offerResize = true;
+                    }
                     SDL_RaiseWindow(sdl);
                     SDL_SetWindowInputFocus(sdl);
                     break;
@@ -304,6 +332,8 @@ public:
         OnMain([this, window, width, height] {
             SDL_Window* sdl = Sdl(window);
             if (!sdl) return;
+            if (wayland_ && !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE))
+                FixSize(sdl, width, height);
             SDL_SetWindowSize(sdl, width, height);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -476,6 +506,14 @@ private:
         // Where the display server allows, the image's pixels are memory it shares (MIT-SHM).
         XShmSegmentInfo shm{};
         bool shared = false;
+        // On Wayland: a renderer and a streaming texture, and the window's shape through its
+        // alpha. Null elsewhere.
+        std::unique_ptr<TexturePresent> texture;
+        // SDL's window surface the shadow was last copied into: a new one holds nothing yet.
+        SDL_Surface* lastTarget = nullptr;
+        // Shown on Wayland, and to become resizable once its first picture is up (a
+        // compositor decides whether a window floats when it first has a picture).
+        bool offerResize = false;
     };
 
     // Gives the window a shadow of its size filled with `fill` (0x00RRGGBB); UI thread. On an X
@@ -503,10 +541,9 @@ private:
             w.shadow = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
             if (w.shadow && visual.visual) WrapInImage(w, visual);
         }
-        if (w.shadow)
-            SDL_FillRect(w.shadow, nullptr,
-                         SDL_MapRGB(w.shadow->format, (fill >> 16) & 0xFF, (fill >> 8) & 0xFF,
-                                    fill & 0xFF));
+        // Opaque alpha, which X ignores and the Wayland path's mask multiplies.
+        if (w.shadow) SDL_FillRect(w.shadow, nullptr, 0xFF000000u | (fill & 0xFFFFFF));
+
     }
     static void ReleaseShadow(Win& w) {
         if (w.shared && !displayLost) XShmDetach(w.xDisplay, &w.shm);
@@ -652,11 +689,38 @@ private:
         if (driver && std::strcmp(driver, "x11") == 0) {
             if (Display* display = XOpenDisplay(nullptr)) {
                 if (const char* text = XResourceManagerString(display)) resources = text;
+                const std::optional<std::int32_t> animations =
+                    XSettingsOf(display, "Gtk/EnableAnimations");
+                animationsOff_ = animations && *animations == 0;
                 XCloseDisplay(display);
             }
         }
         desktopScale_ = DesktopScaleFrom(std::getenv("GDK_SCALE"), resources);
     }
+    // An integer the screen's XSETTINGS manager publishes, if one runs and has it.
+    static std::optional<std::int32_t> XSettingsOf(Display* display, const char* name) {
+        const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(display));
+        const Atom managerAtom = XInternAtom(display, selection.c_str(), False);
+        const ::Window manager = XGetSelectionOwner(display, managerAtom);
+        if (manager == None) return std::nullopt;
+        const Atom settings = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        // A manager that goes away meanwhile makes the read fail, not the program.
+        XErrorHandler previous = XSetErrorHandler(&IgnoreXError);
+        const int status = XGetWindowProperty(display, manager, settings, 0, 1 << 16, False,
+                                              settings, &type, &format, &count, &left, &data);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        std::optional<std::int32_t> value;
+        if (status == Success && data && type == settings && format == 8)
+            value = XSettingsInteger({data, std::size_t(count)}, name);
+        if (data) XFree(data);
+        return value;
+    }
+    static int IgnoreXError(Display*, XErrorEvent*) { return 0; }
     void RecordKeys() {
         const SDL_Keymod mods = SDL_GetModState();
         keyState_[VK_SHIFT] = (mods & KMOD_SHIFT) != 0;
@@ -798,6 +862,24 @@ private:
     std::array<Uint32, 8> pressedOn_{};
     SDL_Surface* icon_ = nullptr;
     bool iconTried_ = false;
+    bool wayland_ = false;  // SDL's Wayland driver: no positions, the compositor moves and sizes
+    std::atomic<bool> animationsOff_{false};  // the desktop's, read at start
+    std::string windowFailure_;  // why the last window could not be made, if it could not
+    // Keeps a window at one size: SDL keeps its size between these bounds.
+    static void FixSize(SDL_Window* sdl, int width, int height) {
+        int maxW = 0, maxH = 0;
+        SDL_GetWindowMaximumSize(sdl, &maxW, &maxH);
+        // SDL refuses a minimum above the maximum and a maximum below the minimum.
+        if (maxW > 0 && (width > maxW || height > maxH)) {
+            SDL_SetWindowMaximumSize(sdl, width, height);
+            SDL_SetWindowMinimumSize(sdl, width, height);
+        } else {
+            SDL_SetWindowMinimumSize(sdl, width, height);
+            SDL_SetWindowMaximumSize(sdl, width, height);
+        }
+    }
+    static SDL_HitTestResult HitTest(SDL_Window* sdl, const SDL_Point* point, void* data);
+    void OfferResize(WindowId window, SDL_Window* sdl);
     // Dragging by the drag area, done here so that it works with or without a window manager.
     // UI thread only.
     WindowId dragWindow_ = 0;
@@ -818,14 +900,41 @@ WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
     // Made with the ASCII form, which no driver's conversion refuses; the title itself follows.
     const std::string ascii = AsciiTitle(title);
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-    bool shaped = true;
-    SDL_Window* sdl =
-        SDL_CreateShapedWindow(ascii.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
-    if (!sdl) {
-        shaped = false;
-        sdl = SDL_CreateWindow(ascii.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
+    bool shaped = !wayland_;
+    SDL_Window* sdl = nullptr;
+    std::unique_ptr<TexturePresent> texture;
+    if (wayland_) {
+        // SDL's Wayland driver has no shaped windows and no plain framebuffer: the picture goes
+        // through a renderer, made for OpenGL from the start so that SDL need not make the
+        // window again, and the rounded shape through the window's alpha.
+        sdl = SDL_CreateWindow(ascii.c_str(), 0, 0, desc.clientWidth, desc.clientHeight,
+                               flags | SDL_WINDOW_OPENGL);
+        if (!sdl)
+            sdl = SDL_CreateWindow(ascii.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
+        std::string why = sdl ? std::string() : SDL_GetError();
+        if (sdl) texture = TexturePresent::Create(sdl, &why);
+        if (!texture) {
+            if (sdl) SDL_DestroyWindow(sdl);
+            std::lock_guard<std::mutex> lock(mutex_);
+            windowFailure_ = "no picture can be shown on this Wayland display: " + why;
+            return 0;
+        }
+        SDL_SetWindowHitTest(sdl, &SdlBackend::HitTest, this);
+        // A window of one size is a window a tiling compositor leaves floating at its size.
+        FixSize(sdl, desc.clientWidth, desc.clientHeight);
+    } else {
+        sdl =
+            SDL_CreateShapedWindow(ascii.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
+        if (!sdl) {
+            shaped = false;
+            sdl = SDL_CreateWindow(ascii.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
+        }
     }
-    if (!sdl) return 0;
+    if (!sdl) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        windowFailure_ = SDL_GetError();
+        return 0;
+    }
     if (!title.empty()) SetDesktopTitle(sdl, title);
     if (!iconTried_) {
         iconTried_ = true;
@@ -853,6 +962,7 @@ WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
         w.sdl = sdl;
         w.refreshRate = refresh;
         w.shaped = shaped;
+        w.texture = std::move(texture);
         // The background is 0x00BBGGRR, as the engine's colours are.
         const Uint32 bg = desc.background;
         MakeShadow(w, desc.clientWidth, desc.clientHeight,
@@ -906,35 +1016,20 @@ void SdlBackend::ApplyShape(WindowId window) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Win* w = Find(window);
-        if (!w || !w->shaped || w->regionW <= 0 || w->regionH <= 0) return;
+        if (!w || w->regionW <= 0 || w->regionH <= 0) return;
+        if (w->texture) {
+            w->texture->SetShape(w->regionLeft, w->regionW, w->regionH, w->corner);
+            if (w->shadow) w->pending.push_back({0, 0, 0, 0});  // shown again with its shape
+            return;
+        }
+        if (!w->shaped) return;
         sdl = w->sdl;
         left = w->regionLeft, width = w->regionW, height = w->regionH, corner = w->corner;
     }
     // The mask of a rounded rectangle from column `left` on whose corners are ellipse
     // quarters of corner x corner.
-    SDL_Surface* mask =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* mask = MakeRoundedMask(left, width, height, corner);
     if (!mask) return;
-    SDL_FillRect(mask, nullptr, 0);
-    double r = corner / 2.0;
-    auto* px = static_cast<Uint32*>(mask->pixels);
-    for (int y = 0; y < height; ++y) {
-        Uint32* row = px + static_cast<std::size_t>(y) * (mask->pitch / 4);
-        for (int x = 0; x < width; ++x) {
-            double cx = x + 0.5, cy = y + 0.5;
-            double dx = 0, dy = 0;
-            if (x < left) continue;
-            if (cx < left + r)
-                dx = left + r - cx;
-            else if (cx > width - r)
-                dx = cx - (width - r);
-            if (cy < r)
-                dy = r - cy;
-            else if (cy > height - r)
-                dy = cy - (height - r);
-            if (dx * dx + dy * dy <= r * r) row[x] = 0xFFFFFFFF;
-        }
-    }
     SDL_WindowShapeMode mode;
     mode.mode = ShapeModeBinarizeAlpha;
     mode.parameters.binarizationCutoff = 128;
@@ -984,7 +1079,7 @@ void SdlBackend::Present(WindowId window, const SurfaceView& surface, const Rect
             auto* out = reinterpret_cast<Uint32*>(dst);
             for (int x = 0; x < width; ++x) {
                 const std::uint8_t* p = src + 3 * x;
-                out[x] = Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16;
+                out[x] = 0xFF000000u | Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16;
             }
             src -= surface.stride;
             dst += w->shadow->pitch;
@@ -1009,35 +1104,52 @@ void SdlBackend::Flush() {
     AssertUiThread("Present");
     if (displayLost) return;
     Display* flushX = nullptr;
-    LockedForX lock(mutex_);
-    for (auto& [id, w] : windows_) {
-        if (w.pending.empty() || !w.shadow || w.destroying) continue;
-        if (w.xImage) {
-            // Queued, not waited for: the server takes the pixels with the request.
-            for (const SDL_Rect& r : w.pending) {
-                if (w.shared)
-                    XShmPutImage(w.xDisplay, w.xWindow, w.xGc, w.xImage, r.x, r.y, r.x, r.y,
-                                 unsigned(r.w), unsigned(r.h), False);
-                else
-                    XPutImage(w.xDisplay, w.xWindow, w.xGc, w.xImage, r.x, r.y, r.x, r.y,
-                              unsigned(r.w), unsigned(r.h));
+    std::vector<std::pair<WindowId, SDL_Window*>> shown;
+    {
+        LockedForX lock(mutex_);
+        for (auto& [id, w] : windows_) {
+            if (w.pending.empty() || !w.shadow || w.destroying) continue;
+            if (w.xImage) {
+                // Queued, not waited for: the server takes the pixels with the request.
+                for (const SDL_Rect& r : w.pending) {
+                    if (w.shared)
+                        XShmPutImage(w.xDisplay, w.xWindow, w.xGc, w.xImage, r.x, r.y, r.x, r.y,
+                                     unsigned(r.w), unsigned(r.h), False);
+                    else
+                        XPutImage(w.xDisplay, w.xWindow, w.xGc, w.xImage, r.x, r.y, r.x, r.y,
+                                  unsigned(r.w), unsigned(r.h));
+                }
+                flushX = w.xDisplay;
+                w.pending.clear();
+                continue;
             }
-            flushX = w.xDisplay;
+            if (w.texture) {
+                w.texture->Show(w.shadow, w.pending);
+                w.pending.clear();
+                if (w.offerResize) shown.emplace_back(id, w.sdl);
+                w.offerResize = false;
+                continue;
+            }
+            SDL_Surface* target = SDL_GetWindowSurface(w.sdl);
+            if (target && target != w.lastTarget) {
+                // A new window surface (the first, or one after a resize) holds no picture yet.
+                w.lastTarget = target;
+                w.pending.assign(1, SDL_Rect{0, 0, w.shadow->w, w.shadow->h});
+            }
+            if (target) {
+                for (SDL_Rect r : w.pending) {
+                    SDL_Rect d = r;
+                    SDL_BlitSurface(w.shadow, &r, target, &d);
+                }
+                SDL_UpdateWindowSurfaceRects(w.sdl, w.pending.data(),
+                                             static_cast<int>(w.pending.size()));
+            }
             w.pending.clear();
-            continue;
         }
-        SDL_Surface* target = SDL_GetWindowSurface(w.sdl);
-        if (target) {
-            for (SDL_Rect r : w.pending) {
-                SDL_Rect d = r;
-                SDL_BlitSurface(w.shadow, &r, target, &d);
-            }
-            SDL_UpdateWindowSurfaceRects(w.sdl, w.pending.data(),
-                                         static_cast<int>(w.pending.size()));
-        }
-        w.pending.clear();
+        if (flushX) XFlush(flushX);
     }
-    if (flushX) XFlush(flushX);
+    // Asked of the windows with no lock of the back end held.
+    for (const auto& [id, sdl] : shown) OfferResize(id, sdl);
 }
 
 void SdlBackend::RunMainCalls() {
@@ -1127,7 +1239,8 @@ WindowId SdlBackend::MouseTarget(Uint32 windowId, int& x, int& y) {
 
 bool SdlBackend::StartDrag(WindowId window, int x, int y) {
     WindowProc proc = proc_.load();
-    if (!proc || !Enabled(window)) return false;
+    // On Wayland the compositor moves and sizes windows, through the hit test.
+    if (wayland_ || !proc || !Enabled(window)) return false;
     Rect r = WindowRect(window);
     const LResult hit = proc(window, WM_NCHITTEST, 0, MakePointParam(r.left + x, r.top + y));
     if (hit != HTCAPTION && (hit < HTLEFT || hit > HTBOTTOMRIGHT)) return false;
@@ -1138,6 +1251,54 @@ bool SdlBackend::StartDrag(WindowId window, int x, int y) {
     dragStart_ = r;
     SDL_CaptureMouse(SDL_TRUE);
     return true;
+}
+
+// Where the window is taken hold of, asked of the window as a drag by hand asks it. SDL calls
+// this on the UI thread while it reads the compositor's pointer events.
+SDL_HitTestResult SdlBackend::HitTest(SDL_Window* sdl, const SDL_Point* point, void* data) {
+    auto* self = static_cast<SdlBackend*>(data);
+    const WindowId window = SDL_GetWindowID(sdl);
+    WindowProc proc = self->proc_.load();
+    if (!proc || !self->Enabled(window) || self->capture_) return SDL_HITTEST_NORMAL;
+    const Rect r = self->WindowRect(window);
+    switch (proc(window, WM_NCHITTEST, 0, MakePointParam(r.left + point->x, r.top + point->y))) {
+        case HTCAPTION:
+            return SDL_HITTEST_DRAGGABLE;
+        case HTLEFT:
+            return SDL_HITTEST_RESIZE_LEFT;
+        case HTRIGHT:
+            return SDL_HITTEST_RESIZE_RIGHT;
+        case HTTOP:
+            return SDL_HITTEST_RESIZE_TOP;
+        case HTBOTTOM:
+            return SDL_HITTEST_RESIZE_BOTTOM;
+        case HTTOPLEFT:
+            return SDL_HITTEST_RESIZE_TOPLEFT;
+        case HTTOPRIGHT:
+            return SDL_HITTEST_RESIZE_TOPRIGHT;
+        case HTBOTTOMLEFT:
+            return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+        case HTBOTTOMRIGHT:
+            return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+        default:
+            return SDL_HITTEST_NORMAL;
+    }
+}
+
+// A window that answers its corner as an edge to size by (the game's) becomes resizable for
+// the compositor, once it is shown: a window resizable when it appears is tiled by a tiling
+// compositor, which would take its size and aspect from it.
+void SdlBackend::OfferResize(WindowId window, SDL_Window* sdl) {
+    WindowProc proc = proc_.load();
+    if (!proc) return;
+    const Rect r = WindowRect(window);
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    if (proc(window, WM_NCHITTEST, 0, MakePointParam(r.right - 1, r.bottom - 1)) != HTBOTTOMRIGHT)
+        return;
+    SDL_SetWindowResizable(sdl, SDL_TRUE);
+    // Any size from the smallest the game takes: the game answers each with its 4 : 3.
+    SDL_SetWindowMinimumSize(sdl, 1, 1);
+    SDL_SetWindowMaximumSize(sdl, 16384, 16384);  // SDL takes no "none"
 }
 
 void SdlBackend::DragTo(Uint32 windowId, int x, int y, bool last) {
@@ -1462,9 +1623,16 @@ std::unique_ptr<Backend> CreateSdlBackend(std::string* whyNot) {
         return refuse("neither DISPLAY nor WAYLAND_DISPLAY is set");
     // Only the kind of display that is named is tried: a Wayland probe without a compositor
     // only complains, and its failure would hide why the X display did not open.
+    // With both named (a Wayland desktop with XWayland) X11 comes first, whatever SDL's own
+    // order: there the game places its windows and remembers its place, and its pictures
+    // cost the least (the README's figures); Wayland if the X server does not answer.
     if (!asked) {
-        if (!set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        if (!set("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        if (!set("WAYLAND_DISPLAY"))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        else if (!set("DISPLAY"))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        else
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     }
     constexpr int kAttempts = 8;
     constexpr Uint32 kPauseMs = 250;

@@ -425,6 +425,33 @@ TEST_F(KillWindowButtonTest, RemembersItsZoomAndPlace) {
     backend->SetUsableAreas({});
 }
 
+// Where the desktop places windows itself (Wayland) the game knows no place of its own: what it
+// notes is its size, and a place an X11 run wrote stays for the next X11 run.
+TEST_F(KillWindowButtonTest, RemembersOnlyItsSizeWhereTheDesktopPlacesWindows) {
+    backend->SetScreenSize(1920, 1200);
+    backend->placesWindows = false;
+    gameKind = 0;
+    struct Case {
+        const char* label;
+        WindowPrefs before;
+        WindowPrefs after;
+    };
+    const Case cases[] = {
+        {"first start", {kNoRememberedSize, false, 0, 0}, {1000, false, 0, 0}},
+        {"a place from an X11 run", {800, true, 300, 150}, {1000, true, 300, 150}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        frame->MoveTo(0, 0);  // all a Wayland window can say of its place
+        backend->ResizeClient(frame->osWindow, 1000, 750);
+        backend->PumpMessages();
+        windowPrefs = c.before;
+        frame->RememberPlacement();
+        EXPECT_EQ(windowPrefs, c.after);
+    }
+    backend->placesWindows = true;
+}
+
 // The game screen's window is resized by the pointer at its edges and by Ctrl+plus, Ctrl+minus
 // and Ctrl+0; a size the desktop gives that is not 4 : 3 is set right, and the rounded region
 // follows every size.

@@ -79,6 +79,36 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaults) {
     EXPECT_EQ(Current(), (Values{-1, true, true, true, false}));
 }
 
+// A desktop that asks for animations to be off turns Effects off at a first start only: a
+// settings file is the player's own choice, Effects on included.
+TEST_F(SettingsFile, TheDesktopsMotionChoiceIsTheEffectsDefaultOnly) {
+    struct Case {
+        const char* label;
+        const char* file;  // null: none
+        bool desktopAnimations;
+        bool effects;
+    };
+    const Case cases[] = {
+        {"first start, animations off", nullptr, false, false},
+        {"first start, animations on", nullptr, true, true},
+        {"Effects chosen on, animations off", "0\t1\t1\t1\t0\t", false, true},
+        {"Effects chosen off, animations on", "0\t1\t1\t0\t0\t", true, false},
+    };
+    const std::string path = Folder("program") + "state0.dat";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(path);
+        if (c.file) {
+            ParseSettings(c.file);
+            ASSERT_TRUE(SaveSettings());
+        }
+        Set({0, true, true, !c.effects, false});
+        LoadSettings(c.desktopAnimations);
+        EXPECT_EQ(effectsOn, c.effects);
+        EXPECT_EQ(soundOn, true);
+    }
+}
+
 TEST_F(SettingsFile, SavedValuesComeBackAsARecordFileBesideTheProgram) {
     Set({1, false, true, false, true});
     SaveSettings();
