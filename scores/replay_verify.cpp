@@ -5,8 +5,10 @@
 #include <array>
 #include <string>
 
+#include "game/daily.h"
 #include "game/replay.h"
 #include "platform/cpu_clock.h"
+#include "scores/pages.h"
 
 namespace scores {
 
@@ -23,6 +25,17 @@ std::string Sha256Hex(std::string_view bytes) {
         hex += kHex[digest[i] & 15];
     }
     return hex;
+}
+
+std::string DailyBoardOf(const VerifiedGame& game, std::int64_t now) {
+    if (game.packing < 0 || game.packing > 2 || game.skill < 1 || game.skill > 3) return {};
+    for (const std::int64_t day : {0, -1, 1}) {
+        const std::optional<DailyDate> date = ParseDailyDate(DateOf(now + day * 86400));
+        if (date && DailySeed(*date, static_cast<PackingKind>(game.packing), game.skill - 1) ==
+                        game.seed)
+            return DailyDateText(*date);
+    }
+    return {};
 }
 
 VerifiedGame VerifyReplay(std::string_view bytes, const ReplayBudget& budget) {

@@ -33,6 +33,11 @@ struct VerifiedGame {
 // sent.
 VerifiedGame VerifyReplay(std::string_view bytes, const ReplayBudget& budget);
 
+// The UTC date ("YYYY-MM-DD") of the daily board `game` was played on, when its seed is the
+// daily seed of its packing and skill for the day before `now`, the day of `now` or the day
+// after (players' clocks and midnight differ a little); empty for any other game.
+std::string DailyBoardOf(const VerifiedGame& game, std::int64_t now);
+
 // SHA-256 of `bytes`, lower-case hex.
 std::string Sha256Hex(std::string_view bytes);
 

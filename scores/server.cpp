@@ -541,7 +541,7 @@ void ScoreServer::SendReplay(HttpRequest request, std::function<void(HttpRespons
                 return finish(std::move(res));
             }
             // The daily board a replay was played on is known from its seed.
-            const std::string daily;
+            const std::string daily = DailyBoardOf(game, clock_());
             const VerifiedPlacement placement =
                 verified_->Store(game, name, daily, request.body, clock_());
             HttpResponse res;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "game/daily.h"
 #include "game/headless_game.h"
 #include "game/replay.h"
 #include "scores/server.h"
@@ -256,6 +257,38 @@ TEST_F(ReplaySend, WhatTheServerDoesNotTakeIsAnsweredPlainly) {
     }
     EXPECT_EQ(client_->Get("/api/replays")->get_header_value("Allow"), "POST");
     EXPECT_EQ(Stored(), 0u);
+}
+
+TEST_F(ReplaySend, TodaysBoardRanksOnItsDailyBoardAndOtherSeedsDoNot) {
+    Start();
+    // The server's clock at noon on 2026-12-17 (UTC).
+    const std::int64_t noon = 1797508800;
+    server_->SetClock([noon] { return noon; });
+    const struct {
+        const char* what;
+        const char* date;
+        const char* daily;  // the board it counts on, "" for none
+    } cases[] = {
+        {"today's board", "2026-12-17", "2026-12-17"},
+        {"yesterday's, finished after midnight", "2026-12-16", "2026-12-16"},
+        {"tomorrow's, from a clock a little ahead", "2026-12-18", "2026-12-18"},
+        {"a board of last week", "2026-12-10", ""},
+    };
+    for (const auto& c : cases) {
+        const std::uint32_t seed =
+            DailySeed(*ParseDailyDate(c.date), PackingKind::Squares, Master);
+        const auto res = Post(WriteReplay(Played(seed)));
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, 201) << c.what << ": " << res->body;
+        EXPECT_NE(res->body.find(std::string("\"daily\":\"") + c.daily + "\""), std::string::npos)
+            << c.what << ": " << res->body;
+        if (*c.daily) EXPECT_NE(res->body.find("\"daily_place\":1"), std::string::npos) << c.what;
+    }
+    EXPECT_EQ(verified_->Daily("2026-12-17", 0, 3, 10).size(), 1u);
+    const auto page = client_->Get("/daily?date=2026-12-17");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("Daily boards: 2026-12-17 (today)"), std::string::npos);
+    EXPECT_NE(page->body.find("Ann"), std::string::npos);
 }
 
 }  // namespace
