@@ -5,6 +5,7 @@
 
 #include "app/startup.h"
 #include "game/replay_files.h"
+#include "persistence/score_code.h"
 #include "screen/game_drizzle.h"
 #include "screen/screen_switch.h"
 
@@ -12,7 +13,29 @@
 #error "BDZ_VERSION comes from the project's version"
 #endif
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+static CommandLine ParseActions(const std::vector<std::string>& arguments);
+
+CommandLine ParseCommandLine(const std::vector<std::string>& all) {
+    std::vector<std::string> arguments;
+    std::string server;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const std::string& argument = all[k];
+        if (argument != "--score-server" && argument.rfind("--score-server=", 0) != 0) {
+            arguments.push_back(argument);
+            continue;
+        }
+        const bool joined = argument.size() > 14;
+        const std::string address = joined ? argument.substr(15) : k + 1 < all.size() ? all[++k] : "";
+        if (!server.empty() || !IsScoreServerAddress(address))
+            return {CommandLineAction::kRefuse, joined || address.empty() ? argument : address, {}};
+        server = address;
+    }
+    CommandLine line = ParseActions(arguments);
+    line.scoreServer = server;
+    return line;
+}
+
+static CommandLine ParseActions(const std::vector<std::string>& arguments) {
     for (std::size_t k = 0; k < arguments.size(); ++k) {
         const std::string& argument = arguments[k];
         if (argument == "--help" || argument == "-h") return {CommandLineAction::kHelp, {}, {}};
@@ -62,7 +85,7 @@ std::string VersionText() {
 }
 
 std::string UsageText() {
-    return "Usage: bubble-drizzler [--help | --version]\n"
+    return "Usage: bubble-drizzler [--help | --version] [--score-server ADDRESS] [--watch FILE]\n"
            "A puzzle game: burst groups of coloured balls before the board fills up.\n"
            "\n"
            "  -h, --help     show this text and end\n"
@@ -73,6 +96,10 @@ std::string UsageText() {
            "                 entered. A replay of another rules version, or one that does not\n"
            "                 reach its recorded end, is told on stderr and nothing starts\n"
            "  FILE.bdzr      the same as --watch FILE (a replay opened from the desktop)\n"
+           "      --score-server ADDRESS\n"
+           "                 send results to ADDRESS (http:// or https://, a host, an optional\n"
+           "                 port and path) in this run; server=ADDRESS in window.txt sets it\n"
+           "                 for every run\n"
            "\n"
            "Files, in $XDG_DATA_HOME/bubble-drizzler/ (by default "
            "~/.local/share/bubble-drizzler/)\n"
@@ -80,7 +107,8 @@ std::string UsageText() {
            "  state0.dat                        the settings\n"
            "  table.dat                         the Top10 table\n"
            "  save0.dat, save1.dat, save2.dat   the saved game of Squares, Hexagons, Bubbles\n"
-           "  window.txt                        the game window's zoom and place\n"
+           "  window.txt                        the game window's zoom and place, and the\n"
+           "                                    score server (server=ADDRESS)\n"
            "  save0.bdzr, save1.bdzr, save2.bdzr  the replay so far of each saved game\n"
            "  replays/                          the replay of each Top10 result\n"
            "  daily.txt                         the best result of each day's board\n"
@@ -109,6 +137,8 @@ int AnswerCommandLine(int argc, const char* const* argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     const CommandLine line = ParseCommandLine(arguments);
+    if (line.action != CommandLineAction::kRefuse && !line.scoreServer.empty())
+        SetCommandLineScoreServer(line.scoreServer);
     switch (line.action) {
         case CommandLineAction::kPlay:
             return -1;

@@ -16,13 +16,18 @@ struct CommandLine {
     CommandLineAction action = CommandLineAction::kPlay;
     std::string refused;  // the argument refused, for kRefuse
     std::string watch;    // the replay file, for kWatch
+    // --score-server ADDRESS (with any action): the score server of this run, before the one
+    // the window preferences name.
+    std::string scoreServer = {};
 };
 
 // The exit code of a command line the program does not take.
 inline constexpr int kExitUsage = 2;
 
-// Reads the arguments after the program's name. The first that asks for help or the version
-// decides; an unknown one is refused, whatever follows.
+// Reads the arguments after the program's name. --score-server ADDRESS may come anywhere (an
+// address that is not an http or https one results can go to is refused); of the rest, the
+// first that asks for help or the version decides, and an unknown one is refused, whatever
+// follows.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help: the usage, the files the game keeps and the exit codes.

@@ -117,8 +117,7 @@ void SendReplayInBackground(std::string replay, std::string name,
     if (server.empty()) {
         ReplaySendOutcome none;
         none.kind = ReplaySendOutcome::Kind::kNoServer;
-        none.message = "No score server is set. Start the game with --score-server ADDRESS, or "
-                       "write server=ADDRESS into window.txt in the game's data folder.";
+        none.message = kNoScoreServerText;
         PostToUiThread([done = std::move(done), none] { done(none); });
         return;
     }

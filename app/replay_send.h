@@ -18,6 +18,11 @@ struct ReplaySendOutcome {
     std::string message;  // a sentence for the player
 };
 
+// What the player is told when no score server is set.
+inline constexpr const char* kNoScoreServerText =
+    "No score server is set. Start the game with --score-server ADDRESS, or write "
+    "server=ADDRESS into window.txt in the game's data folder.";
+
 // Seconds a send may take to connect, and each read and write.
 inline constexpr int kReplaySendSeconds = 15;
 

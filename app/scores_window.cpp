@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/replay_send.h"
 #include "app/score_category.h"
 #include "controls/button.h"
 #include "controls/control.h"
@@ -219,11 +220,41 @@ void OWndScores::OnButton(OGraph* control, int code) {
 void OWndScores::SendBestResult() {
     for (auto it = table.records.rbegin(); it != table.records.rend(); ++it) {
         if (it->second.category != category) continue;
+        if (ScoreServerAddress().empty()) {
+            OpenNotice(*this, "Not sent", "NO SERVER", kNoScoreServerText);
+            return;
+        }
+        // The best row is the first filled; with its replay the server can prove the result.
+        std::vector<std::uint8_t> bytes;
+        if (!rowReplays[0].empty() &&
+            platform::ReadWholeFile(rowReplays[0], bytes, ReplayCaps::kMostBytes)) {
+            SendReplay(std::string(bytes.begin(), bytes.end()), it->second.name);
+            return;
+        }
         const std::string line = ScoreLine(it->first, skill, it->second.name);
         // A browser that does not start is not the player's concern here.
         platform::Current().OpenUrl(ScorePageAddress() + EncodeScoreLine(line));
         return;
     }
+}
+
+void OWndScores::SendReplay(std::string replay, const std::string& name) {
+    if (sending) return;  // one send at a time; the first one's answer is on its way
+    sending = true;
+    const WindowRef self = WindowRef::FromLive(this);
+    const WindowRef game = WindowRef::FromLive(owner);
+    SendReplayInBackground(std::move(replay), name, [self, game](const ReplaySendOutcome& outcome) {
+        if (auto* scores = dynamic_cast<OWndScores*>(self.Get())) scores->sending = false;
+        if (outcome.kind == ReplaySendOutcome::Kind::kStored) {
+            platform::Current().OpenUrl(outcome.page);
+            return;
+        }
+        // Told over the Top10 while it is open, else over the game; not at all once both
+        // have gone (the program is ending).
+        OWindow* over = self.Get() ? self.Get() : game.Get();
+        if (over && !over->IsClosing())
+            OpenNotice(*over, "Not sent", "NOT SENT", outcome.message);
+    });
 }
 
 void OWndScores::ForgetCategory() {

@@ -32,8 +32,15 @@ public:
     void OnPress(int code, int x, int y) override;
     void OnButton(OGraph* control, int code) override;
 
-    // The best result of the category loaded at Start, sent to the score page.
+    // The best result of the category loaded at Start, sent to the score server: its replay
+    // when the result has one (the server plays it and ranks it as verified; the result page
+    // it gives opens in the browser), else its score line, opened in the browser. Without a
+    // score server set, a notice says how to set one.
     void SendBestResult();
+    // Posts `replay` on a thread of its own; the outcome comes back to the UI thread.
+    void SendReplay(std::string replay, const std::string& name);
+    // A replay is on its way: another press waits for its answer.
+    bool sending = false;
     // Opens the confirmation that erases the category's results.
     void OpenClearConfirmation();
     // After the category's results were deleted: the rows empty, the window's own copy of

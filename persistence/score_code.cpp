@@ -31,8 +31,14 @@ const ScoreCodeKey& BuildScoreCodeKey() {
 
 namespace {
 
-// The player's setting; read and written on the UI thread only.
+// The player's setting and the command line's; set before the game's windows open, read on
+// the UI thread.
 std::string& PlayerScoreServer() {
+    static std::string address;
+    return address;
+}
+
+std::string& CommandLineScoreServer() {
     static std::string address;
     return address;
 }
@@ -77,8 +83,15 @@ bool SetScoreServerAddress(std::string_view address) {
     return true;
 }
 
+void SetCommandLineScoreServer(std::string_view address) {
+    if (address.empty() || IsScoreServerAddress(address))
+        CommandLineScoreServer() = std::string(address);
+}
+
 const std::string& ScoreServerAddress() {
     static const std::string buildDefault = BDZ_SCORE_SERVER;
+    const std::string& run = CommandLineScoreServer();
+    if (!run.empty()) return run;
     const std::string& player = PlayerScoreServer();
     return player.empty() ? buildDefault : player;
 }

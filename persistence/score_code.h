@@ -16,10 +16,12 @@ struct ScoreCodeKey {
 // The key of this build.
 const ScoreCodeKey& BuildScoreCodeKey();
 
-// The score server results are sent to, without a trailing slash: the player's setting when
-// there is one, else this build's default; empty when neither names one.
+// The score server results are sent to, without a trailing slash: the command line's, else
+// the player's setting, else this build's default; empty when none names one.
 const std::string& ScoreServerAddress();
-// The player's setting (from the window preferences or the command line); "" clears it.
+// The address given on the command line: it wins over the window preferences' for the run.
+void SetCommandLineScoreServer(std::string_view address);
+// The player's setting (from the window preferences); "" clears it.
 // False, and nothing changed, for an address IsScoreServerAddress does not take.
 bool SetScoreServerAddress(std::string_view address);
 

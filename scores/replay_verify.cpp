@@ -3,12 +3,12 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "game/daily.h"
 #include "game/replay.h"
 #include "platform/cpu_clock.h"
-#include "scores/pages.h"
 
 namespace scores {
 
@@ -30,10 +30,11 @@ std::string Sha256Hex(std::string_view bytes) {
 std::string DailyBoardOf(const VerifiedGame& game, std::int64_t now) {
     if (game.packing < 0 || game.packing > 2 || game.skill < 1 || game.skill > 3) return {};
     for (const std::int64_t day : {0, -1, 1}) {
-        const std::optional<DailyDate> date = ParseDailyDate(DateOf(now + day * 86400));
-        if (date && DailySeed(*date, static_cast<PackingKind>(game.packing), game.skill - 1) ==
-                        game.seed)
-            return DailyDateText(*date);
+        using namespace std::chrono;
+        const year_month_day ymd{floor<days>(sys_seconds{seconds{now + day * 86400}})};
+        const DailyDate date{int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
+        if (DailySeed(date, static_cast<PackingKind>(game.packing), game.skill - 1) == game.seed)
+            return DailyDateText(date);
     }
     return {};
 }

@@ -52,6 +52,38 @@ TEST(CommandLineTest, WhatEachCommandLineAsksFor) {
     }
 }
 
+TEST(CommandLineTest, AScoreServerMayComeWithAnyActionAndOnlyAnHttpOrHttpsOne) {
+    struct Case {
+        std::vector<std::string> arguments;
+        CommandLineAction action;
+        std::string refused;
+        std::string server;
+    };
+    const Case cases[] = {
+        {{"--score-server", "http://127.0.0.1:8080"}, CommandLineAction::kPlay, "",
+         "http://127.0.0.1:8080"},
+        {{"--score-server=https://scores.example.org/bdz"}, CommandLineAction::kPlay, "",
+         "https://scores.example.org/bdz"},
+        {{"--watch", "a.bdzr", "--score-server", "http://h"}, CommandLineAction::kWatch, "", "http://h"},
+        {{"--score-server", "http://h", "--help"}, CommandLineAction::kHelp, "", "http://h"},
+        {{"--score-server"}, CommandLineAction::kRefuse, "--score-server", ""},
+        {{"--score-server="}, CommandLineAction::kRefuse, "--score-server=", ""},
+        {{"--score-server", "ftp://h"}, CommandLineAction::kRefuse, "ftp://h", ""},
+        {{"--score-server=file:///etc/passwd"}, CommandLineAction::kRefuse,
+         "--score-server=file:///etc/passwd", ""},
+        {{"--score-server", "http://a", "--score-server", "http://b"}, CommandLineAction::kRefuse,
+         "http://b", ""},
+        {{"--score-server", "http://a", "--bogus"}, CommandLineAction::kRefuse, "--bogus", "http://a"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.action, c.action) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(line.refused, c.refused) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(line.scoreServer, c.server) << testing::PrintToString(c.arguments);
+    }
+    EXPECT_NE(UsageText().find("--score-server ADDRESS"), std::string::npos);
+}
+
 TEST(CommandLineTest, TheHelpNamesTheFilesAndEveryExitCode) {
     const std::string help = UsageText();
     EXPECT_EQ(help.rfind("Usage: bubble-drizzler", 0), 0u);

@@ -4,11 +4,15 @@
 #include "app/score_windows.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +25,8 @@
 #include "engine/frame_clock.h"
 #include "engine/geometry.h"
 #include "engine/message_loop.h"
+#include "engine/ui_tasks.h"
+#include "dialogs/notice_window.h"
 #include "game/replay_files.h"
 #include "graphics/bitmap.h"
 #include "graphics/clip.h"
@@ -77,12 +83,15 @@ protected:
         fs::current_path(scratch.Path());
         LoadPrototypeTables();
         backend->SetTime(now);
+        // The send button needs a score server; the project's build names none by default.
+        SetScoreServerAddress("http://scores.test");
         owner = Open<Owner>(800, 600, nullptr);
         ASSERT_NE(owner, nullptr);
     }
     void TearDown() override {
         while (!LiveWindows().empty()) LiveWindows().back()->Close();
         ReleasePrototypeTables();
+        SetScoreServerAddress("");
         fs::current_path(previousDir);
         OverrideDataDirectories(std::nullopt);
         platform::UninstallAudio();
@@ -568,6 +577,116 @@ TEST_F(ScoreWindowsTest, SendOpensTheScorePageWithTheBestResultInDigits) {
     EXPECT_EQ(digits.size(), 60u);
     EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << url;
     EXPECT_EQ(DecodeScoreDigits(digits).line, "4210\t2\tAnn\tbdz\texe");
+}
+
+// A score server of the test's own on the loopback address, answering replays as told.
+class LocalReplayServer {
+public:
+    LocalReplayServer(int status, std::string answer) {
+        server_.Post("/api/replays", [this, status, answer](const httplib::Request& req,
+                                                            httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            received_ = req.body;
+            name_ = req.get_param_value("name");
+            res.status = status;
+            res.set_content(answer, "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~LocalReplayServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string Received() {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+    std::string Name() {
+        std::lock_guard lock(mutex_);
+        return name_;
+    }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::string received_, name_;
+    int port_ = 0;
+};
+
+TEST_F(ScoreWindowsTest, SendPostsTheBestResultsReplayAndOpensThePageTheServerGives) {
+    const std::string best = "2024-1-1\tAnn\t12\t4210";
+    WriteTable({"2024-1-1\tBob\t12\t300", best});
+    const std::string replay("BDZR\0replay bytes", 17);
+    const std::string path = ResolveDataPath(Top10ReplayFileName(best));
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << replay;
+
+    // Each answer of the server, as the player meets it.
+    const struct {
+        const char* what;
+        int status;
+        std::string answer;
+        bool opened;         // the result page opens in the browser
+        const char* notice;  // else a notice says this
+    } cases[] = {
+        {"verified", 201, R"({"verified":true,"page":"/verified/9"})", true, ""},
+        {"refused", 422, R"({"error":"the game ends at tick 9; nothing was stored"})", false,
+         "did not take the replay: the game ends at tick 9"},
+        {"busy", 503, R"({"error":"busy"})", false, "kept to send later"},
+    };
+    for (const auto& c : cases) {
+        LocalReplayServer server(c.status, c.answer);
+        ASSERT_TRUE(SetScoreServerAddress(server.Base()));
+        backend->openedUrls.clear();
+        OWndScores* scores = OpenScores("12", 1);
+        scores->OnButton(scores->sendButton, OControl::kEventClicked);
+        // The outcome comes back through the message loop, as the real one runs it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const std::size_t windows = LiveWindows().size();
+        while (backend->openedUrls.empty() && LiveWindows().size() == windows &&
+               std::chrono::steady_clock::now() < deadline) {
+            platform::Message msg;
+            if (!backend->GetMessage(msg)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            } else if (msg.window == 0 && msg.message == platform::WM_APP_TASKS) {
+                RunUiTasks();
+            } else {
+                backend->DispatchMessage(msg);
+            }
+        }
+        EXPECT_EQ(server.Received(), replay) << c.what;
+        EXPECT_EQ(server.Name(), "Ann") << c.what;
+        if (c.opened) {
+            ASSERT_EQ(backend->openedUrls.size(), 1u) << c.what;
+            EXPECT_EQ(backend->openedUrls[0], server.Base() + "/verified/9");
+        } else {
+            EXPECT_TRUE(backend->openedUrls.empty()) << c.what;
+            auto* notice = dynamic_cast<OWndNotice*>(LiveWindows().back());
+            ASSERT_NE(notice, nullptr) << c.what;
+            EXPECT_NE(notice->text.find(c.notice), std::string::npos) << c.what << ": " << notice->text;
+            notice->Close();
+        }
+        scores->Close();
+    }
+}
+
+TEST_F(ScoreWindowsTest, WithoutAScoreServerSendSaysHowToSetOne) {
+    SetScoreServerAddress("");
+    // A build may name a default server (BDZ_SCORE_SERVER); the project's names none.
+    if (!ScoreServerAddress().empty()) GTEST_SKIP() << "this build names a default score server";
+    WriteTable({"2024-1-1\tAnn\t12\t4210"});
+    OWndScores* scores = OpenScores("12", 1);
+    scores->OnButton(scores->sendButton, OControl::kEventClicked);
+    backend->PumpMessages();
+    EXPECT_TRUE(backend->openedUrls.empty());
+    auto* notice = dynamic_cast<OWndNotice*>(LiveWindows().back());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(notice->text.find("--score-server"), std::string::npos) << notice->text;
+    EXPECT_NE(notice->text.find("window.txt"), std::string::npos) << notice->text;
 }
 
 TEST_F(ScoreWindowsTest, CloseButtonUnpausesTheGameAndCloses) {
