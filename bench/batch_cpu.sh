@@ -46,8 +46,8 @@ open_squares() {
   sleep 0.5
   xdotool mousemove $((X + 200)) $((Y + 140)) click 1
   w=$(window_of_size "Bubble Drizzler" "${size}x$((size * 3 / 4))")
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  wx=$X wy=$Y ww=$size wh=$((size * 3 / 4))
+  # A shaped window is parked off the screen while it takes its shape: where it settles.
+  settled_geometry "$w"
   away
   painted_shot board
   # The board is read at the game's own 800 x 600: the window shows it scaled.
