@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "persistence/data_path.h"
+#include "persistence/plain_file.h"
 #include "persistence/record_file.h"
 #include "persistence/scores_table.h"
 #include "persistence/settings.h"
@@ -138,6 +139,38 @@ TEST_F(SaveFailures, ADamagedSettingsFileGivesNothingAndIsKeptAside) {
         EXPECT_EQ(text, "-1\t1\t1\t1\t0\t");
     }
     EXPECT_FALSE(AnySaveFailed());
+}
+
+}  // namespace
+
+namespace {
+
+// A replay goes through the same safe write as the record files: its folder is made, a full
+// disk leaves the replay that was there and is told as a failed save, and a file standing
+// where its folder should be is told too.
+TEST_F(SaveFailures, APlainFileIsWrittenSafelyAndItsFailureIsTold) {
+    const std::string path = Program("replays/game.bdzr").string();
+    ASSERT_TRUE(SavePlainFile(path, std::string("BDZR\x02old", 8)));
+    EXPECT_EQ(Contents(path), std::string("BDZR\x02old", 8));
+    EXPECT_FALSE(AnySaveFailed());
+
+    platform::SetWriteFaultForTesting(3);
+    EXPECT_FALSE(SavePlainFile(path, "BDZR\x02new and longer"));
+    platform::SetWriteFaultForTesting(-1);
+    EXPECT_EQ(Contents(path), std::string("BDZR\x02old", 8)) << "the old replay stays";
+    EXPECT_TRUE(AnySaveFailed());
+    EXPECT_EQ(TakeUntoldSaveFailures(), std::vector{platform::WriteFailure::kDiskFull});
+
+    std::ofstream(Program("blocked")) << "a file, not a folder";
+    EXPECT_FALSE(SavePlainFile(Program("blocked/game.bdzr").string(), "BDZR"));
+    EXPECT_FALSE(TakeUntoldSaveFailures().empty());
+
+    std::string bytes, reason;
+    EXPECT_TRUE(ReadPlainFile(path, 64, bytes, reason));
+    EXPECT_FALSE(ReadPlainFile(path, 4, bytes, reason));
+    EXPECT_EQ(reason, "is larger than 4 bytes");
+    EXPECT_FALSE(ReadPlainFile(Program("missing.bdzr").string(), 64, bytes, reason));
+    EXPECT_EQ(reason, "does not exist");
 }
 
 }  // namespace
