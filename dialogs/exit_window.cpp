@@ -6,6 +6,7 @@
 #include "engine/engine_lock.h"
 #include "graphics/string_b.h"
 #include "platform/messages.h"
+#include "screen/game_drizzle.h"
 
 using namespace dialogparts;
 
@@ -61,6 +62,9 @@ void OWndExit::OnButton(OGraph* control, int code) {
         Unpause(owner);
         RequestClose();
     } else if (control == noButton) {
+        // The game stays: a replay chosen in the Top10 to be watched once it was left is not
+        // watched later, at some other switch to its screen.
+        PendingWatch().reset();
         Unpause(owner);
         RequestClose();
     } else if (control == publisherButton) {

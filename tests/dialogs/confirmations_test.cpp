@@ -7,6 +7,7 @@
 #include "dialogs/help_window.h"
 #include "dialogs/restart_window.h"
 #include "graphics/string_b.h"
+#include "screen/game_drizzle.h"
 #include "tests/dialogs/dialogs_fixture.h"
 
 namespace {
@@ -51,6 +52,23 @@ TEST_F(ConfirmationsTest, QuitConfirmationAnswers) {
         EXPECT_EQ(screenRequest.nextScreen, kScreenEnd);
         EXPECT_FALSE(game->paused);
         EXPECT_EQ(game->rules.score, 80);
+    }
+}
+
+// A replay chosen in the Top10 waits for the game to be left; no keeps the game, and the
+// replay is not watched at some later switch to its screen. Yes leaves, and it is.
+TEST_F(ConfirmationsTest, NoToLeavingForgetsTheReplayWaitingToBeWatched) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        PendingWatch() = WatchRequest{};
+        auto* quit = OpenQuit();
+        Press(quit, yes ? quit->yesButton : quit->noButton);
+        EXPECT_EQ(PendingWatch().has_value(), yes);
+        PendingWatch().reset();
+        game->Close();
+        screenRequest.closingScreen = nullptr;
+        OpenGame();
+        game->rules.score = 80;
     }
 }
 

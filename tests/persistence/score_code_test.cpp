@@ -54,9 +54,11 @@ TEST(ScoreCodeTest, ResultLineOfTheTop10Window) {
 }
 
 TEST(ScoreCodeTest, ScorePageIsTheServerFollowedByTheFixedPath) {
+    // The project's build names no server by default; a player's setting gives one.
+    ASSERT_TRUE(SetScoreServerAddress("https://scores.example.org"));
     const std::string page = ScorePageAddress();
-    EXPECT_EQ(page, ScoreServerAddress() + "/cgi-bin/gameres.pl?g=bdz&e=");
-    EXPECT_TRUE(page.rfind("http://", 0) == 0 || page.rfind("https://", 0) == 0) << page;
+    EXPECT_EQ(page, "https://scores.example.org/cgi-bin/gameres.pl?g=bdz&e=");
+    SetScoreServerAddress("");
 }
 
 TEST(ScoreCodeTest, RandomLinesComeBackWithEveryByteValue) {
