@@ -142,9 +142,14 @@ watched=""
 for _ in 1 2 3; do watched=$(window_of_size "^Replay" 336x510) && break; done
 [ -n "$watched" ] || die "the watched replay reached no result window"
 settled_geometry "$watched"
-still_shot watched-result
-# The points, bonus and total fields (the name field differs: it says it was a replay).
-same=$(changed played-result watched-result 276 220 30 95)
+# The points, bonus and total fields (the name field differs: it says it was a replay), once
+# the window's captions have come in (up to a minute: a sanitizer build is slow).
+for _ in $(seq 120); do
+  still_shot watched-result
+  same=$(changed played-result watched-result 276 220 30 95)
+  [ "$same" -lt 50 ] && break
+  sleep 0.5
+done
 expect "the watched replay ends on the played game's points and total (pixels that differ)" "$same" "v < 50"
 xdotool key --window "$watched" Return
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
