@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 #include "game/daily.h"
 #include "game/headless_game.h"
@@ -68,7 +68,8 @@ class ReplaySend : public ::testing::Test {
 protected:
     void Start(ServerOptions options = {}) {
         folder_ = std::filesystem::temp_directory_path() /
-                  ("bdz-scores-replays-" + std::to_string(::getpid()) + "-" +
+                  ("bdz-scores-replays-" +
+                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         const std::string address = "sqlite:" + (folder_ / "scores.db").string();
