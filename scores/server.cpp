@@ -333,7 +333,7 @@ void ScoreServer::Handle(HttpRequest request, std::function<void(HttpResponse)> 
     const bool replays = verified_ && path == kReplaysPath;
     const bool verified_page =
         verified_ && (path == "/verified" || path == "/daily" || path == "/api/verified" ||
-                      path.rfind("/verified/", 0) == 0 || path.rfind("/replays/", 0) == 0);
+                      path == "/api/daily" || path.rfind("/verified/", 0) == 0 || path.rfind("/replays/", 0) == 0);
     const bool known = asset || path == kSendPath || path == "/" || path == "/api/scores" ||
                        path == "/healthz" || replays || verified_page;
     if (!known)
@@ -378,7 +378,7 @@ void ScoreServer::Handle(HttpRequest request, std::function<void(HttpResponse)> 
         try {
             if (is_send) return answer(Send(request));
             if (path == "/verified" || path == "/daily" || path == "/api/verified" ||
-                path.rfind("/verified/", 0) == 0 || path.rfind("/replays/", 0) == 0)
+                path == "/api/daily" || path.rfind("/verified/", 0) == 0 || path.rfind("/replays/", 0) == 0)
                 return answer(Verified(request, path));
             if (path == "/") {
                 HttpResponse res = Html(200, CurrentBoards(true)->page);
@@ -590,19 +590,26 @@ HttpResponse ScoreServer::Verified(const HttpRequest& request, const std::string
         res.body = VerifiedJson(skill, packing, verified_->Top(skill, packing, limit));
         return page(std::move(res));
     }
-    if (path == "/daily") {
+    if (path == "/daily" || path == "/api/daily") {
+        const bool json = path == "/api/daily";
         const std::string today = DateOf(clock_());
         const std::string date = QueryValue(request.target, "date").value_or(today);
         bool date_ok = date.size() == 10 && date[4] == '-' && date[7] == '-';
         for (std::size_t i = 0; date_ok && i < date.size(); ++i)
             date_ok = i == 4 || i == 7 || (date[i] >= '0' && date[i] <= '9');
         if (!date_ok)
-            return Html(404, MessagePage("Not found", "A date is written as YYYY-MM-DD."));
+            return json ? JsonError(400, "date must be written as YYYY-MM-DD")
+                        : Html(404, MessagePage("Not found", "A date is written as YYYY-MM-DD."));
         std::array<std::array<std::vector<VerifiedRow>, 3>, 3> boards;
         for (int p = 0; p < 3; ++p)
             for (int skill = 1; skill <= 3; ++skill)
                 boards[p][skill - 1] = verified_->Daily(date, p, skill, kResultPageRows);
-        return page(Html(200, DailyPage(date, today, boards, verified_->DailyDates(30))));
+        const std::vector<std::string> dates = verified_->DailyDates(30);
+        if (!json) return page(Html(200, DailyPage(date, today, boards, dates)));
+        HttpResponse res;
+        res.content_type = kJson;
+        res.body = DailyJson(date, today, boards, dates);
+        return page(std::move(res));
     }
     // /verified/ID and /replays/ID.bdzr
     const bool replay = path.rfind("/replays/", 0) == 0;

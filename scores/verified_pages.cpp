@@ -141,9 +141,11 @@ std::string DailyPage(const std::string& date, const std::string& today,
     return Page("Daily boards " + date, main);
 }
 
-std::string VerifiedJson(int skill, int packing, const std::vector<VerifiedRow>& rows) {
-    std::string out = "{\"skill\":" + JsonString(SkillKey(skill)) +
-                      ",\"packing\":" + JsonString(PackingKey(packing)) + ",\"verified\":true,\"results\":[";
+namespace {
+
+// The results of one board as JSON, placed from 1 in the order given.
+std::string ResultsJson(const std::vector<VerifiedRow>& rows) {
+    std::string out = "[";
     std::int64_t place = 0;
     for (const VerifiedRow& r : rows) {
         if (place > 0) out += ',';
@@ -153,6 +155,33 @@ std::string VerifiedJson(int skill, int packing, const std::vector<VerifiedRow>&
                ",\"date\":" + JsonString(DateOf(r.received)) + ",\"daily\":" + JsonString(r.daily) +
                ",\"replay\":" + JsonString(ReplayAddress(r.id)) + "}";
     }
+    return out + "]";
+}
+
+}  // namespace
+
+std::string VerifiedJson(int skill, int packing, const std::vector<VerifiedRow>& rows) {
+    return "{\"skill\":" + JsonString(SkillKey(skill)) + ",\"packing\":" +
+           JsonString(PackingKey(packing)) + ",\"verified\":true,\"results\":" +
+           ResultsJson(rows) + "}\n";
+}
+
+std::string DailyJson(const std::string& date, const std::string& today,
+                      const std::array<std::array<std::vector<VerifiedRow>, 3>, 3>& boards,
+                      const std::vector<std::string>& dates) {
+    std::string out = "{\"date\":" + JsonString(date) + ",\"today\":" +
+                      (date == today ? "true" : "false") + ",\"verified\":true,\"boards\":[";
+    for (int packing = 0; packing < 3; ++packing) {
+        for (int skill = 1; skill <= 3; ++skill) {
+            if (packing > 0 || skill > 1) out += ',';
+            out += "{\"packing\":" + JsonString(PackingKey(packing)) + ",\"skill\":" +
+                   JsonString(SkillKey(skill)) + ",\"results\":" +
+                   ResultsJson(boards[packing][skill - 1]) + "}";
+        }
+    }
+    out += "],\"dates\":[";
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        out += (i > 0 ? "," : "") + JsonString(dates[i]);
     return out + "]}\n";
 }
 

@@ -28,6 +28,12 @@ std::string DailyPage(const std::string& date, const std::string& today,
 // {"skill":"expert","packing":"all","results":[{"place":1,"name":...,"score":...,
 //  "packing":"squares","won":true,"date":"2026-12-17","daily":"","replay":"/replays/7.bdzr"}]}
 std::string VerifiedJson(int skill, int packing, const std::vector<VerifiedRow>& rows);
+// The daily boards of `date` as JSON: {"date":"2026-12-17","today":true,"verified":true,
+//  "boards":[{"packing":"squares","skill":"novice","results":[...as VerifiedJson's]},...nine],
+//  "dates":["2026-12-17",...]} (the dates with results, latest first).
+std::string DailyJson(const std::string& date, const std::string& today,
+                      const std::array<std::array<std::vector<VerifiedRow>, 3>, 3>& boards,
+                      const std::vector<std::string>& dates);
 // The answer to a replay that was verified and stored.
 std::string StoredReplayJson(const VerifiedPlacement& placement);
 // Where a stored result's page and replay are.

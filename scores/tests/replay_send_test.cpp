@@ -283,13 +283,40 @@ TEST_F(ReplaySend, TodaysBoardRanksOnItsDailyBoardAndOtherSeedsDoNot) {
         EXPECT_EQ(res->status, 201) << c.what << ": " << res->body;
         EXPECT_NE(res->body.find(std::string("\"daily\":\"") + c.daily + "\""), std::string::npos)
             << c.what << ": " << res->body;
-        if (*c.daily) EXPECT_NE(res->body.find("\"daily_place\":1"), std::string::npos) << c.what;
+        if (*c.daily) {
+            EXPECT_NE(res->body.find("\"daily_place\":1"), std::string::npos) << c.what;
+        }
     }
     EXPECT_EQ(verified_->Daily("2026-12-17", 0, 3, 10).size(), 1u);
     const auto page = client_->Get("/daily?date=2026-12-17");
     ASSERT_TRUE(page);
     EXPECT_NE(page->body.find("Daily boards: 2026-12-17 (today)"), std::string::npos);
     EXPECT_NE(page->body.find("Ann"), std::string::npos);
+
+    // The same boards as JSON: the one result on its own board, the other eight empty.
+    const auto json = client_->Get("/api/daily?date=2026-12-17");
+    ASSERT_TRUE(json);
+    EXPECT_EQ(json->status, 200) << json->body;
+    EXPECT_NE(json->body.find("{\"date\":\"2026-12-17\",\"today\":true,"), std::string::npos)
+        << json->body;
+    EXPECT_NE(json->body.find("{\"packing\":\"squares\",\"skill\":\"master\",\"results\":"
+                              "[{\"place\":1,\"name\":\"Ann\""),
+              std::string::npos)
+        << json->body;
+    std::size_t places = 0, boards = 0;
+    for (std::size_t at = 0; (at = json->body.find("\"place\":", at)) != std::string::npos; ++at)
+        ++places;
+    for (std::size_t at = 0; (at = json->body.find("\"results\":", at)) != std::string::npos; ++at)
+        ++boards;
+    EXPECT_EQ(places, 1u) << json->body;
+    EXPECT_EQ(boards, 9u) << json->body;
+    EXPECT_NE(json->body.find("\"dates\":[\"2026-12-18\",\"2026-12-17\",\"2026-12-16\"]"),
+              std::string::npos)
+        << json->body;
+    const auto refused = client_->Get("/api/daily?date=17.12.2026");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_NE(refused->body.find("\"error\""), std::string::npos);
 }
 
 }  // namespace
