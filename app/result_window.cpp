@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <ctime>
 
+#include "app/replay_send.h"
+#include "app/replay_send_notice.h"
 #include "app/score_category.h"
 #include "controls/control.h"
 #include "controls/edit.h"
 #include "dialogs/dialog_parts.h"
+#include "dialogs/notice_window.h"
 #include "engine/engine_lock.h"
 #include "graphics/clip.h"
 #include "graphics/group.h"
@@ -16,9 +19,11 @@
 #include "graphics/text.h"
 #include "game/replay_files.h"
 #include "persistence/data_path.h"
+#include "persistence/score_code.h"
 #include "persistence/score_limit.h"
 #include "persistence/scores_table.h"
 #include "persistence/settings.h"
+#include "platform/backend.h"
 #include "platform/messages.h"
 #include "screen/game_drizzle.h"
 #include "screen/game_window.h"
@@ -34,6 +39,7 @@ constexpr int kBonusY = 200, kBonusDrop = 232;
 constexpr int kTotalY = 280, kTotalDrop = 312;
 constexpr int kOkPrototype = 8, kCancelPrototype = 9;
 constexpr int kOkX = 60, kCancelX = 210, kButtonsY = 410;
+constexpr int kSendPrototype = 13, kOkDailyX = 24, kSendX = 128, kCancelDailyX = 232;
 constexpr int kBadgeClip = 5, kBoardClearBadgeClip = 11;
 constexpr const char* kEditClip = "Clp\\Controls\\edit.clp";
 
@@ -111,9 +117,17 @@ bool OWndResult::Start() {
         }
 
     }
-    okButton = dialogparts::AddBallButton(*this, kOkPrototype, kOkX, kButtonsY, kOkTag);
-    cancelButton =
-        dialogparts::AddBallButton(*this, kCancelPrototype, kCancelX, kButtonsY, kCancelTag);
+    if (!watched && dailyBoard && replay && replay->end) {
+        // Three in a row: OK, Send (the Top10's), Cancel.
+        okButton = dialogparts::AddBallButton(*this, kOkPrototype, kOkDailyX, kButtonsY, kOkTag);
+        sendButton = dialogparts::AddBallButton(*this, kSendPrototype, kSendX, kButtonsY, kSendTag);
+        cancelButton = dialogparts::AddBallButton(*this, kCancelPrototype, kCancelDailyX, kButtonsY,
+                                                  kCancelTag);
+    } else {
+        okButton = dialogparts::AddBallButton(*this, kOkPrototype, kOkX, kButtonsY, kOkTag);
+        cancelButton =
+            dialogparts::AddBallButton(*this, kCancelPrototype, kCancelX, kButtonsY, kCancelTag);
+    }
 
     Redraw(false);
     frameRate = 50;
@@ -130,6 +144,10 @@ bool OWndResult::Stop() {
 }
 
 void OWndResult::OnPress(int code, int x, int y) {
+    if (sendPending) {
+        sendPending = false;
+        SendDailyResult();
+    }
     // Enter is a click on OK, with the same delay as the mouse's.
     if (code == platform::VK_RETURN && OGraph::IsLive(okButton))
         OnCommand(okButton, OControl::kEventClicked);
@@ -143,7 +161,26 @@ void OWndResult::OnButton(OGraph* control, int code) {
         CloseForNewGame();
     } else if (control == cancelButton) {
         CloseForNewGame();
+    } else if (control == sendButton) {
+        // A notice may open: that is the UI thread's work.
+        sendPending = true;
+        if (osWindow) platform::Current().PostMessage(osWindow, platform::WM_KEYDOWN, 0, 0);
     }
+}
+
+void OWndResult::SendDailyResult() {
+    if (entered || watched || !replay || !replay->end || IsClosing()) return;
+    // Without a server nothing is entered yet: the player may still press OK or Cancel.
+    OWindow* game = owner && OWindow::IsLive(owner) ? owner : nullptr;
+    if (ScoreServerAddress().empty() || !game) {
+        OpenNotice(*this, "Not sent", "NO SERVER", kNoScoreServerText);
+        return;
+    }
+    const std::string name = OGraph::IsLive(nameEdit) ? nameEdit->GetText() : "Anonymous";
+    // Its outcome is told over the game: this window closes now.
+    SendReplayAndTell(WriteReplay(*replay), name, *game, nullptr);
+    SaveResult();
+    CloseForNewGame();
 }
 
 void OWndResult::HoldScoreInRange() {

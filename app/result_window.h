@@ -21,7 +21,7 @@ extern std::string lastPlayerName;
 
 class OWndResult : public OKillWindowButton {
 public:
-    static constexpr int kOkTag = 12, kCancelTag = 11;
+    static constexpr int kOkTag = 12, kCancelTag = 11, kSendTag = 13;
     static constexpr int kEditY = 358, kEditTextInset = 15;
 
     explicit OWndResult(OWindow* parent);
@@ -55,6 +55,9 @@ public:
     std::unique_ptr<AStringB> totalCaption;
     OButton* okButton = nullptr;
     OButton* cancelButton = nullptr;
+    // Only for a finished daily board with its replay: enters the result as OK does and sends
+    // the replay to the score server, whose result page opens in the browser.
+    OButton* sendButton = nullptr;
     OEdit* nameEdit = nullptr;
     // Set by the opener.
     std::int32_t score = 0;
@@ -65,6 +68,8 @@ public:
     bool boardCleared = false;
     // The finished game's replay, set by the opener; none for a game played unrecorded.
     std::optional<Replay> replay;
+    // The finished game was today's daily board: its replay can be sent from here.
+    bool dailyBoard = false;
     // The result is a watched replay's: the window says so, takes no name and enters nothing.
     bool watched = false;
     std::unique_ptr<AStringB> replayCaption;
@@ -78,4 +83,9 @@ private:
     void HoldScoreInRange();
     // Hands over to a new game on the owner and closes.
     void CloseForNewGame();
+    // Send's work, on the UI thread: posts the replay, then enters the result as OK does.
+    // Without a score server set, a notice says how to set one and the window stays.
+    void SendDailyResult();
+    // Send was pressed: its work waits for the UI thread (the press comes from the clock).
+    bool sendPending = false;
 };

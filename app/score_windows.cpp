@@ -38,6 +38,7 @@ void InstallScoreWindows(GameDialogs& dialogs) {
             result->boardCleared = drizzle->rules.EndedWithBoardClear();
             result->replay = drizzle->replay;
             result->watched = drizzle->Watching();
+            result->dailyBoard = drizzle->dailyDate.has_value();
         }
         OWindow::Open(result);
     };

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "app/replay_send.h"
+#include "app/result_window.h"
+#include "app/replay_send_notice.h"
 #include "app/score_category.h"
 #include "controls/button.h"
 #include "controls/control.h"
@@ -112,9 +114,23 @@ bool OWndScores::Start() {
     for (const char c : category) categoryNumber = c >= '0' && c <= '9' && categoryNumber < 1000
                                                        ? categoryNumber * 10 + (c - '0')
                                                        : categoryNumber;
-    const std::optional<std::int32_t> todaysBest = DailyBest(TodayUtc(), categoryNumber);
+    const DailyDate today = TodayUtc();
+    const std::optional<std::int32_t> todaysBest = DailyBest(today, categoryNumber);
+    todaysReplay.clear();
+    if (todaysBest) {
+        // Kept from a result window whose send did not get through, or sent already: the
+        // server stores the same replay once either way.
+        const std::string path = ResolveDataPathForReading(DailyReplayFileName(categoryNumber));
+        std::string reason;
+        const std::optional<Replay> kept =
+            path.empty() ? std::nullopt : LoadReplayFile(path, reason);
+        if (kept && kept->end && kept->end->score == *todaysBest &&
+            kept->seed == DailySeed(today, kept->packing, kept->skill))
+            todaysReplay = path;
+    }
     std::string hint;
     if (todaysBest) hint = "Today's best " + std::to_string(*todaysBest);
+    if (!todaysReplay.empty()) hint += anyReplay ? " (click: send)" : " - click here to send it";
     if (anyReplay) hint += std::string(hint.empty() ? "" : " - ") +
                            (todaysBest ? "click green to watch" : "Click a green result to watch it");
     if (!hint.empty()) {
@@ -156,6 +172,11 @@ void OWndScores::OnPress(int code, int x, int y) {
         (this->*action)();
     }
     dialogparts::AnswerKey(*this, code, platform::VK_ESCAPE, closeButton);
+    if (code == OControl::kLeftButton && !todaysReplay.empty() && y >= kHintY &&
+        y < kRowY && OGraph::IsLive(watchHint)) {
+        pendingAction = &OWndScores::SendTodaysBest;
+        PostSelfKeyPress();
+    }
     if (code == OControl::kLeftButton) {
         if (const int row = WatchableRowAt(x, y); row >= 0) {
             rowToWatch = row;
@@ -238,22 +259,22 @@ void OWndScores::SendBestResult() {
     }
 }
 
+void OWndScores::SendTodaysBest() {
+    std::vector<std::uint8_t> bytes;
+    if (todaysReplay.empty() ||
+        !platform::ReadWholeFile(todaysReplay, bytes, ReplayCaps::kMostBytes))
+        return;
+    // The daily table keeps no names: the one the next result window would offer.
+    SendReplay(std::string(bytes.begin(), bytes.end()),
+               OWndResult::ProposedName(lastPlayerName, table, category, skill));
+}
+
 void OWndScores::SendReplay(std::string replay, const std::string& name) {
     if (sending) return;  // one send at a time; the first one's answer is on its way
-    sending = true;
     const WindowRef self = WindowRef::FromLive(this);
-    const WindowRef game = WindowRef::FromLive(owner);
-    SendReplayInBackground(std::move(replay), name, [self, game](const ReplaySendOutcome& outcome) {
+    // Told over the Top10 while it is open, else over the game.
+    sending = SendReplayAndTell(std::move(replay), name, *this, owner, [self] {
         if (auto* scores = dynamic_cast<OWndScores*>(self.Get())) scores->sending = false;
-        if (outcome.kind == ReplaySendOutcome::Kind::kStored) {
-            platform::Current().OpenUrl(outcome.page);
-            return;
-        }
-        // Told over the Top10 while it is open, else over the game; not at all once both
-        // have gone (the program is ending).
-        OWindow* over = self.Get() ? self.Get() : game.Get();
-        if (over && !over->IsClosing())
-            OpenNotice(*over, "Not sent", "NOT SENT", outcome.message);
     });
 }
 

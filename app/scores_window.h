@@ -76,6 +76,10 @@ public:
     void WatchRow(int row);
     int rowToWatch = -1;
     void WatchChosenRow() { WatchRow(rowToWatch); }
+    // Today's best daily result of this category, when its replay is kept (it was played on
+    // today's board): the hint says so, and a click on the hint sends that replay.
+    std::string todaysReplay;
+    void SendTodaysBest();
 
 private:
     void PostSelfKeyPress();

@@ -121,11 +121,12 @@ bool DailyPlayed(const DailyDate& date) {
                        [&](const DailyLine& line) { return line.date == date; });
 }
 
-void KeepDailyResult(const DailyDate& date, int category, std::int32_t score) {
+bool KeepDailyResult(const DailyDate& date, int category, std::int32_t score) {
     std::vector<DailyLine> lines = ReadLines();
-    bool found = false;
+    bool found = false, best = true;
     for (DailyLine& line : lines) {
         if (line.date == date && line.category == category) {
+            best = best && score > line.score;
             line.score = std::max(line.score, score);
             found = true;
         }
@@ -143,4 +144,9 @@ void KeepDailyResult(const DailyDate& date, int category, std::int32_t score) {
                 std::to_string(line.score) + '\n';
     }
     SavePlainFile(ResolveDataPath(kDailyFileName), text);
+    return best;
+}
+
+std::string DailyReplayFileName(int category) {
+    return "replays/daily-" + std::to_string(category) + ".bdzr";
 }

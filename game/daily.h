@@ -39,8 +39,14 @@ std::optional<std::int32_t> DailyBest(const DailyDate& date, int category);
 // True when any daily result of `date` is kept.
 bool DailyPlayed(const DailyDate& date);
 // Keeps `score` as the best of its day and category when it beats what is kept; the file
-// keeps the last 60 days. A failure to write is told as a failed save.
-void KeepDailyResult(const DailyDate& date, int category, std::int32_t score);
+// keeps the last 60 days. A failure to write is told as a failed save. True when `score` is
+// the day's best now (first of its day and category, or higher than the best before).
+bool KeepDailyResult(const DailyDate& date, int category, std::int32_t score);
+
+// The replay of the best daily result played last in `category`, before ResolveDataPath:
+// "replays/daily-CATEGORY.bdzr". A later day's best replaces it; it is kept to be sent to the
+// score server (a daily board counts there for about a day).
+std::string DailyReplayFileName(int category);
 
 // The file's text as read: the kept lines (tests, and the functions above).
 struct DailyLine {

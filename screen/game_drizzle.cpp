@@ -263,13 +263,16 @@ void AGameDrizzle::CountGameTick() {
 
 void AGameDrizzle::RecordEnd() {
     if (watched && rules.endPosted && watchedEndTick == 0) watchedEndTick = gameTicks;
+    if (replay && !replay->end && rules.endPosted)
+        replay->end = ReplayEnd{gameTicks, rules.score,
+                                rules.overflow ? ReplayOutcome::Lost : ReplayOutcome::Won};
     if (dailyDate && !dailyKept && rules.endPosted) {
         dailyKept = true;
-        KeepDailyResult(*dailyDate, GameKind() * 10 + rules.skill + 1, rules.score);
+        const int category = GameKind() * 10 + rules.skill + 1;
+        // The day's best keeps its replay, to be sent from the result window or the Top10.
+        if (KeepDailyResult(*dailyDate, category, rules.score) && replay && replay->end)
+            SaveReplayFile(ResolveDataPath(DailyReplayFileName(category)), *replay);
     }
-    if (!replay || replay->end || !rules.endPosted) return;
-    replay->end = ReplayEnd{gameTicks, rules.score,
-                            rules.overflow ? ReplayOutcome::Lost : ReplayOutcome::Won};
 }
 
 void AGameDrizzle::SaveBoard(bool inProgress) {

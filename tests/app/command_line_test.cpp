@@ -146,11 +146,15 @@ TEST(CommandLineTest, WatchChecksTheReplayBeforeAnythingStarts) {
         PendingWatch().reset();
         const std::string path = (folder.Path() / "game.bdzr").string();
         std::remove(path.c_str());
-        if (c.replay) ASSERT_TRUE(SaveReplayFile(path, *c.replay));
+        if (c.replay) {
+            ASSERT_TRUE(SaveReplayFile(path, *c.replay));
+        }
         const char* argv[] = {"bubble-drizzler", "--watch", path.c_str()};
         EXPECT_EQ(AnswerCommandLine(3, argv), c.code) << c.what;
         EXPECT_EQ(PendingWatch().has_value(), c.code == -1) << c.what;
-        if (PendingWatch()) EXPECT_EQ(PendingWatch()->replay, played);
+        if (PendingWatch()) {
+            EXPECT_EQ(PendingWatch()->replay, played);
+        }
     }
     PendingWatch().reset();
 }

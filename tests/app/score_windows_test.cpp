@@ -27,6 +27,7 @@
 #include "engine/message_loop.h"
 #include "engine/ui_tasks.h"
 #include "dialogs/notice_window.h"
+#include "game/daily.h"
 #include "game/replay_files.h"
 #include "graphics/bitmap.h"
 #include "graphics/clip.h"
@@ -139,6 +140,27 @@ protected:
         result->nameEdit->SetText(name.c_str());
         Click(result, result->okButton);
         ASSERT_FALSE(OWindow::IsLive(result)) << "OK closes the window";
+    }
+    // A send's outcome comes back through the message loop, as the real one runs it: until a
+    // page opens or a notice does.
+    void WaitForSendOutcome() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto noticeOpen = [] {
+            for (OWindow* window : LiveWindows())
+                if (dynamic_cast<OWndNotice*>(window)) return true;
+            return false;
+        };
+        while (backend->openedUrls.empty() && !noticeOpen() &&
+               std::chrono::steady_clock::now() < deadline) {
+            platform::Message msg;
+            if (!backend->GetMessage(msg)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            } else if (msg.window == 0 && msg.message == platform::WM_APP_TASKS) {
+                RunUiTasks();
+            } else {
+                backend->DispatchMessage(msg);
+            }
+        }
     }
     std::string TablePath() const { return (scratch.Path() / "table.dat").string(); }
     TScoresTable ReadTable() const {
@@ -644,20 +666,7 @@ TEST_F(ScoreWindowsTest, SendPostsTheBestResultsReplayAndOpensThePageTheServerGi
         backend->openedUrls.clear();
         OWndScores* scores = OpenScores("12", 1);
         scores->OnButton(scores->sendButton, OControl::kEventClicked);
-        // The outcome comes back through the message loop, as the real one runs it.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        const std::size_t windows = LiveWindows().size();
-        while (backend->openedUrls.empty() && LiveWindows().size() == windows &&
-               std::chrono::steady_clock::now() < deadline) {
-            platform::Message msg;
-            if (!backend->GetMessage(msg)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            } else if (msg.window == 0 && msg.message == platform::WM_APP_TASKS) {
-                RunUiTasks();
-            } else {
-                backend->DispatchMessage(msg);
-            }
-        }
+        WaitForSendOutcome();
         EXPECT_EQ(server.Received(), replay) << c.what;
         EXPECT_EQ(server.Name(), "Ann") << c.what;
         if (c.opened) {
@@ -687,6 +696,164 @@ TEST_F(ScoreWindowsTest, WithoutAScoreServerSendSaysHowToSetOne) {
     ASSERT_NE(notice, nullptr);
     EXPECT_NE(notice->text.find("--score-server"), std::string::npos) << notice->text;
     EXPECT_NE(notice->text.find("window.txt"), std::string::npos) << notice->text;
+}
+
+// A finished daily board's result window offers Send beside OK and Cancel: it enters the
+// result as OK does, posts the game's replay under the typed name, and the outcome is told
+// over the game; without a server the window stays and says how to set one. Other results
+// have no Send.
+TEST_F(ScoreWindowsTest, ADailyBoardsResultSendsItsReplayFromTheResultWindow) {
+    Replay daily;
+    daily.packing = PackingKind::Squares;
+    daily.skill = Expert;
+    daily.seed = 77;
+    daily.clicks = {{40, 3}};
+    daily.end = ReplayEnd{300, 1230, ReplayOutcome::Lost};
+    Replay unfinished = daily;
+    unfinished.end.reset();
+    gameKind = 0;
+    auto openResult = [&](bool dailyBoard, const Replay* replay, bool watched) {
+        OWindow::creation = {336, 510, 0xFFCCCC, 3};
+        auto* window = new OWndResult(owner);
+        window->score = 1230;
+        window->skill = Expert;
+        window->dailyBoard = dailyBoard;
+        if (replay) window->replay = *replay;
+        window->watched = watched;
+        return OWindow::Open(window) ? window : nullptr;
+    };
+    const struct {
+        const char* what;
+        bool dailyBoard;
+        const Replay* replay;
+        bool watched;
+        bool send;
+    } offers[] = {
+        {"a daily board with its replay", true, &daily, false, true},
+        {"a daily board played unrecorded", true, nullptr, false, false},
+        {"a daily board whose replay has no end", true, &unfinished, false, false},
+        {"another game", false, &daily, false, false},
+        {"a watched daily replay", true, &daily, true, false},
+    };
+    for (const auto& c : offers) {
+        OWndResult* result = openResult(c.dailyBoard, c.replay, c.watched);
+        ASSERT_NE(result, nullptr) << c.what;
+        EXPECT_EQ(OGraph::IsLive(result->sendButton), c.send) << c.what;
+        EXPECT_TRUE(OGraph::IsLive(result->okButton) && OGraph::IsLive(result->cancelButton))
+            << c.what;
+        result->Close();
+    }
+
+    // No server: nothing entered, the window stays under a notice that says what to do.
+    SetScoreServerAddress("");
+    if (ScoreServerAddress().empty()) {
+        OWndResult* result = openResult(true, &daily, false);
+        Click(result, result->sendButton);
+        EXPECT_TRUE(OWindow::IsLive(result));
+        auto* notice = dynamic_cast<OWndNotice*>(LiveWindows().back());
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->parent.Get(), result);
+        EXPECT_NE(notice->text.find("--score-server"), std::string::npos) << notice->text;
+        EXPECT_TRUE(ReadTable().records.empty());
+        notice->Close();
+        result->Close();
+    }
+
+    const struct {
+        const char* what;
+        int status;
+        std::string answer;
+        bool opened;
+        const char* notice;
+    } answers[] = {
+        {"verified", 201, R"({"verified":true,"page":"/verified/4"})", true, ""},
+        {"busy", 503, R"({"error":"busy"})", false, "kept to send later"},
+    };
+    for (const auto& c : answers) {
+        LocalReplayServer server(c.status, c.answer);
+        ASSERT_TRUE(SetScoreServerAddress(server.Base()));
+        backend->openedUrls.clear();
+        owner->newGames = 0;
+        std::filesystem::remove(TablePath());
+        OWndResult* result = openResult(true, &daily, false);
+        result->nameEdit->SetText("Ann Daily");
+        // Clicked as Click does, the messages then run by the loop that also runs the
+        // outcome (a plain pump would drop it).
+        result->OnCommand(result->sendButton, OControl::kEventClicked);
+        Tick(result, 20);
+        Tick(result, OKillWindowButton::kButtonDelayMs + 20);
+        WaitForSendOutcome();
+        backend->PumpMessages();  // the close, should the outcome have come first
+        EXPECT_FALSE(OWindow::IsLive(result)) << c.what << ": Send closes the window as OK does";
+        EXPECT_EQ(owner->newGames, 1) << c.what;
+        ASSERT_EQ(ReadTable().records.size(), 1u) << c.what;
+        EXPECT_EQ(ReadTable().records.begin()->second.name, "Ann Daily") << c.what;
+        EXPECT_EQ(server.Received(), WriteReplay(daily)) << c.what;
+        EXPECT_EQ(server.Name(), "Ann Daily") << c.what;
+        if (c.opened) {
+            ASSERT_EQ(backend->openedUrls.size(), 1u) << c.what;
+            EXPECT_EQ(backend->openedUrls[0], server.Base() + "/verified/4");
+        } else {
+            EXPECT_TRUE(backend->openedUrls.empty()) << c.what;
+            auto* notice = dynamic_cast<OWndNotice*>(LiveWindows().back());
+            ASSERT_NE(notice, nullptr) << c.what;
+            EXPECT_EQ(notice->parent.Get(), owner) << "told over the game";
+            EXPECT_NE(notice->text.find(c.notice), std::string::npos) << notice->text;
+            notice->Close();
+        }
+    }
+}
+
+// Today's best daily result keeps its replay: the Top10 of its category says so in its hint,
+// and a click on the hint sends it. A kept replay of another day, or of a result that is no
+// longer the day's best, is not offered.
+TEST_F(ScoreWindowsTest, Top10SendsTodaysBestDailyReplayFromItsHint) {
+    const DailyDate today = TodayUtc();
+    Replay kept;
+    kept.packing = PackingKind::Hexagons;
+    kept.skill = Novice;
+    kept.seed = DailySeed(today, kept.packing, kept.skill);
+    kept.clicks = {{40, 3}};
+    kept.end = ReplayEnd{300, 640, ReplayOutcome::Lost};
+    Replay yesterdays = kept;
+    yesterdays.seed = DailySeed(DailyDate{2000, 1, 1}, kept.packing, kept.skill);
+    const std::string path = ResolveDataPath(DailyReplayFileName(11));
+    const struct {
+        const char* what;
+        std::int32_t best;
+        const Replay* replay;
+        bool offered;
+    } cases[] = {
+        {"today's best", 640, &kept, true},
+        {"a replay of another day", 640, &yesterdays, false},
+        {"a better result since, unrecorded", 900, &kept, false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(scratch.Path() / kDailyFileName);
+        KeepDailyResult(today, 11, c.best);
+        ASSERT_TRUE(SaveReplayFile(path, *c.replay));
+        OWndScores* scores = OpenScores("11", Novice);
+        ASSERT_TRUE(OGraph::IsLive(scores->watchHint)) << c.what;
+        EXPECT_EQ(scores->watchHint->GetText().find("send") != std::string::npos, c.offered)
+            << c.what << ": " << scores->watchHint->GetText();
+        EXPECT_EQ(!scores->todaysReplay.empty(), c.offered) << c.what;
+        scores->Close();
+    }
+
+    std::filesystem::remove(scratch.Path() / kDailyFileName);
+    KeepDailyResult(today, 11, 640);
+    ASSERT_TRUE(SaveReplayFile(path, kept));
+    LocalReplayServer server(201, R"({"verified":true,"page":"/verified/5"})");
+    ASSERT_TRUE(SetScoreServerAddress(server.Base()));
+    lastPlayerName = "Cy";
+    backend->openedUrls.clear();
+    OWndScores* scores = OpenScores("11", Novice);
+    scores->OnPress(OControl::kLeftButton, 168, 100);
+    WaitForSendOutcome();
+    EXPECT_EQ(server.Received(), WriteReplay(kept));
+    EXPECT_EQ(server.Name(), "Cy");
+    ASSERT_EQ(backend->openedUrls.size(), 1u);
+    EXPECT_EQ(backend->openedUrls[0], server.Base() + "/verified/5");
 }
 
 TEST_F(ScoreWindowsTest, CloseButtonUnpausesTheGameAndCloses) {

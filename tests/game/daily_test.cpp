@@ -43,7 +43,9 @@ TEST(DailyBoard, DatesAreReadStrictly) {
     for (const Case& c : cases) {
         const auto date = ParseDailyDate(c.text);
         EXPECT_EQ(date.has_value(), c.read) << c.text;
-        if (date) EXPECT_EQ(DailyDateText(*date), c.text);
+        if (date) {
+            EXPECT_EQ(DailyDateText(*date), c.text);
+        }
     }
 }
 
@@ -52,10 +54,12 @@ TEST(DailyBoard, TheBestOfEachDayAndCategoryIsKept) {
     OverrideDataDirectories(DataDirectories{folder.Path().string() + "/", folder.Path().string() + "/"});
     const DailyDate day{2026, 12, 17}, next{2026, 12, 18};
     EXPECT_FALSE(DailyPlayed(day)) << "no file yet";
-    KeepDailyResult(day, 1, 500);
-    KeepDailyResult(day, 1, 300);
-    KeepDailyResult(day, 3, 40);
-    KeepDailyResult(next, 1, 900);
+    // Each answers whether it is the day's best now: a tie is not.
+    EXPECT_TRUE(KeepDailyResult(day, 1, 500));
+    EXPECT_FALSE(KeepDailyResult(day, 1, 300));
+    EXPECT_FALSE(KeepDailyResult(day, 1, 500));
+    EXPECT_TRUE(KeepDailyResult(day, 3, 40));
+    EXPECT_TRUE(KeepDailyResult(next, 1, 900));
     EXPECT_EQ(DailyBest(day, 1), 500);
     EXPECT_EQ(DailyBest(day, 3), 40);
     EXPECT_EQ(DailyBest(next, 1), 900);

@@ -1014,7 +1014,16 @@ TEST_F(GameScreenTest, TodaysBoardIsTheDaysSeedAndItsEndIsKeptAsTheDaysResult) {
         EXPECT_EQ(Board(game), board);
         player.Play(60, 0);
         ASSERT_TRUE(game->rules.endPosted);
-        EXPECT_EQ(DailyBest(day, kind * 10 + game->rules.skill + 1), game->rules.score);
+        const int category = kind * 10 + game->rules.skill + 1;
+        EXPECT_EQ(DailyBest(day, category), game->rules.score);
+        // The day's best keeps its whole replay, end included, to be sent later.
+        std::string reason;
+        const std::optional<Replay> kept =
+            LoadReplayFile(ResolveDataPath(DailyReplayFileName(category)), reason);
+        ASSERT_TRUE(kept) << reason;
+        ASSERT_TRUE(kept->end);
+        EXPECT_EQ(*kept, *game->replay);
+        EXPECT_EQ(kept->end->score, game->rules.score);
         game->NewGame();
         EXPECT_FALSE(game->dailyDate) << "the next game is a normal one";
         game->Close();
