@@ -4,12 +4,11 @@
 // kept in the database too, so that every server on it shares it.
 #include <pqxx/pqxx>
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <regex>
 
 #include "scores/pages.h"
+#include "scores/postgres_pool.h"
 #include "scores/storage.h"
 
 namespace scores {
@@ -248,36 +247,9 @@ StoredResult Row(const pqxx::row& r, pqxx::row::size_type first = 0) {
 }
 
 class PostgresStorage final : public ScoreStorage {
-    // Runs `work` on a connection of the pool (waiting for one to be free). libpqxx opens a
-    // lost connection again on its next use.
     template <typename F>
     auto With(F&& work) {
-        std::unique_ptr<pqxx::connection> c;
-        {
-            std::unique_lock lock(mutex_);
-            available_.wait(lock, [&] { return !idle_.empty(); });
-            c = std::move(idle_.back());
-            idle_.pop_back();
-        }
-        struct Return {
-            PostgresStorage* self;
-            std::unique_ptr<pqxx::connection>& c;
-            ~Return() {
-                {
-                    std::lock_guard lock(self->mutex_);
-                    self->idle_.push_back(std::move(c));
-                }
-                self->available_.notify_one();
-            }
-        } give_back{this, c};
-        try {
-            return work(*c);
-        } catch (const pqxx::broken_connection& e) {
-            // The server went away or restarted: this connection is tried afresh next time.
-            throw StorageError(std::string("PostgreSQL connection lost: ") + e.what());
-        } catch (const pqxx::failure& e) {
-            throw StorageError(std::string("PostgreSQL: ") + e.what());
-        }
+        return pool_.With(std::forward<F>(work));
     }
 
 public:
@@ -287,11 +259,11 @@ public:
             auto first = std::make_unique<pqxx::connection>(address);
             Migrate(*first);
             Prepare(*first);
-            idle_.push_back(std::move(first));
+            pool_.Add(std::move(first));
             for (int i = 1; i < connections; ++i) {
                 auto c = std::make_unique<pqxx::connection>(address);
                 Prepare(*c);
-                idle_.push_back(std::move(c));
+                pool_.Add(std::move(c));
             }
         } catch (const pqxx::failure& e) {
             throw StorageError("PostgreSQL " + description_ + ": " + e.what());
@@ -416,9 +388,7 @@ private:
     }
 
     std::string description_;
-    std::mutex mutex_;
-    std::condition_variable available_;
-    std::vector<std::unique_ptr<pqxx::connection>> idle_;
+    PostgresPool pool_;
 };
 
 }  // namespace

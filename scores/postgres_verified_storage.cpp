@@ -3,9 +3,8 @@
 // takes a lock on the digest, so that two servers given the same replay at once store it once.
 #include <pqxx/pqxx>
 
-#include <condition_variable>
-#include <mutex>
 
+#include "scores/postgres_pool.h"
 #include "scores/storage.h"
 #include "scores/verified_storage.h"
 
@@ -48,31 +47,7 @@ VerifiedRow Row(const pqxx::row& r) {
 class PostgresVerifiedStorage final : public VerifiedStorage {
     template <typename F>
     auto With(F&& work) {
-        std::unique_ptr<pqxx::connection> c;
-        {
-            std::unique_lock lock(mutex_);
-            available_.wait(lock, [&] { return !idle_.empty(); });
-            c = std::move(idle_.back());
-            idle_.pop_back();
-        }
-        struct Return {
-            PostgresVerifiedStorage* self;
-            std::unique_ptr<pqxx::connection>& c;
-            ~Return() {
-                {
-                    std::lock_guard lock(self->mutex_);
-                    self->idle_.push_back(std::move(c));
-                }
-                self->available_.notify_one();
-            }
-        } give_back{this, c};
-        try {
-            return work(*c);
-        } catch (const pqxx::broken_connection& e) {
-            throw StorageError(std::string("PostgreSQL connection lost: ") + e.what());
-        } catch (const pqxx::failure& e) {
-            throw StorageError(std::string("PostgreSQL: ") + e.what());
-        }
+        return pool_.With(std::forward<F>(work));
     }
 
 public:
@@ -81,7 +56,7 @@ public:
             for (int i = 0; i < connections; ++i) {
                 auto c = std::make_unique<pqxx::connection>(address);
                 if (i == 0) Migrate(*c);
-                idle_.push_back(std::move(c));
+                pool_.Add(std::move(c));
             }
         } catch (const pqxx::failure& e) {
             throw StorageError(std::string("PostgreSQL (verified results): ") + e.what());
@@ -232,9 +207,7 @@ private:
         w.commit();
     }
 
-    std::mutex mutex_;
-    std::condition_variable available_;
-    std::vector<std::unique_ptr<pqxx::connection>> idle_;
+    PostgresPool pool_;
 };
 
 }  // namespace
