@@ -72,6 +72,19 @@ DailyDate TodayUtc() {
     return DailyDate{utc->tm_year + 1900, utc->tm_mon + 1, utc->tm_mday};
 }
 
+DailyDate DayBefore(const DailyDate& date) {
+    if (date.day > 1) return DailyDate{date.year, date.month, date.day - 1};
+    if (date.month > 1) return DailyDate{date.year, date.month - 1, DaysIn(date.year, date.month - 1)};
+    return DailyDate{date.year - 1, 12, 31};
+}
+
+std::optional<DailyDate> DailyDateOfSeed(std::uint32_t seed, PackingKind packing, int skill,
+                                         const DailyDate& today) {
+    for (const DailyDate& day : {today, DayBefore(today)})
+        if (DailySeed(day, packing, skill) == seed) return day;
+    return std::nullopt;
+}
+
 std::uint32_t DailySeed(const DailyDate& date, PackingKind packing, int skill) {
     const std::string text = DailyDateText(date) + " " + ReplayPackingName(packing) + " " +
                              ReplaySkillName(skill);

@@ -29,6 +29,13 @@ DailyDate TodayUtc();
 // "2026-12-17 squares novice", with the lower-case names drizzlesim takes.
 std::uint32_t DailySeed(const DailyDate& date, PackingKind packing, int skill);
 
+// The day before `date` (calendar months and leap years; 2000-01-01 gives 1999-12-31).
+DailyDate DayBefore(const DailyDate& date);
+// The day whose daily board `seed` is, of `today` and the day before (a game begun before
+// midnight and saved); none for any other seed.
+std::optional<DailyDate> DailyDateOfSeed(std::uint32_t seed, PackingKind packing, int skill,
+                                         const DailyDate& today);
+
 // The file of the best daily results, before ResolveDataPath.
 inline constexpr const char* kDailyFileName = "daily.txt";
 

@@ -237,6 +237,9 @@ void AGameDrizzle::ContinueRecording(const std::string& savedText) {
     gameTicks = kept->save->tick;
     kept->restores.push_back({kept->clicks.size(), gameTicks, gameSeed});
     kept->save.reset();
+    // A daily board stays one across a save: its seed says which day's board it is.
+    dailyDate = DailyDateOfSeed(kept->seed, kept->packing, kept->skill, TodayUtc());
+    dailyKept = false;
     replay = std::move(kept);
 }
 
@@ -422,6 +425,7 @@ void AGameDrizzle::KeepFinishedGame() {
     SeedNewGame();
     rules.NewGame();
     StartRecording();
+    dailyDate.reset();
     endingSession = false;
     inProgress = false;
     SaveBoard(false);

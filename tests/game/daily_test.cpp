@@ -77,3 +77,33 @@ TEST(DailyBoard, TheBestOfEachDayAndCategoryIsKept) {
 }
 
 }  // namespace
+
+TEST(DailyBoard, ASeedIsTodaysOrYesterdaysBoardOrNone) {
+    const struct {
+        DailyDate today, before;
+    } days[] = {
+        {{2026, 12, 18}, {2026, 12, 17}},
+        {{2027, 1, 1}, {2026, 12, 31}},
+        {{2028, 3, 1}, {2028, 2, 29}},
+        {{2027, 3, 1}, {2027, 2, 28}},
+    };
+    for (const auto& d : days) {
+        EXPECT_EQ(DayBefore(d.today), d.before) << DailyDateText(d.today);
+        for (int skill : {0, 2}) {
+            const PackingKind packing = PackingKind::Bubbles;
+            EXPECT_EQ(DailyDateOfSeed(DailySeed(d.today, packing, skill), packing, skill, d.today),
+                      d.today);
+            EXPECT_EQ(DailyDateOfSeed(DailySeed(d.before, packing, skill), packing, skill, d.today),
+                      d.before);
+            EXPECT_EQ(DailyDateOfSeed(DailySeed(DayBefore(d.before), packing, skill), packing, skill,
+                                      d.today),
+                      std::nullopt);
+            // Another skill's or packing's board is not this game's.
+            EXPECT_EQ(DailyDateOfSeed(DailySeed(d.today, packing, 1), packing, skill, d.today),
+                      std::nullopt);
+            EXPECT_EQ(DailyDateOfSeed(DailySeed(d.today, PackingKind::Squares, skill), packing,
+                                      skill, d.today),
+                      std::nullopt);
+        }
+    }
+}

@@ -867,6 +867,56 @@ TEST_F(GameScreenTest, ASavedRestoredAndFinishedGameIsOneReplayThatChecks) {
     }
 }
 
+// A daily board left with a save is still that day's board when it is restored, the same day
+// or the next (begun before midnight), and its end is kept as that day's result; later it
+// plays on as an ordinary game.
+TEST_F(GameScreenTest, ADailyBoardStaysTheDaysBoardAcrossASave) {
+    InstallFragments();
+    const DailyDate day{2026, 12, 17};
+    const struct {
+        const char* resumed;
+        std::optional<DailyDate> daily;
+    } cases[] = {
+        {"2026-12-17", day},
+        {"2026-12-18", day},
+        {"2026-12-19", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resumed);
+        std::remove(ResolveDataPath(kDailyFileName).c_str());
+        setenv("BDZ_DAILY_DATE", "2026-12-17", 1);
+        gameKind = 0;
+        PendingDaily() = true;
+        AGameDrizzle* game = OpenKind(0);
+        ASSERT_TRUE(game->dailyDate);
+        PlayedGame before(game, now, backend);
+        before.Play(3, 3);
+        ASSERT_FALSE(game->rules.endPosted);
+        screenRequest.nextScreen = kScreenHexagons;
+        game->closeRequest = true;
+        game->OnPress(0, 0, 0);
+        for (int t = 0; t < 5000 && screenRequest.closingScreen != game; ++t) {
+            before.Pass();
+            backend->PumpMessages();
+        }
+        ASSERT_EQ(screenRequest.closingScreen, game);
+        game->Close();
+        screenRequest.closingScreen = nullptr;
+
+        setenv("BDZ_DAILY_DATE", c.resumed, 1);
+        AGameDrizzle* again = OpenKind(0);
+        ASSERT_TRUE(again->replay) << "the replay beside the save continues";
+        EXPECT_EQ(again->dailyDate, c.daily);
+        PlayedGame after(again, now, backend);
+        after.Play(60, 0);
+        ASSERT_TRUE(again->rules.endPosted);
+        const int category = again->rules.skill + 1;
+        EXPECT_EQ(DailyBest(day, category), c.daily ? std::optional(again->rules.score) : std::nullopt);
+        again->Close();
+    }
+    unsetenv("BDZ_DAILY_DATE");
+}
+
 // A save whose replay is missing, damaged or another save's plays on as a normal game, only
 // unrecorded; a new game is recorded again.
 TEST_F(GameScreenTest, ASaveWithoutItsOwnReplayPlaysOnUnrecorded) {
