@@ -221,6 +221,8 @@ void OWndResult::EnterResult(const std::string& name, int kind, int resultSkill,
         const std::string name = Top10ReplayFileName(line);
         if (!name.empty()) SaveReplayFile(ResolveDataPath(name), *replay);
     }
+    // The result that fell out of the table takes its replay with it.
+    RemoveStaleTop10Replays(ResolveDataPath(kReplayFolder), table.SaveText());
 }
 
 void OWndResult::EnterUnansweredResult(int kind, int resultSkill, std::int32_t resultScore,

@@ -342,7 +342,8 @@ void OWndScoresClear::OnButton(OGraph* control, int code) {
         TScoresTable file;
         file.Load(ResolveDataPathForReading(kScoresFileName));
         file.RemoveCategory(category);
-        file.Save(ResolveDataPath(kScoresFileName));
+        if (file.Save(ResolveDataPath(kScoresFileName)))
+            RemoveStaleTop10Replays(ResolveDataPath(kReplayFolder), file.SaveText());
         auto* scores = owner && OWindow::IsLive(owner) ? dynamic_cast<OWndScores*>(owner) : nullptr;
         if (scores) scores->ForgetCategory();
         RequestClose();

@@ -2,9 +2,11 @@
 #include "game/replay_files.h"
 
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "persistence/plain_file.h"
+#include "platform/files.h"
 
 std::string SaveReplayFileName(int gameKind) {
     return "save" + std::to_string(gameKind) + kReplayExtension;
@@ -30,6 +32,43 @@ std::string Top10ReplayFileName(std::string_view line) {
     std::snprintf(crc, sizeof crc, "%08x", unsigned(SaveDigest(line)));
     return std::string(kReplayFolder) + "/" + std::string(fields[2]) + "-" +
            std::string(fields[3]) + "-" + crc + kReplayExtension;
+}
+
+namespace {
+
+// "CATEGORY-SCORE-CRC.bdzr" as Top10ReplayFileName names them: digits, digits, eight hex digits.
+bool IsTop10ReplayName(std::string_view name) {
+    const std::string_view extension = kReplayExtension;
+    if (name.size() <= extension.size() || name.substr(name.size() - extension.size()) != extension)
+        return false;
+    name.remove_suffix(extension.size());
+    const std::size_t first = name.find('-'), second = name.find('-', first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) return false;
+    const std::string_view parts[] = {name.substr(0, first), name.substr(first + 1, second - first - 1),
+                                      name.substr(second + 1)};
+    if (parts[2].size() != 8) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (parts[i].empty() || parts[i].size() > 10) return false;
+        for (const char c : parts[i])
+            if (!(c >= '0' && c <= '9') && !(i == 2 && c >= 'a' && c <= 'f')) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void RemoveStaleTop10Replays(const std::string& folder, std::string_view tableText) {
+    std::set<std::string> kept;
+    const std::string prefix = std::string(kReplayFolder) + "/";
+    while (!tableText.empty()) {
+        const std::size_t end = tableText.find('\n');
+        const std::string name = Top10ReplayFileName(tableText.substr(0, end));
+        if (name.size() > prefix.size()) kept.insert(name.substr(prefix.size()));
+        tableText.remove_prefix(end == std::string_view::npos ? tableText.size() : end + 1);
+    }
+    const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& name : platform::FilesIn(folder))
+        if (IsTop10ReplayName(name) && !kept.count(name)) platform::RemoveFile(dir + name);
 }
 
 bool SaveReplayFile(const std::string& path, const Replay& replay) {

@@ -21,6 +21,12 @@ std::string SaveReplayFileName(int gameKind);
 // string for a text that is not a table line.
 std::string Top10ReplayFileName(std::string_view line);
 
+// Removes the Top10 replays in `folder` (the replays folder, resolved) whose line is not one of
+// `tableText`'s (the table's text as saved, one line per result): results that fell out of the
+// table or were cleared. Only names Top10ReplayFileName makes are touched: a daily replay, or
+// a file the player put there, stays.
+void RemoveStaleTop10Replays(const std::string& folder, std::string_view tableText);
+
 // Writes the replay with the safe writer (a failure is told as a failed save); true when
 // written.
 bool SaveReplayFile(const std::string& path, const Replay& replay);

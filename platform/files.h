@@ -85,6 +85,13 @@ bool IsDirectory(const std::string& path);
 // True when anything at all (a file, a folder, a link, a pipe) has the name `path`.
 bool PathExists(const std::string& path);
 
+// The names of the regular files directly in folder `dir` (links are not followed, folders
+// are left out), in no particular order; none when the folder cannot be read.
+std::vector<std::string> FilesIn(const std::string& dir);
+
+// Removes the regular file `path` (never a folder, nor what a link points to); true when done.
+bool RemoveFile(const std::string& path);
+
 // Renames `from` to `to` unless something already has the name `to`, which is never replaced.
 enum class RenameResult { kDone, kTargetExists, kFailed };
 RenameResult RenameWithoutReplacing(const std::string& from, const std::string& to);

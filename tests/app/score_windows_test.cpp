@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1054,6 +1055,63 @@ TEST_F(ScoreWindowsTest, AResultKeepsItsGamesReplayBesideTheTable) {
         }
     }
     EXPECT_EQ(ReadTable().records.size(), 4u);
+}
+
+// A result that falls out of the table (ten are kept per name and category) takes its replay
+// with it, and so do the results of a cleared category; other categories' replays, daily
+// replays and files the game did not name stay.
+TEST_F(ScoreWindowsTest, ReplaysLeaveWithTheirResults) {
+    auto replayOf = [](int kind, int skill, std::int32_t score) {
+        Replay r;
+        r.packing = PackingKind(kind);
+        r.skill = skill;
+        r.seed = std::uint32_t(score);
+        r.end = ReplayEnd{100, score, ReplayOutcome::Lost};
+        return r;
+    };
+    const fs::path folder = scratch.Path() / kReplayFolder;
+    auto replays = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+        return names;
+    };
+    fs::create_directories(folder);
+    const std::set<std::string> strangers = {"daily-12.bdzr", "notes.txt", "12-5-zzzzzzzz.bdzr",
+                                             "12-5-0000000.bdzr"};
+    for (const std::string& name : strangers) std::ofstream(folder / name) << "x";
+    for (int score = 100; score <= 1000; score += 100) {
+        const Replay r = replayOf(1, Expert, score);
+        OWndResult::EnterResult("Ann", 1, Expert, score, &r);
+    }
+    const Replay other = replayOf(0, Novice, 50);
+    OWndResult::EnterResult("Bob", 0, Novice, 50, &other);
+    ASSERT_EQ(replays().size(), strangers.size() + 11);
+    std::string lowest;
+    for (const auto& [score, rec] : ReadTable().records)
+        if (score == 100)
+            lowest = Top10ReplayFileName(rec.date + "\t" + rec.name + "\t" + rec.category + "\t100");
+    ASSERT_FALSE(lowest.empty());
+    ASSERT_TRUE(fs::exists(scratch.Path() / lowest));
+
+    const Replay best = replayOf(1, Expert, 1100);
+    OWndResult::EnterResult("Ann", 1, Expert, 1100, &best);
+    EXPECT_FALSE(fs::exists(scratch.Path() / lowest)) << "the eleventh result's replay went";
+    EXPECT_EQ(replays().size(), strangers.size() + 11);
+
+    // Clearing Ann's category ("12") leaves Bob's replay and the strangers.
+    OWndScores* scores = OpenScores("12", Expert);
+    scores->OnButton(scores->clearButton, OControl::kEventClicked);
+    backend->PumpMessages();
+    auto* confirm = dynamic_cast<OWndScoresClear*>(LiveWindows().back());
+    ASSERT_NE(confirm, nullptr);
+    Click(confirm, confirm->yesButton);
+    std::set<std::string> expected = strangers;
+    for (const auto& [score, rec] : ReadTable().records)
+        expected.insert(fs::path(Top10ReplayFileName(rec.date + "\t" + rec.name + "\t" +
+                                                     rec.category + "\t" + std::to_string(score)))
+                            .filename());
+    EXPECT_EQ(ReadTable().records.size(), 1u);
+    EXPECT_EQ(replays(), expected);
 }
 
 TEST(Top10ReplayName, IsFoundFromTheLineAndNeverFromTheTypedName) {

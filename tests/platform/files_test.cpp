@@ -362,3 +362,29 @@ TEST_F(PlatformFiles, ProgramDirectoryHoldsTheRunningExecutable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Listing and removing what the game names in a folder: only regular files, never a folder, a
+// link or what a link points to.
+TEST_F(PlatformFiles, FilesInListsRegularFilesAndRemoveFileTakesOnlyThem) {
+    namespace fs = std::filesystem;
+    std::ofstream(root_ / "kept.bdzr") << "x";
+    std::ofstream(root_ / "gone.bdzr") << "x";
+    fs::create_directory(root_ / "folder.bdzr");
+    fs::create_symlink(root_ / "kept.bdzr", root_ / "link.bdzr");
+    std::vector<std::string> listed = platform::FilesIn(root_.string());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"gone.bdzr", "kept.bdzr"}));
+    EXPECT_TRUE(platform::FilesIn((root_ / "missing").string()).empty());
+
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {{"gone.bdzr", true}, {"folder.bdzr", false}, {"link.bdzr", false}, {"missing", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::RemoveFile((root_ / c.name).string()), c.removed) << c.name;
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"folder.bdzr", "kept.bdzr", "link.bdzr"}));
+}
+
+}  // namespace
