@@ -272,15 +272,20 @@ constexpr const char* kSchemaSteps[] = {
     "   + (SELECT COUNT(*) FROM results WHERE skill = p_skill AND score >= p_score"
     "     AND score < ((p_score >> 6) + 1) << 6 AND (score > p_score OR id < p_id));"
     " END $$;"
-    // A shard of the counts that no other send holds, while there is one: a send that has to
-    // wait for another's row waits for its commit, a whole sync of the disk. Past 64 sends at
-    // once some share, and take turns on the rows (always in the same order: never in a
-    // circle).
+    // A shard of the counts that no other send holds, while there is one (shards 1 to 64): a
+    // send that has to wait for another's row waits for its commit, a whole sync of the disk.
+    // Past 64 sends at once the others share shard 65, and take turns on its rows (always in
+    // the same order: never in a circle).
+    // Every shard multiplies the rows a place sums: a shard's counts move into shard 0 once
+    // they hold 32 results of a skill, by the send holding the shard (no other send writes its
+    // rows) and one send at a time (none waits for another's rows of shard 0).
+    "CREATE INDEX rank_range_unmoved ON rank_range (shard) WHERE shard > 0;"
     "CREATE FUNCTION bdz_rank_count(p_skill INTEGER, p_score BIGINT) RETURNS INTEGER"
     " LANGUAGE plpgsql AS $$"
     " DECLARE"
     "  my_shard INTEGER := pg_backend_pid() % 64;"
     "  k INTEGER := 0;"
+    "  held BIGINT;"
     " BEGIN"
     "  IF p_score < 0 OR p_score > 999999999 THEN"
     "   RAISE EXCEPTION 'score % is outside the ranking', p_score;"
@@ -288,11 +293,21 @@ constexpr const char* kSchemaSteps[] = {
     "  WHILE k < 64 AND NOT pg_try_advisory_xact_lock(hashtext('bdz_rank_shard'),"
     "   (my_shard + k) % 64)"
     "  LOOP k := k + 1; END LOOP;"
-    "  my_shard := (my_shard + k) % 64;"
-    "  INSERT INTO rank_range AS t VALUES (p_skill, 30, p_score >> 30, my_shard, 1),"
-    "   (p_skill, 24, p_score >> 24, my_shard, 1), (p_skill, 18, p_score >> 18, my_shard, 1),"
-    "   (p_skill, 12, p_score >> 12, my_shard, 1), (p_skill, 6, p_score >> 6, my_shard, 1)"
-    "   ON CONFLICT (skill, width, low, shard) DO UPDATE SET n = t.n + 1;"
+    "  my_shard := CASE WHEN k < 64 THEN 1 + (my_shard + k) % 64 ELSE 65 END;"
+    "  WITH counted AS ("
+    "   INSERT INTO rank_range AS t VALUES (p_skill, 30, p_score >> 30, my_shard, 1),"
+    "    (p_skill, 24, p_score >> 24, my_shard, 1), (p_skill, 18, p_score >> 18, my_shard, 1),"
+    "    (p_skill, 12, p_score >> 12, my_shard, 1), (p_skill, 6, p_score >> 6, my_shard, 1)"
+    "    ON CONFLICT (skill, width, low, shard) DO UPDATE SET n = t.n + 1"
+    "    RETURNING t.width, t.n)"
+    "  SELECT n INTO held FROM counted WHERE width = 30;"
+    "  IF my_shard <= 64 AND held % 32 = 0"
+    "   AND pg_try_advisory_xact_lock(hashtext('bdz_rank_move')) THEN"
+    "   WITH moved AS (DELETE FROM rank_range WHERE shard = my_shard"
+    "    RETURNING skill, width, low, n)"
+    "   INSERT INTO rank_range AS t SELECT skill, width, low, 0, n FROM moved"
+    "    ON CONFLICT (skill, width, low, shard) DO UPDATE SET n = t.n + EXCLUDED.n;"
+    "  END IF;"
     "  RETURN my_shard;"
     " END $$;"
     // An older server's functions, on the new counts.

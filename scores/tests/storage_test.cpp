@@ -192,6 +192,40 @@ TEST_P(Storage, ManySendersAtOnceLoseNothingAndRepeatNothing) {
     EXPECT_EQ(s.Count(), kThreads * kEach + 1);
 }
 
+// Sends at once count in several shards of a back end's counts, which may move them together
+// meanwhile: nothing is lost or counted twice.
+TEST_P(Storage, PlacesAfterSendsAtOnceMatchACountOfTheTable) {
+    auto& s = *storage_;
+    constexpr int kThreads = 4, kEach = 150;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 random(t);
+            for (int i = 0; i < kEach; ++i) {
+                const std::int64_t score = (random() % 2 ? 64 : 10) * (random() % 300);
+                std::string name = "T";
+                name += std::to_string(t * kEach + i);
+                s.Submit(Send(score, 1 + i % 3, name), kT0);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (int skill = 1; skill <= 3; ++skill) {
+        std::vector<std::int64_t> scores;
+        for (const StoredResult& r : s.Top(skill, 10 * kThreads * kEach)) scores.push_back(r.score);
+        for (const std::int64_t score : {0, 640, 650, 64 * 299 + 1}) {
+            std::string name = "Last";
+            name += std::to_string(score);
+            const Placement p = s.Submit(Send(score, skill, name), kT0);
+            const auto above = std::count_if(scores.begin(), scores.end(),
+                                             [&](std::int64_t other) { return other >= score; });
+            EXPECT_EQ(p.place, above + 1) << "skill " << skill << ", score " << score;
+            EXPECT_EQ(p.total, static_cast<std::int64_t>(scores.size()) + 1);
+            scores.push_back(score);
+        }
+    }
+}
+
 TEST_P(Storage, PlacesMatchACountOfTheTableWhateverTheScores) {
     auto& s = *storage_;
     std::mt19937 random(11);
