@@ -358,9 +358,12 @@ constexpr const char* kSchemaSteps[] = {
     "    ON CONFLICT (skill, shard) DO UPDATE SET v = b.v + 1;"
     "  END IF;"
     "  RETURN NEXT;"
-    "  RETURN QUERY SELECT 'best', b.id, b.skill, b.score, b.name, b.received, NULL::BIGINT,"
-    "   NULL::BIGINT FROM results AS b WHERE b.skill = r_skill"
-    "   ORDER BY b.score DESC, b.id ASC LIMIT 10;"
+    // Planned at every send: a plan kept from while the table was small sorted every result of
+    // the skill, on every send, until the next ANALYZE; planned afresh, it reads the first 10
+    // of the ranking's index.
+    "  RETURN QUERY EXECUTE 'SELECT ''best'', b.id, b.skill, b.score, b.name, b.received,"
+    "   NULL::BIGINT, NULL::BIGINT FROM results AS b WHERE b.skill = $1"
+    "   ORDER BY b.score DESC, b.id ASC LIMIT 10' USING r_skill;"
     " END $$;"
     "CREATE OR REPLACE FUNCTION bdz_send_v3(p_client TEXT, p_limit INTEGER, p_skill INTEGER,"
     "  p_score BIGINT, p_name TEXT, p_line TEXT, p_now BIGINT, p_since BIGINT)"
