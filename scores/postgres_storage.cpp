@@ -15,7 +15,7 @@ namespace scores {
 
 namespace {
 
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 static_assert(kLeaderboardRows == 100, "bdz_send's version of the leaderboards counts 100");
 static_assert(kResultPageRows == 10, "bdz_send lists the best 10 of the skill");
 // Version 1: the same table as the SQLite back end's, in PostgreSQL's types.
@@ -227,6 +227,148 @@ constexpr const char* kSchemaSteps[] = {
     "   NULL::BIGINT FROM results AS b WHERE b.skill = r_skill"
     "   ORDER BY b.score DESC, b.id ASC LIMIT 10;"
     " END $$;",
+
+    // Version 4, for less work per send: the tree's sixteen-odd rows written per send, each a
+    // record in the log that every commit waits to be on disk, become five. The counts are kept
+    // per range of scores 64 times narrower at each step down: a send adds one to the range of
+    // 2^30 (every score: the total) and to its ranges of 2^24, 2^18, 2^12 and 2^6; the higher
+    // scores are the wider ranges above its own within the next wider one (at most 63 of
+    // each), and those of its last 64 scores are counted in the results themselves. The older
+    // servers' functions count in the same ranges.
+    // No send of an older server may slip between the counting of the stored results and the
+    // new functions: it waits for this; one caught half-way fails on the tree's table, gone,
+    // and its result goes with it: never counted twice or not at all.
+    "LOCK TABLE results IN EXCLUSIVE MODE;"
+    "DROP TABLE rank_tree;"
+    // Half-full pages: the update of a count finds room beside it and touches no index.
+    "CREATE TABLE rank_range ("
+    " skill INTEGER NOT NULL,"
+    " width INTEGER NOT NULL,"   // the range holds the scores s with s >> width = low
+    " low BIGINT NOT NULL,"
+    " shard INTEGER NOT NULL,"
+    " n BIGINT NOT NULL,"
+    " PRIMARY KEY (skill, width, low, shard)) WITH (fillfactor = 50);"
+    "ALTER TABLE board_version SET (fillfactor = 50);"
+    "INSERT INTO rank_range (skill, width, low, shard, n)"
+    " SELECT skill, width, score >> width, 0, COUNT(*)"
+    " FROM results, (VALUES (30), (24), (18), (12), (6)) AS w(width) GROUP BY 1, 2, 3;"
+    // Results of the skill placed before (p_score, p_id): higher scores, then the equal ones
+    // that came first.
+    // In PL/pgSQL for its plans, kept by each connection (a function in SQL is planned again
+    // at every call).
+    "CREATE FUNCTION bdz_rank_before(p_skill INTEGER, p_score BIGINT, p_id BIGINT)"
+    " RETURNS BIGINT LANGUAGE plpgsql STABLE AS $$"
+    " BEGIN"
+    "  RETURN"
+    "   (SELECT COALESCE(SUM(n), 0) FROM rank_range WHERE skill = p_skill AND width = 24"
+    "     AND low > p_score >> 24 AND low < ((p_score >> 30) + 1) << 6)"
+    "   + (SELECT COALESCE(SUM(n), 0) FROM rank_range WHERE skill = p_skill AND width = 18"
+    "     AND low > p_score >> 18 AND low < ((p_score >> 24) + 1) << 6)"
+    "   + (SELECT COALESCE(SUM(n), 0) FROM rank_range WHERE skill = p_skill AND width = 12"
+    "     AND low > p_score >> 12 AND low < ((p_score >> 18) + 1) << 6)"
+    "   + (SELECT COALESCE(SUM(n), 0) FROM rank_range WHERE skill = p_skill AND width = 6"
+    "     AND low > p_score >> 6 AND low < ((p_score >> 12) + 1) << 6)"
+    "   + (SELECT COUNT(*) FROM results WHERE skill = p_skill AND score >= p_score"
+    "     AND score < ((p_score >> 6) + 1) << 6 AND (score > p_score OR id < p_id));"
+    " END $$;"
+    // A shard of the counts that no other send holds, while there is one (shards 1 to 64): a
+    // send that has to wait for another's row waits for its commit, a whole sync of the disk.
+    // Past 64 sends at once the others share shard 65, and take turns on its rows (always in
+    // the same order: never in a circle).
+    // Every shard multiplies the rows a place sums: a shard's counts move into shard 0 once
+    // they hold 32 results of a skill, by the send holding the shard (no other send writes its
+    // rows) and one send at a time (none waits for another's rows of shard 0).
+    "CREATE INDEX rank_range_unmoved ON rank_range (shard) WHERE shard > 0;"
+    "CREATE FUNCTION bdz_rank_count(p_skill INTEGER, p_score BIGINT) RETURNS INTEGER"
+    " LANGUAGE plpgsql AS $$"
+    " DECLARE"
+    "  my_shard INTEGER := pg_backend_pid() % 64;"
+    "  k INTEGER := 0;"
+    "  held BIGINT;"
+    " BEGIN"
+    "  IF p_score < 0 OR p_score > 999999999 THEN"
+    "   RAISE EXCEPTION 'score % is outside the ranking', p_score;"
+    "  END IF;"
+    "  WHILE k < 64 AND NOT pg_try_advisory_xact_lock(hashtext('bdz_rank_shard'),"
+    "   (my_shard + k) % 64)"
+    "  LOOP k := k + 1; END LOOP;"
+    "  my_shard := CASE WHEN k < 64 THEN 1 + (my_shard + k) % 64 ELSE 65 END;"
+    "  WITH counted AS ("
+    "   INSERT INTO rank_range AS t VALUES (p_skill, 30, p_score >> 30, my_shard, 1),"
+    "    (p_skill, 24, p_score >> 24, my_shard, 1), (p_skill, 18, p_score >> 18, my_shard, 1),"
+    "    (p_skill, 12, p_score >> 12, my_shard, 1), (p_skill, 6, p_score >> 6, my_shard, 1)"
+    "    ON CONFLICT (skill, width, low, shard) DO UPDATE SET n = t.n + 1"
+    "    RETURNING t.width, t.n)"
+    "  SELECT n INTO held FROM counted WHERE width = 30;"
+    "  IF my_shard <= 64 AND held % 32 = 0"
+    "   AND pg_try_advisory_xact_lock(hashtext('bdz_rank_move')) THEN"
+    "   WITH moved AS (DELETE FROM rank_range WHERE shard = my_shard"
+    "    RETURNING skill, width, low, n)"
+    "   INSERT INTO rank_range AS t SELECT skill, width, low, 0, n FROM moved"
+    "    ON CONFLICT (skill, width, low, shard) DO UPDATE SET n = t.n + EXCLUDED.n;"
+    "  END IF;"
+    "  RETURN my_shard;"
+    " END $$;"
+    // An older server's functions, on the new counts.
+    "CREATE OR REPLACE FUNCTION bdz_rank_add(p_skill INTEGER, p_score BIGINT) RETURNS VOID"
+    " LANGUAGE sql AS $$ SELECT bdz_rank_count(p_skill, p_score); $$;"
+    "CREATE OR REPLACE FUNCTION bdz_rank_above(p_skill INTEGER, p_score BIGINT) RETURNS BIGINT"
+    " LANGUAGE sql STABLE AS $$ SELECT bdz_rank_before(p_skill, p_score, 0) $$;"
+    "CREATE OR REPLACE FUNCTION bdz_rank_total(p_skill INTEGER) RETURNS BIGINT"
+    " LANGUAGE sql STABLE AS $$"
+    "  SELECT COALESCE(SUM(n), 0)::BIGINT FROM rank_range WHERE skill = p_skill AND width = 30"
+    " $$;"
+    "CREATE FUNCTION bdz_send_v4(p_client TEXT, p_limit INTEGER, p_skill INTEGER, p_score BIGINT,"
+    "  p_name TEXT, p_line TEXT, p_now BIGINT, p_since BIGINT)"
+    // The first row: the send (outcome 'limited', 'repeated' or 'stored', with its place); then,
+    // unless limited, the best 10 of its skill, outcome 'best'.
+    " RETURNS TABLE (outcome TEXT, r_id BIGINT, r_skill INTEGER, r_score BIGINT, r_name TEXT,"
+    "  r_received BIGINT, place BIGINT, total BIGINT)"
+    " LANGUAGE plpgsql AS $$"
+    " DECLARE"
+    "  my_shard INTEGER;"
+    " BEGIN"
+    "  IF p_limit > 0 AND NOT bdz_count_send(p_client, p_limit) THEN"
+    "   outcome := 'limited'; RETURN NEXT; RETURN;"
+    "  END IF;"
+    // Two sends of one line at once: the second waits and then finds the first.
+    "  PERFORM pg_advisory_xact_lock(hashtext(p_line));"
+    "  SELECT id, skill, score, name, received INTO r_id, r_skill, r_score, r_name, r_received"
+    "   FROM results WHERE line = p_line AND received > p_since"
+    "   ORDER BY received DESC, id DESC LIMIT 1;"
+    "  IF FOUND THEN"
+    "   outcome := 'repeated';"
+    "  ELSE"
+    "   IF p_score < 0 OR p_score > 999999999 THEN"
+    "    RAISE EXCEPTION 'score % is outside the ranking', p_score;"
+    "   END IF;"
+    "   INSERT INTO results (skill, score, name, line, received)"
+    "    VALUES (p_skill, p_score, p_name, p_line, p_now) RETURNING id INTO r_id;"
+    "   my_shard := bdz_rank_count(p_skill, p_score);"
+    "   outcome := 'stored'; r_skill := p_skill; r_score := p_score; r_name := p_name;"
+    "   r_received := p_now;"
+    "  END IF;"
+    "  SELECT bdz_rank_before(r_skill, r_score, r_id) + 1, (SELECT COALESCE(SUM(n), 0)"
+    "   FROM rank_range WHERE skill = r_skill AND width = 30) INTO place, total;"
+    // A new result among the best 100 of its skill changes the leaderboards (one placed lower
+    // now never climbs: results are only added).
+    "  IF outcome = 'stored' AND place <= 100 THEN"
+    "   INSERT INTO board_version AS b VALUES (r_skill, my_shard, 1)"
+    "    ON CONFLICT (skill, shard) DO UPDATE SET v = b.v + 1;"
+    "  END IF;"
+    "  RETURN NEXT;"
+    // Planned at every send: a plan kept from while the table was small sorted every result of
+    // the skill, on every send, until the next ANALYZE; planned afresh, it reads the first 10
+    // of the ranking's index.
+    "  RETURN QUERY EXECUTE 'SELECT ''best'', b.id, b.skill, b.score, b.name, b.received,"
+    "   NULL::BIGINT, NULL::BIGINT FROM results AS b WHERE b.skill = $1"
+    "   ORDER BY b.score DESC, b.id ASC LIMIT 10' USING r_skill;"
+    " END $$;"
+    "CREATE OR REPLACE FUNCTION bdz_send_v3(p_client TEXT, p_limit INTEGER, p_skill INTEGER,"
+    "  p_score BIGINT, p_name TEXT, p_line TEXT, p_now BIGINT, p_since BIGINT)"
+    " RETURNS TABLE (outcome TEXT, r_id BIGINT, r_skill INTEGER, r_score BIGINT, r_name TEXT,"
+    "  r_received BIGINT, place BIGINT, total BIGINT)"
+    " LANGUAGE sql AS $$ SELECT * FROM bdz_send_v4($1, $2, $3, $4, $5, $6, $7, $8) $$;",
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
 
@@ -350,7 +492,7 @@ public:
 
 private:
     static void Prepare(pqxx::connection& c) {
-        c.prepare("send", "SELECT * FROM bdz_send_v3($1, $2, $3, $4, $5, $6, $7, $8)");
+        c.prepare("send", "SELECT * FROM bdz_send_v4($1, $2, $3, $4, $5, $6, $7, $8)");
         c.prepare("count_send", "SELECT bdz_count_send($1, $2)");
         c.prepare("top",
                   "SELECT id, skill, score, name, received FROM results WHERE skill = $1 "

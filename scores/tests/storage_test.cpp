@@ -192,14 +192,77 @@ TEST_P(Storage, ManySendersAtOnceLoseNothingAndRepeatNothing) {
     EXPECT_EQ(s.Count(), kThreads * kEach + 1);
 }
 
+// Sends at once count in several shards of a back end's counts, which may move them together
+// meanwhile: nothing is lost or counted twice.
+TEST_P(Storage, PlacesAfterSendsAtOnceMatchACountOfTheTable) {
+    auto& s = *storage_;
+    constexpr int kThreads = 4, kEach = 150;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 random(t);
+            for (int i = 0; i < kEach; ++i) {
+                const std::int64_t score = (random() % 2 ? 64 : 10) * (random() % 300);
+                std::string name = "T";
+                name += std::to_string(t * kEach + i);
+                s.Submit(Send(score, 1 + i % 3, name), kT0);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (int skill = 1; skill <= 3; ++skill) {
+        std::vector<std::int64_t> scores;
+        for (const StoredResult& r : s.Top(skill, 10 * kThreads * kEach)) scores.push_back(r.score);
+        for (const std::int64_t score : {0, 640, 650, 64 * 299 + 1}) {
+            std::string name = "Last";
+            name += std::to_string(score);
+            const Placement p = s.Submit(Send(score, skill, name), kT0);
+            const auto above = std::count_if(scores.begin(), scores.end(),
+                                             [&](std::int64_t other) { return other >= score; });
+            EXPECT_EQ(p.place, above + 1) << "skill " << skill << ", score " << score;
+            EXPECT_EQ(p.total, static_cast<std::int64_t>(scores.size()) + 1);
+            scores.push_back(score);
+        }
+    }
+}
+
 TEST_P(Storage, PlacesMatchACountOfTheTableWhateverTheScores) {
     auto& s = *storage_;
     std::mt19937 random(11);
-    // Extremes, many equal scores, and scores far apart.
-    const std::int64_t choices[] = {0, 10, 20, 4210, 4210, 4220, 99990, 1000000, 999999980,
-                                    999999990};
+    // Extremes, many equal scores, scores far apart, and the edges of ranges of powers of two
+    // (a back end may count the scores by such ranges: each side of an edge, and equal scores
+    // on an edge).
+    const std::int64_t choices[] = {0,        10,       20,       4210,     4210,     4220,
+                                    99990,    1000000,  999999980, 999999990, 999999999, 63,
+                                    64,       64,       65,       127,      128,      4095,
+                                    4096,     4097,     262143,   262144,   262144,   16777215,
+                                    16777216, 16777217, 268435455, 268435456, 536870912};
     std::vector<StoredResult> kept;
-    for (int i = 0; i < 300; ++i) {
+    // Results of the skill placed before `result`: higher, or equal and come first.
+    auto place_by_count = [&](const StoredResult& result, std::int64_t* total) {
+        std::int64_t above = 0;
+        *total = 0;
+        for (const StoredResult& r : kept) {
+            if (r.skill != result.skill) continue;
+            ++*total;
+            if (r.score > result.score || (r.score == result.score && r.id < result.id)) ++above;
+        }
+        return above + 1;
+    };
+    for (int i = 0; i < 400; ++i) {
+        // Now and then a result sent again: the place of one stored earlier, with the results
+        // come since, equal ones among them.
+        if (i % 9 == 8) {
+            const StoredResult& old = kept[random() % kept.size()];
+            const Placement again = s.Submit(Send(old.score, old.skill, old.name), kT0 + i);
+            ASSERT_TRUE(again.repeated) << "result " << i;
+            ASSERT_EQ(again.result, old);
+            std::int64_t total = 0;
+            ASSERT_EQ(again.place, place_by_count(old, &total))
+                << "result " << i << " again, score " << old.score;
+            ASSERT_EQ(again.total, total) << "result " << i << " again";
+            continue;
+        }
         const std::int64_t score =
             i % 2 ? choices[random() % std::size(choices)]
                   : 10 * std::uniform_int_distribution<std::int64_t>(0, 99999999)(random);
@@ -209,13 +272,8 @@ TEST_P(Storage, PlacesMatchACountOfTheTableWhateverTheScores) {
         const Placement p = s.Submit(Send(score, skill, name), kT0 + i);
         ASSERT_FALSE(p.repeated);
         kept.push_back(p.result);
-        std::int64_t above = 0, total = 0;
-        for (const StoredResult& r : kept) {
-            if (r.skill != skill) continue;
-            ++total;
-            if (r.score > score || (r.score == score && r.id < p.result.id)) ++above;
-        }
-        ASSERT_EQ(p.place, above + 1) << "result " << i << ", score " << score;
+        std::int64_t total = 0;
+        ASSERT_EQ(p.place, place_by_count(p.result, &total)) << "result " << i << ", score " << score;
         ASSERT_EQ(p.total, total) << "result " << i;
         // A back end that reads the skill's best with the send: those of this moment, in order.
         if (GetParam() == "postgresql") {
@@ -317,7 +375,8 @@ TEST_P(Storage, ADatabaseOfTheFirstSchemaIsBroughtUpToDateWithItsPlaces) {
     storage_.reset();
     // What the first server made: its table, and results in it.
     const std::string v1 =
-        "DROP TABLE IF EXISTS results, schema_version, send_window, rank_tree, board_version CASCADE;"
+        "DROP TABLE IF EXISTS results, schema_version, send_window, rank_tree, rank_range,"
+        " board_version CASCADE;"
         "CREATE TABLE schema_version (version INTEGER NOT NULL);"
         "INSERT INTO schema_version VALUES (1);"
         "CREATE TABLE results (id BIGSERIAL PRIMARY KEY,"
@@ -329,8 +388,8 @@ TEST_P(Storage, ADatabaseOfTheFirstSchemaIsBroughtUpToDateWithItsPlaces) {
         " (2, 9000, 'Bob', 'a', 1), (2, 4210, 'Ann', 'b', 1), (2, 4210, 'Cy', 'c', 1),"
         " (1, 50, 'Dee', 'd', 1);";
     const std::string drop =
-        "DROP FUNCTION IF EXISTS bdz_send, bdz_send_v3, bdz_count_send, bdz_rank_add, "
-        "bdz_rank_above, bdz_rank_total";
+        "DROP FUNCTION IF EXISTS bdz_send, bdz_send_v3, bdz_send_v4, bdz_count_send, "
+        "bdz_rank_add, bdz_rank_above, bdz_rank_total, bdz_rank_before, bdz_rank_count";
     ASSERT_EQ(std::system(("psql -q -X -d '" + address_ + "' -c '" + drop + "' >/dev/null").c_str()), 0);
     ASSERT_EQ(std::system(("psql -q -X -d '" + address_ + "' -c \"" + v1 + "\" >/dev/null").c_str()), 0);
     Open();
@@ -339,6 +398,21 @@ TEST_P(Storage, ADatabaseOfTheFirstSchemaIsBroughtUpToDateWithItsPlaces) {
     EXPECT_EQ(p.total, 4);
     EXPECT_EQ(storage_->Submit(Send(9990, 2, "Fay"), kT0).place, 1);
     EXPECT_EQ(storage_->Submit(Send(10, 1, "Gus"), kT0).place, 2);
+    // A server of an earlier version still running on the database sends through its own
+    // function, counted with the others: "place|total" of each.
+    auto old_send = [&](const std::string& function, const std::string& name) {
+        std::string out = RunScript("psql -X -At -d '" + address_ + "' -c \"SELECT place, total FROM " +
+                                    function + "('', 0, 2, 4210, '" + name + "', 'line of " +
+                                    name + "', 1, 0) WHERE outcome <> 'best'\"");
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    };
+    EXPECT_EQ(old_send("bdz_send_v3", "Hal"), "6|6");  // after Fay, Bob, Ann, Cy and Eve
+    EXPECT_EQ(old_send("bdz_send", "Ida"), "7|7");
+    const Placement last = storage_->Submit(Send(4210, 2, "Jo"), kT0);
+    EXPECT_EQ(last.place, 8);
+    EXPECT_EQ(last.total, 8);
+    EXPECT_EQ(storage_->Submit(Send(4220, 2, "Kim"), kT0).place, 3);
 }
 
 TEST(StorageAddress, UnknownOrEmptyAddressesAreRefused) {
