@@ -26,11 +26,13 @@ fail=0
 pid=""
 bus=""
 portal=""
+socket_dir=""
 cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
   [ -n "$portal" ] && kill "$portal" 2>/dev/null || true
   # The services the bus started (dconf, the GTK back end) end with their bus.
   [ -n "$bus" ] && kill "$bus" 2>/dev/null || true
+  rm -rf "$socket_dir"
   return 0
 }
 trap cleanup EXIT
@@ -41,6 +43,9 @@ session="$out/session"
 rm -rf "$session"
 mkdir -p "$session/home/.config" "$session/services" "$session/runtime"
 chmod 700 "$session/runtime"
+# The bus's socket where its path stays short whatever the build folder (a socket's path has
+# at most 107 bytes).
+socket_dir="$(mktemp -d /tmp/bdz-bus-XXXXXX)"
 export HOME="$session/home" XDG_CONFIG_HOME="$session/home/.config"
 export XDG_RUNTIME_DIR="$session/runtime" XDG_CURRENT_DESKTOP=GNOME GSETTINGS_BACKEND=dconf
 printf '[D-BUS Service]\nName=ca.desrt.dconf\nExec=/usr/libexec/dconf-service\n' \
@@ -52,7 +57,7 @@ cat >"$session/bus.conf" <<CONF
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir=$session/runtime</listen>
+  <listen>unix:dir=$socket_dir</listen>
   <servicedir>$session/services</servicedir>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
