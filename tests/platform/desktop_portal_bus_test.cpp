@@ -145,9 +145,13 @@ private:
     bool value_ = false;
 };
 
-std::optional<bool> Animations() {
-    return platform::ReadPortalBoolean("org.gnome.desktop.interface", "enable-animations", 250);
+// The game's question with its time-out; a loaded machine gets a long one where the answer,
+// not the time, is checked.
+std::optional<bool> Animations(int timeoutMs = 250) {
+    return platform::ReadPortalBoolean("org.gnome.desktop.interface", "enable-animations",
+                                       timeoutMs);
 }
+constexpr int kAnswerLimitMs = 20000;
 
 TEST_F(SessionBus, TheSettingFromAPortalOfEitherAge) {
     struct Case {
@@ -160,8 +164,9 @@ TEST_F(SessionBus, TheSettingFromAPortalOfEitherAge) {
                           Case{"only ReadOne, off", Portal::OnlyReadOne, false}}) {
         SCOPED_TRACE(c.label);
         StartPortal(c.how, c.value);
-        EXPECT_EQ(Animations(), std::optional<bool>(c.value));
-        EXPECT_EQ(platform::ReadPortalBoolean("org.gnome.desktop.interface", "no-such-key", 250),
+        EXPECT_EQ(Animations(kAnswerLimitMs), std::optional<bool>(c.value));
+        EXPECT_EQ(platform::ReadPortalBoolean("org.gnome.desktop.interface", "no-such-key",
+                                              kAnswerLimitMs),
                   std::nullopt);
         StopPortal();
     }
