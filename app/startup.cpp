@@ -177,7 +177,7 @@ std::string ClipErrorMessage(const std::string& fileName) {
 int StartProgram(bool& clockEnded) {
     clockEnded = true;
     SeedRandomGenerators(std::uint32_t(std::clock()));
-    LoadSettings(!platform::Current().DesktopAnimationsOff());
+    LoadSettings([] { return !platform::Current().DesktopAnimationsOff(); });
     LoadWindowPrefs();
     // The file's address was checked when it was read.
     SetScoreServerAddress(scoreServerSetting);

@@ -53,13 +53,13 @@ std::string SettingsText() {
     return text;
 }
 
-void LoadSettings(bool effectsByDefault) {
+void LoadSettings(const std::function<bool()>& effectsByDefault) {
     const TScoresTable file;
     std::string text;
     // A file that fails its checksum gives nothing: the defaults, as with no file at all. It is
     // kept aside when the settings are next written.
     if (!file.ReadText(ResolveDataPathForReading(kSettingsFileName), text)) text.clear();
-    ParseSettings(text, effectsByDefault);
+    ParseSettings(text, text.empty() ? effectsByDefault() : true);
 }
 
 bool SaveSettings() {

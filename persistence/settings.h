@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,9 @@ void ParseSettings(std::string_view text, bool effectsByDefault = true);
 std::string SettingsText();
 
 // Reads "state0.dat" from the data folder into the variables: the defaults when it is missing
-// or fails its checksum.
-void LoadSettings(bool effectsByDefault = true);
+// or fails its checksum. `effectsByDefault` is asked only then: asking the desktop may take
+// a moment that a usual start should not wait.
+void LoadSettings(const std::function<bool()>& effectsByDefault = [] { return true; });
 
 // Writes the current values to "state0.dat" in the data folder (SaveRecordFile: a damaged file
 // is kept aside first, a failure is told); true when it was written.

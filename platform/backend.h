@@ -82,8 +82,11 @@ public:
     // compositors place windows themselves and tell no one: a place read there is no place.
     // Any thread.
     virtual bool PlacesWindows() { return true; }
-    // Whether the desktop asks programs to leave animations out (XSETTINGS
-    // Gtk/EnableAnimations 0 on X11). Any thread.
+    // Whether the desktop asks programs to leave animations out: XSETTINGS
+    // Gtk/EnableAnimations 0 on X11, or org.gnome.desktop.interface enable-animations false
+    // from the settings portal on the session bus (either one is enough). The portal is asked
+    // at the first call on the UI thread, which waits for it at most 250 ms: call this only
+    // when the answer matters. Any thread: elsewhere what is known so far.
     virtual bool DesktopAnimationsOff() { return false; }
     // Why the last CreateWindow that gave 0 could not make a window, or empty. Any thread.
     virtual std::string WindowFailure() { return {}; }

@@ -5,12 +5,14 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libpng-dev
+  libsdl2-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libpng-dev libdbus-1-dev
   fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
   sway grim wtype jq xsettingsd
+  dbus-daemon xdg-desktop-portal xdg-desktop-portal-gtk dconf-service dconf-gsettings-backend
+  gsettings-desktop-schemas libglib2.0-bin
   dpkg-dev desktop-file-utils appstream lintian
   libcpp-httplib-dev libsqlite3-dev libpqxx-dev libboost-dev libssl-dev
   postgresql sqlite3 curl chromium apache2-utils nginx

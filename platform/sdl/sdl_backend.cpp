@@ -43,6 +43,7 @@
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/texture_present.h"
 #include "platform/text_encoding.h"
+#include "platform/desktop_portal.h"
 #include "platform/xsettings.h"
 
 namespace platform {
@@ -226,7 +227,18 @@ public:
 
     std::uint32_t Milliseconds() override { return SDL_GetTicks(); }
     double DesktopScale() override { return desktopScale_; }
-    bool DesktopAnimationsOff() override { return animationsOff_; }
+    bool DesktopAnimationsOff() override {
+        if (animationsOff_) return true;
+        // The portal is a bus round trip or more: asked once, on the UI thread, only when
+        // the answer is wanted.
+        if (OnMainThread() && !portalAsked_) {
+            portalAsked_ = true;
+            const std::optional<bool> animations =
+                ReadPortalBoolean("org.gnome.desktop.interface", "enable-animations", 250);
+            if (animations && !*animations) animationsOff_ = true;
+        }
+        return animationsOff_;
+    }
     // Wayland keeps where windows are to the compositor: a place read there means nothing.
     bool PlacesWindows() override { return !wayland_; }
     std::string WindowFailure() override {
@@ -863,7 +875,8 @@ private:
     SDL_Surface* icon_ = nullptr;
     bool iconTried_ = false;
     bool wayland_ = false;  // SDL's Wayland driver: no positions, the compositor moves and sizes
-    std::atomic<bool> animationsOff_{false};  // the desktop's, read at start
+    std::atomic<bool> animationsOff_{false};  // the desktop's: XSETTINGS at start, the portal
+    bool portalAsked_ = false;                 // UI thread
     std::string windowFailure_;  // why the last window could not be made, if it could not
     // Keeps a window at one size: SDL keeps its size between these bounds.
     static void FixSize(SDL_Window* sdl, int width, int height) {

@@ -21,10 +21,12 @@ wait_for_window() {
 
 # Prints the id of a window named $1 whose size is $2 (WxH). Waits up to 20 s.
 window_of_size() {
-  local w
+  local w WIDTH HEIGHT
   for _ in $(seq 200); do
     for w in $(xdotool search --name "$1" 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
+      # A window that goes meanwhile (the intro making way for the menu) has no size.
+      WIDTH="" HEIGHT=""
+      eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || true
       [ "${WIDTH}x$HEIGHT" = "$2" ] && { echo "$w"; return 0; }
     done
     sleep 0.1
@@ -39,12 +41,17 @@ close_with_escape() {
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   # The window may be gone before the key is released.
   xdotool key --window "$win" Escape 2>/dev/null || true
-  for _ in $(seq 40); do
+  # A loaded machine may take seconds to end the program; a program that does not end at all
+  # is the fault.
+  for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
+  # When the window goes at the press, xdotool may fail before the release and leave Esc held
+  # on the display server, whose repeats would then end the next program at once.
+  xdotool keyup Escape 2>/dev/null || true
   if kill -0 "$pid" 2>/dev/null; then
-    echo "FAIL: still running 2 s after Esc"
+    echo "FAIL: still running 30 s after Esc"
     kill "$pid"
     return 1
   fi

@@ -14,6 +14,11 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 source "$(dirname "$0")/lib.sh"
 xvfb_reexec "$@"
 command -v xsettingsd >/dev/null || { echo "FAIL: xsettingsd is not installed (scripts/setup.sh installs it)"; exit 1; }
+# Only the X settings manager may say it here: no session bus, so no settings portal
+# (portal_motion_test.sh checks that one).
+unset DBUS_SESSION_BUS_ADDRESS
+export XDG_RUNTIME_DIR="$out/runtime"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 fail=0
 pid=""

@@ -80,7 +80,8 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaults) {
 }
 
 // A desktop that asks for animations to be off turns Effects off at a first start only: a
-// settings file is the player's own choice, Effects on included.
+// settings file is the player's own choice, Effects on included. The desktop is asked only
+// when there is no file to read, since asking may wait on its settings portal.
 TEST_F(SettingsFile, TheDesktopsMotionChoiceIsTheEffectsDefaultOnly) {
     struct Case {
         const char* label;
@@ -103,9 +104,14 @@ TEST_F(SettingsFile, TheDesktopsMotionChoiceIsTheEffectsDefaultOnly) {
             ASSERT_TRUE(SaveSettings());
         }
         Set({0, true, true, !c.effects, false});
-        LoadSettings(c.desktopAnimations);
+        int asked = 0;
+        LoadSettings([&] {
+            ++asked;
+            return c.desktopAnimations;
+        });
         EXPECT_EQ(effectsOn, c.effects);
         EXPECT_EQ(soundOn, true);
+        EXPECT_EQ(asked, c.file ? 0 : 1);
     }
 }
 
