@@ -253,7 +253,14 @@ quit_game() {
   keys ctrl+q
   find_window "^Quit" || die "$run: Ctrl+Q opened no question"
   sleep 1
-  keys Return
+  # An Enter lost on the way (see wl_keys) is pressed again while the question is still up,
+  # up to 3 times.
+  for _ in 1 2 3; do
+    keys Return
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null || break
+    find_window "^Quit" || break
+  done
   for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2>/dev/null && die "$run: still running 30 s after the quit was answered"
   local status=0
@@ -395,7 +402,7 @@ play_sharp() {
   # The size is kept in pixels, the size the game draws.
   expect "$run: the kept size" "$(sed -n 's/^zoom=//p' "$bin/window.txt")" "v == 1200"
 }
-play_sharp x11 DISPLAY="$DISPLAY"
+play_sharp x11 -u WAYLAND_DISPLAY DISPLAY="$DISPLAY"
 swaymsg -s "$swaysock" output HEADLESS-1 scale 2 >/dev/null
 expect "the output's scale" "$(swaymsg -s "$swaysock" -t get_outputs | jq -r '.[0].scale')" "v == 2"
 play_sharp wl -u DISPLAY WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime"
