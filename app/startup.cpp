@@ -124,7 +124,18 @@ OWindow* MakeScreen(int code) {
 int OpenScreen(const ScreenKind& kind) {
     EngineLockGuard lock;
     SetWindowCreation(kind.width, kind.height, kScreenBackground);
+    if (kind.code != kScreenMainMenu) {
+        // A game screen is made at the size its placement gives it (RestorePlacement, below):
+        // a compositor keeps the size of a window's first picture.
+        platform::Backend& backend = platform::Current();
+        const OKillWindowButton::Zoom zoom =
+            OKillWindowButton::PlacementFor(windowPrefs, backend.UsableAreas(), backend.DesktopScale())
+                .zoom;
+        OWindow::creation.shownWidth = zoom.width;
+        OWindow::creation.shownHeight = zoom.height;
+    }
     OWindow* screen = MakeScreen(kind.code);
+    OWindow::creation.shownWidth = OWindow::creation.shownHeight = 0;
     if (screen->creationFailed) {
         screen->Close();
         ReportStartFailure(WithReason("could not create a window for the next screen"));

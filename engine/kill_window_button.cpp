@@ -384,14 +384,17 @@ void OKillWindowButton::RestorePlacement() {
     EngineLockGuard lock;
     if (!osWindow) return;
     Backend& backend = Current();
-    const std::vector<Rect> areas = backend.UsableAreas();
-    const WindowPrefs prefs = windowPrefs;
+    const Placement placement = PlacementFor(windowPrefs, backend.UsableAreas(), backend.DesktopScale());
+    ApplyZoom(placement.zoom, placement.centred);
+    if (!placement.centred) MoveTo(placement.left, placement.top);
+}
+
+OKillWindowButton::Placement OKillWindowButton::PlacementFor(const WindowPrefs& prefs,
+                                                             const std::vector<Rect>& areas,
+                                                             double desktopScale) {
     const Rect primary = areas.empty() ? Rect{} : areas.front();
-    if (prefs.zoomWidth == kNoRememberedSize) {
-        // A first start: a size that suits the screen, centred.
-        ApplyZoom(FirstSize(primary, backend.DesktopScale()), true);
-        return;
-    }
+    // A first start: a size that suits the screen, centred.
+    if (prefs.zoomWidth == kNoRememberedSize) return {FirstSize(primary, desktopScale), true, 0, 0};
     if (prefs.placed) {
         // The step the display under the remembered place holds, if the window can go there.
         const int height = prefs.zoomWidth * 3 / 4;
@@ -400,14 +403,10 @@ void OKillWindowButton::RestorePlacement() {
         const Zoom step = FittingSize(prefs.zoomWidth, UsableAreaFor(remembered, areas));
         const Rect wanted{prefs.left, prefs.top, prefs.left + step.width,
                           prefs.top + step.height};
-        if (PlacementOnScreen(wanted, areas)) {
-            ApplyZoom(step, false);
-            MoveTo(prefs.left, prefs.top);
-            return;
-        }
+        if (PlacementOnScreen(wanted, areas)) return {step, false, prefs.left, prefs.top};
     }
     // Centred, where the zoom spots centre it too: on the primary display.
-    ApplyZoom(FittingSize(prefs.zoomWidth, primary), true);
+    return {FittingSize(prefs.zoomWidth, primary), true, 0, 0};
 }
 
 void OKillWindowButton::RememberPlacement() const {

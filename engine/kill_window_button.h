@@ -9,6 +9,7 @@
 
 #include "engine/window.h"
 
+struct WindowPrefs;
 class AStringBStop;
 class OBitmap;
 class OGraph;
@@ -87,6 +88,14 @@ public:
     // and with Ctrl+plus, Ctrl+minus and Ctrl+0.
     void RestorePlacement();
     void RememberPlacement() const;
+    // Where and at which size RestorePlacement puts the window: centred, or at (left, top).
+    struct Placement {
+        Zoom zoom;
+        bool centred;
+        int left, top;
+    };
+    static Placement PlacementFor(const WindowPrefs& prefs,
+                                  const std::vector<platform::Rect>& areas, double desktopScale);
     bool remembersPlacement = false;
     // The publisher's web page (a build setting).
     static const std::string& PublisherUrl();

@@ -56,18 +56,28 @@ OWindow::OWindow(OWindow* parentWindow) : parent(parentWindow) {
     int h = creation.clientHeight > 0 ? creation.clientHeight : screenH;
 
     WindowDesc desc;
-    desc.clientWidth = w;
-    desc.clientHeight = h;
+    OWindow* over = parent.Get();
+    // Made at the size it is shown at from the start (a game screen at its zoom, a dialog at
+    // its owner's, as Open gives it): a compositor takes a window's size, and places it, by
+    // its first picture (sway centres it on the output and keeps that size).
+    int shownW = w, shownH = h;
+    if (creation.shownWidth > 0 && creation.shownHeight > 0) {
+        shownW = creation.shownWidth, shownH = creation.shownHeight;
+    } else if (const double zoom = over ? over->ZoomScale() : 1.0; zoom != 1.0) {
+        shownW = std::max(1, Nearest(w * zoom)), shownH = std::max(1, Nearest(h * zoom));
+    }
+    const bool zoomed = shownW != w || shownH != h;
+    desc.clientWidth = shownW;
+    desc.clientHeight = shownH;
     // A dialog names itself after construction; until then it carries the game's name.
     desc.title = kGameTitle;
-    OWindow* over = parent.Get();
     desc.owner = over ? over->osWindow : 0;
     desc.background = backgroundColour;
     osWindow = backend.CreateWindow(desc);
     if (osWindow) {
         backend.ClientSize(osWindow, clientWidth, clientHeight);
-        logicalWidth = clientWidth;
-        logicalHeight = clientHeight;
+        logicalWidth = zoomed ? w : clientWidth;
+        logicalHeight = zoomed ? h : clientHeight;
         Rect outer = backend.WindowRect(osWindow);
         outerWidth = outer.Width();
         outerHeight = outer.Height();
@@ -81,6 +91,7 @@ OWindow::OWindow(OWindow* parentWindow) : parent(parentWindow) {
         creationFailed = true;
         return;
     }
+    if (zoomed) FitSurfaces();
 
     liveId = live_slots::windows.Take();
     LiveWindows().push_back(this);
@@ -90,8 +101,8 @@ OWindow::OWindow(OWindow* parentWindow) : parent(parentWindow) {
     } else {
         area = {0, 0, screenW, screenH};
     }
-    MoveTo(area.left + (area.right - area.left - logicalWidth) * 0.5,
-           area.top + (area.bottom - area.top - logicalHeight) * 0.5);
+    MoveTo(area.left + (area.right - area.left - clientWidth) * 0.5,
+           area.top + (area.bottom - area.top - clientHeight) * 0.5);
     backend.ShowWindow(osWindow, ShowMode::Show);
 }
 
@@ -128,7 +139,9 @@ bool OWindow::Open(OWindow* window) {
             width = Nearest(window->logicalWidth * scale);
             height = Nearest(window->logicalHeight * scale);
             corner = Nearest(kCornerSize * scale);
-            if (!window->SetClientSize(width, height)) {
+            // Made at that size already, unless the owner's zoom changed meanwhile.
+            if ((window->clientWidth != width || window->clientHeight != height) &&
+                !window->SetClientSize(width, height)) {
                 width = static_cast<int>(window->logicalWidth);
                 height = static_cast<int>(window->logicalHeight);
                 corner = kCornerSize;

@@ -29,6 +29,9 @@ struct WindowCreation {
     int clientHeight = 600;              // 0: the screen height
     std::uint32_t backgroundColour = 0;  // 0x00BBGGRR
     std::uint32_t styleFlags = 4;        // 3 for every window of the game: a borderless pop-up
+    // The size the window is shown at from the start, when it is not its own (a game screen
+    // at its remembered zoom); 0: its own, or a dialog's owner's zoom.
+    int shownWidth = 0, shownHeight = 0;
 };
 
 class OWindow {
@@ -177,6 +180,9 @@ protected:
     // At the start of a pass: wakes the sleeping drawables that have work again.
     void WakeChangedSleepers(std::uint32_t now);
     void OnSize();
+    // The surfaces after the OS window's size: the zoomed one made or dropped, the scales set.
+    // True when the scale changed.
+    bool FitSurfaces();
     bool DragHitTest(int screenX, int screenY);
 
 private:

@@ -152,6 +152,16 @@ void OWindow::Present(const IntRect& r) {
 }
 
 void OWindow::OnSize() {
+    if (FitSurfaces()) {
+        // Text is set at the size it is shown: it measures again, and flowing text wraps anew.
+        for (const GraphRef& ref : std::vector<GraphRef>(graphList))
+            if (OGraph* g = ref.Get()) g->ZoomChanged();
+        OLongText::ReflowIn(this);
+    }
+    Redraw(true);
+}
+
+bool OWindow::FitSurfaces() {
     Backend& backend = Current();
     int w = 0, h = 0;
     backend.ClientSize(osWindow, w, h);
@@ -168,11 +178,5 @@ void OWindow::OnSize() {
         // When the new surface cannot be made, the window stays on its logical surface.
         if (!scaledSurface.Create(w, h, backgroundPixel)) scaledSurface.Reset();
     }
-    if (oldX != scaleX || oldY != scaleY || wasZoomed != IsZoomed()) {
-        // Text is set at the size it is shown: it measures again, and flowing text wraps anew.
-        for (const GraphRef& ref : std::vector<GraphRef>(graphList))
-            if (OGraph* g = ref.Get()) g->ZoomChanged();
-        OLongText::ReflowIn(this);
-    }
-    Redraw(true);
+    return oldX != scaleX || oldY != scaleY || wasZoomed != IsZoomed();
 }

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -44,6 +45,7 @@
 #include "platform/sdl/texture_present.h"
 #include "platform/text_encoding.h"
 #include "platform/desktop_portal.h"
+#include "platform/window_scale.h"
 #include "platform/xsettings.h"
 
 namespace platform {
@@ -344,9 +346,19 @@ public:
         OnMain([this, window, width, height] {
             SDL_Window* sdl = Sdl(window);
             if (!sdl) return;
-            if (wayland_ && !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE))
-                FixSize(sdl, width, height);
-            SDL_SetWindowSize(sdl, width, height);
+            // The compositor takes units, the program gives pixels.
+            int unitsW = width, unitsH = height;
+            if (wayland_) {
+                const double scale = PixelScale(window, sdl);
+                unitsW = UnitsFor(width, scale), unitsH = UnitsFor(height, scale);
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (Win* w = Find(window)) w->askedW = width, w->askedH = height;
+                }
+                if (!(SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE))
+                    FixSize(sdl, unitsW, unitsH);
+            }
+            SDL_SetWindowSize(sdl, unitsW, unitsH);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (Win* w = Find(window)) {
@@ -435,7 +447,9 @@ public:
     }
 
     void CursorPos(int& x, int& y) override {
-        if (OnMainThread() && !displayLost) {
+        // Wayland tells no one where the pointer is on the screen: SDL's answer adds units of
+        // the window to the place the program gave it. The last event's pixel is the one.
+        if (OnMainThread() && !displayLost && !wayland_) {
             SDL_GetGlobalMouseState(&x, &y);
             cursorX_ = x, cursorY_ = y;
         } else {
@@ -526,6 +540,9 @@ private:
         // Shown on Wayland, and to become resizable once its first picture is up (a
         // compositor decides whether a window floats when it first has a picture).
         bool offerResize = false;
+        // On Wayland: the pixels the program last asked the window to have, which the
+        // compositor's units may not hold exactly (1203 pixels at scale 2).
+        int askedW = 0, askedH = 0;
     };
 
     // Gives the window a shadow of its size filled with `fill` (0x00RRGGBB); UI thread. On an X
@@ -672,9 +689,10 @@ private:
         AssertUiThread("ScreenSize");
         SDL_Rect r;
         const bool known = SDL_GetDisplayBounds(0, &r) == 0;
+        const double scale = DisplayScale(0);
         std::lock_guard<std::mutex> lock(mutex_);
-        screenW_ = known ? r.w : 800;
-        screenH_ = known ? r.h : 600;
+        screenW_ = known ? static_cast<int>(std::lround(r.w * scale)) : 800;
+        screenH_ = known ? static_cast<int>(std::lround(r.h * scale)) : 600;
     }
     // Asked of the window system only when wanted (zooming, placing a game window): each
     // display's usable area is a round trip to the display server.
@@ -686,8 +704,11 @@ private:
         const int displays = SDL_GetNumVideoDisplays();
         for (int i = 0; i < displays; ++i) {
             SDL_Rect u;
-            if (SDL_GetDisplayUsableBounds(i, &u) == 0 && u.w > 0 && u.h > 0)
-                areas.push_back({u.x, u.y, u.x + u.w, u.y + u.h});
+            if (SDL_GetDisplayUsableBounds(i, &u) == 0 && u.w > 0 && u.h > 0) {
+                const double scale = DisplayScale(i);
+                auto px = [scale](int units) { return static_cast<int>(std::lround(units * scale)); };
+                areas.push_back({px(u.x), px(u.y), px(u.x + u.w), px(u.y + u.h)});
+            }
         }
         std::lock_guard<std::mutex> lock(mutex_);
         if (areas.empty()) areas.push_back({0, 0, screenW_, screenH_});
@@ -708,6 +729,58 @@ private:
             }
         }
         desktopScale_ = DesktopScaleFrom(std::getenv("GDK_SCALE"), resources);
+        // A Wayland output says its scale itself, and every program's windows follow it.
+        if (wayland_) desktopScale_ = DisplayScale(0);
+    }
+    // Pixels a unit of display `index`: above 1 where a Wayland compositor scales the output
+    // (SDL gives its bounds in units, its own mode in pixels); 1 on X11, where units are pixels.
+    double DisplayScale(int index) const {
+        if (!wayland_) return 1.0;
+        SDL_DisplayMode native{}, desktop{};
+        if (SDL_GetDisplayMode(index, 0, &native) != 0 ||
+            SDL_GetDesktopDisplayMode(index, &desktop) != 0 || native.w <= 0 || desktop.w <= 0)
+            return 1.0;
+        return std::max(1.0, static_cast<double>(native.w) / desktop.w);
+    }
+    // The pixels `window` is drawn with a unit, now: its output's scale (1 off Wayland).
+    double PixelScale(WindowId window, SDL_Window* sdl) {
+        if (!wayland_ || !sdl) return 1.0;
+        int units = 0, unitsH = 0, pixels = 0, pixelsH = 0;
+        SDL_GetWindowSize(sdl, &units, &unitsH);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Win* w = Find(window);
+            if (!w || !w->texture || !w->texture->OutputSize(pixels, pixelsH)) return 1.0;
+        }
+        return units > 0 ? static_cast<double>(pixels) / units : 1.0;
+    }
+    // A point of `window` in SDL's units (the pointer's, the hit test's) in the window's
+    // pixels, which the program's coordinates are.
+    void ToPixels(WindowId window, int& x, int& y) {
+        if (!wayland_) return;
+        SDL_Window* sdl = SDL_GetWindowFromID(window);
+        if (!sdl) return;
+        int units = 0, unitsH = 0, pixels = 0, pixelsH = 0;
+        SDL_GetWindowSize(sdl, &units, &unitsH);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Win* w = Find(window);
+            if (!w || !w->texture || !w->texture->OutputSize(pixels, pixelsH)) return;
+        }
+        x = PixelAt(x, units, pixels);
+        y = PixelAt(y, unitsH, pixelsH);
+    }
+    // The window's size in the pixels the program draws: its units times the output's scale,
+    // or the size asked for where that is what the units were made from.
+    void DrawnSize(WindowId window, SDL_Window* sdl, int& width, int& height) {
+        SDL_GetWindowSize(sdl, &width, &height);
+        if (!wayland_) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        Win* w = Find(window);
+        int pixels = 0, pixelsH = 0;
+        if (!w || !w->texture || !w->texture->OutputSize(pixels, pixelsH)) return;
+        width = DrawnLength(w->askedW, width, pixels);
+        height = DrawnLength(w->askedH, height, pixelsH);
     }
     // An integer the screen's XSETTINGS manager publishes, if one runs and has it.
     static std::optional<std::int32_t> XSettingsOf(Display* display, const char* name) {
@@ -920,10 +993,18 @@ WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
         // SDL's Wayland driver has no shaped windows and no plain framebuffer: the picture goes
         // through a renderer, made for OpenGL from the start so that SDL need not make the
         // window again, and the rounded shape through the window's alpha.
-        sdl = SDL_CreateWindow(ascii.c_str(), 0, 0, desc.clientWidth, desc.clientHeight,
-                               flags | SDL_WINDOW_OPENGL);
-        if (!sdl)
-            sdl = SDL_CreateWindow(ascii.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
+        // Drawn with the output's pixels (SDL's high-DPI windows), so that a scaled output
+        // shows the picture sharp rather than enlarged after it was drawn.
+        // The size asked for is pixels: in units it is smaller by the scale SDL gives a new
+        // window, the largest output's. It must be the size from the start: sway takes a
+        // floating window's size from its first picture, and a window resized before it is
+        // shown still shows its first picture at the size it was made with.
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+        double scale = 1.0;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) scale = std::max(scale, DisplayScale(i));
+        int units = UnitsFor(desc.clientWidth, scale), unitsH = UnitsFor(desc.clientHeight, scale);
+        sdl = SDL_CreateWindow(ascii.c_str(), 0, 0, units, unitsH, flags | SDL_WINDOW_OPENGL);
+        if (!sdl) sdl = SDL_CreateWindow(ascii.c_str(), 0, 0, units, unitsH, flags);
         std::string why = sdl ? std::string() : SDL_GetError();
         if (sdl) texture = TexturePresent::Create(sdl, &why);
         if (!texture) {
@@ -933,8 +1014,17 @@ WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
             return 0;
         }
         SDL_SetWindowHitTest(sdl, &SdlBackend::HitTest, this);
+        // A scale of SDL's own choosing after all: the units follow it.
+        int pixels = 0, pixelsH = 0;
+        SDL_GetWindowSize(sdl, &units, &unitsH);
+        if (texture->OutputSize(pixels, pixelsH) && units > 0 &&
+            UnitsFor(desc.clientWidth, static_cast<double>(pixels) / units) != units) {
+            scale = static_cast<double>(pixels) / units;
+            units = UnitsFor(desc.clientWidth, scale), unitsH = UnitsFor(desc.clientHeight, scale);
+            SDL_SetWindowSize(sdl, units, unitsH);
+        }
         // A window of one size is a window a tiling compositor leaves floating at its size.
-        FixSize(sdl, desc.clientWidth, desc.clientHeight);
+        FixSize(sdl, units, unitsH);
     } else {
         sdl =
             SDL_CreateShapedWindow(ascii.c_str(), 0, 0, desc.clientWidth, desc.clientHeight, flags);
@@ -976,6 +1066,7 @@ WindowId SdlBackend::CreateWindowNow(const WindowDesc& desc) {
         w.refreshRate = refresh;
         w.shaped = shaped;
         w.texture = std::move(texture);
+        w.askedW = desc.clientWidth, w.askedH = desc.clientHeight;
         // The background is 0x00BBGGRR, as the engine's colours are.
         const Uint32 bg = desc.background;
         MakeShadow(w, desc.clientWidth, desc.clientHeight,
@@ -1059,7 +1150,7 @@ void SdlBackend::SizeChanged(WindowId window) {
     int w = 0, h = 0;
     SDL_Window* sdl = Sdl(window);
     if (!sdl) return;
-    SDL_GetWindowSize(sdl, &w, &h);
+    DrawnSize(window, sdl, w, h);
     {
         LockedForX lock(mutex_);
         Win* win = Find(window);
@@ -1274,7 +1365,9 @@ SDL_HitTestResult SdlBackend::HitTest(SDL_Window* sdl, const SDL_Point* point, v
     WindowProc proc = self->proc_.load();
     if (!proc || !self->Enabled(window) || self->capture_) return SDL_HITTEST_NORMAL;
     const Rect r = self->WindowRect(window);
-    switch (proc(window, WM_NCHITTEST, 0, MakePointParam(r.left + point->x, r.top + point->y))) {
+    int x = point->x, y = point->y;
+    self->ToPixels(window, x, y);
+    switch (proc(window, WM_NCHITTEST, 0, MakePointParam(r.left + x, r.top + y))) {
         case HTCAPTION:
             return SDL_HITTEST_DRAGGABLE;
         case HTLEFT:
@@ -1379,12 +1472,13 @@ void SdlBackend::Translate(const SDL_Event& e) {
         WarmAudio();
     switch (e.type) {
         case SDL_MOUSEMOTION: {
-            RecordCursor(e.motion.windowID, e.motion.x, e.motion.y);
+            int x = e.motion.x, y = e.motion.y;
+            ToPixels(e.motion.windowID, x, y);
+            RecordCursor(e.motion.windowID, x, y);
             if (dragWindow_) {
-                DragTo(e.motion.windowID, e.motion.x, e.motion.y, false);
+                DragTo(e.motion.windowID, x, y, false);
                 return;
             }
-            int x = e.motion.x, y = e.motion.y;
             WindowId target = MouseTarget(e.motion.windowID, x, y);
             Post(target, WM_MOUSEMOVE, buttons(e.motion.state), MakePointParam(x, y));
             return;
@@ -1392,15 +1486,16 @@ void SdlBackend::Translate(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            RecordCursor(e.button.windowID, e.button.x, e.button.y);
+            int x = e.button.x, y = e.button.y;
+            ToPixels(e.button.windowID, x, y);
+            RecordCursor(e.button.windowID, x, y);
             RecordButtons();
             if (!down && dragWindow_ && e.button.button == SDL_BUTTON_LEFT) {
-                DragTo(e.button.windowID, e.button.x, e.button.y, true);
+                DragTo(e.button.windowID, x, y, true);
                 dragWindow_ = 0;
                 SDL_CaptureMouse(capture_ ? SDL_TRUE : SDL_FALSE);
                 return;
             }
-            int x = e.button.x, y = e.button.y;
             if (down && e.button.button == SDL_BUTTON_LEFT && !capture_ &&
                 StartDrag(e.button.windowID, x, y)) {
                 return;

@@ -124,10 +124,15 @@ bool TexturePresent::Show(const SDL_Surface* shadow, const std::vector<SDL_Rect>
     if (maskStale_) MakeMask();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-    if (mask_) SDL_RenderCopy(renderer_, mask_, nullptr, nullptr);
+    const SDL_Rect whole{0, 0, width_, height_};
+    SDL_RenderCopy(renderer_, picture_, nullptr, &whole);
+    if (mask_) SDL_RenderCopy(renderer_, mask_, nullptr, &whole);
     SDL_RenderPresent(renderer_);
     return true;
+}
+
+bool TexturePresent::OutputSize(int& width, int& height) const {
+    return SDL_GetRendererOutputSize(renderer_, &width, &height) == 0 && width > 0 && height > 0;
 }
 
 }  // namespace platform

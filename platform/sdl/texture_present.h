@@ -31,7 +31,12 @@ public:
     // Copies `rects` of `shadow` (32-bit 0x00RRGGBB pixels of the window's size) to the
     // screen. A shadow of another size than the last one, or the first, goes up whole: the
     // texture behind it is new and holds nothing yet.
+    // The picture goes up pixel for pixel from the top left corner, never scaled: a drawable
+    // a pixel larger than the picture (a scaled window's size in units rounds) leaves the
+    // extra pixels clear.
     bool Show(const SDL_Surface* shadow, const std::vector<SDL_Rect>& rects);
+    // The pixels the window is drawn with: more than its size in units on a scaled output.
+    bool OutputSize(int& width, int& height) const;
 
 private:
     explicit TexturePresent(SDL_Renderer* renderer) : renderer_(renderer) {}

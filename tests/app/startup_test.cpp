@@ -161,6 +161,37 @@ TEST_F(StartupTest, TheSwitchOpensEachScreenOfTheTableAndNothingForOtherCodes) {
     }
 }
 
+// A game screen is made at the size its remembered zoom gives it, never first at its own
+// 800 x 600 and then resized: a compositor keeps the size of a window's first picture (sway
+// does) and would undo the zoom. The window after it is made at its own size again.
+TEST_F(StartupTest, AGameScreenIsMadeAtItsRememberedZoom) {
+    for (const int code : {4, 5, 6}) {
+        SCOPED_TRACE("screen code " + std::to_string(code));
+        backend->SetScreenSize(1920, 1080);
+        OWndMenu* menu = ToMainMenu<OWndMenu>();
+        ASSERT_NE(menu, nullptr);
+        windowPrefs = WindowPrefs{1200, false, 0, 0};
+        screenRequest.nextScreen = code;
+        HandOverToScreenSwitch(menu);
+        Pump();
+        ASSERT_EQ(LiveWindows().size(), 1u);
+        OWindow* screen = LiveWindows().front();
+        const auto* os = backend->FindWindow(screen->osWindow);
+        ASSERT_NE(os, nullptr);
+        EXPECT_EQ(os->desc.clientWidth, 1200);
+        EXPECT_EQ(os->desc.clientHeight, 900);
+        EXPECT_EQ(screen->clientWidth, 1200);
+        EXPECT_EQ(screen->logicalWidth, 800);
+        EXPECT_EQ(screen->logicalHeight, 600);
+        EXPECT_TRUE(screen->IsZoomed());
+        EXPECT_EQ(os->region.right, 1200);
+        EXPECT_EQ(OWindow::creation.shownWidth, 0);
+        EXPECT_EQ(OWindow::creation.shownHeight, 0);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(StartupTest, EscInTheMainMenuEndsWithTheSettingsWrittenAndNoGame) {
     OWndMenu* menu = ToMainMenu<OWndMenu>();
     ASSERT_NE(menu, nullptr);

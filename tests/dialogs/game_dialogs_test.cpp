@@ -48,6 +48,11 @@ TEST_F(GameDialogsTest, OpenersSizeTheirDialogsAndFollowTheGamesZoom) {
             EXPECT_EQ(dialog->logicalHeight, c.height);
             EXPECT_EQ(dialog->clientWidth, Nearest(c.width * zoom / 800.0));
             EXPECT_EQ(dialog->clientHeight, Nearest(c.height * zoom / 800.0));
+            // Made at that size, never shown at its own first: a compositor places a window
+            // by the size it first shows.
+            const auto* made = backend->FindWindow(dialog->osWindow);
+            EXPECT_EQ(made->desc.clientWidth, dialog->clientWidth);
+            EXPECT_EQ(made->desc.clientHeight, dialog->clientHeight);
             EXPECT_EQ(dialog->backgroundColour, c.colour ? c.colour : 0x123456u);
             // Centred on the game, which a zoom re-centres with its region's offset.
             const auto g = backend->WindowRect(game->osWindow);

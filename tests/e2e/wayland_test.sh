@@ -6,7 +6,12 @@
 # the same screen: the intro, the menu, a restored Squares game, the game after a burst by
 # the keyboard, the options, help, Top 10 and quit dialogs. Then sway resizes the game, which
 # keeps 4 : 3 and paints the new size; Ctrl+Q and Enter end the program with status 0, and the
-# window file holds the size but no place (Wayland has none to give).
+# window file holds the size but no place (Wayland has none to give). A dialog over the
+# resized game stands where sway puts it, centred on the output, with the size it keeps.
+# Then the output's scale becomes 2: the game at 1200 x 900 pixels is a window of 600 x 450
+# units, drawn with the output's pixels, and grim's shots of the game, its burst by the
+# keyboard and the options are compared with the same run at 1200 x 900 under Xvfb: sharp,
+# not enlarged after drawing (a blurred picture differs from the X11 one in most of its edges).
 # A machine where sway cannot start fails the check: it does not pass unseen.
 # Usage: wayland_test.sh <bubble-drizzler> <recordfile> [output folder]
 set -euo pipefail
@@ -154,6 +159,7 @@ dialog_round() {
     sleep 0.3
   done
   dialog_size="${ww}x$wh"
+  dialog_x=$wx dialog_y=$wy dialog_w=$ww dialog_h=$wh dialog_rect="$ww x $wh at $wx,$wy"
   if [ "$name" = quit ]; then sleep 1.5; "${sys}_shot" "$out/$sys-quit.png"; else settled "$name"; fi
   # A key lost on the way (see wl_keys) is pressed again, up to 3 times over 45 s.
   for _ in 1 2 3; do
@@ -164,6 +170,19 @@ dialog_round() {
   done
   gone "^$title" || { echo "FAIL: $sys: $title still open after Esc"; fail=1; }
   sleep 0.3
+}
+
+# Sway puts a new floating window at the middle of the output, whatever the program asks: a
+# dialog made at the size it keeps stands centred there (within a pixel or two of rounding).
+# Uses the rectangle dialog_round found last.
+expect_centred_on_output() {
+  local output
+  output=$(swaymsg -s "$swaysock" -t get_outputs | jq -r '.[0].rect | "\(.x) \(.y) \(.width) \(.height)"')
+  read -r ox oy ow oh <<<"$output"
+  expect "$sys: the $1 dialog ($dialog_rect) centred on the output (${ow}x$oh): columns off" \
+    "$(( (2 * dialog_x + dialog_w) - (2 * ox + ow) ))" "v >= -4 && v <= 4"
+  expect "$sys: the $1 dialog ($dialog_rect) centred on the output (${ow}x$oh): rows off" \
+    "$(( (2 * dialog_y + dialog_h) - (2 * oy + oh) ))" "v >= -4 && v <= 4"
 }
 
 # The whole play on one display system; its program folder is $out/$sys.
@@ -215,6 +234,7 @@ play() {
       sleep 0.5
       settled resized
       dialog_round ctrl+o "Options" options-resized
+      expect_centred_on_output options-resized
       # 351 x 530 at 800, times 1000 / 800.
       [ "$dialog_size" = 439x662 ] && echo "ok: wl: the options follow the game's size (439x662)" ||
         { echo "FAIL: wl: the options over the 1000-wide game are $dialog_size, not 439x662"; fail=1; }
@@ -225,16 +245,28 @@ play() {
   fi
   find_window '^Bubble Drizzler$' || die "$sys: the game window went away"
   game_width=$ww
+  quit_game
+}
+
+# Ctrl+Q, Enter to the question, and the program ends with status 0 (run $run).
+quit_game() {
   keys ctrl+q
-  find_window "^Quit" || die "$sys: Ctrl+Q opened no question"
+  find_window "^Quit" || die "$run: Ctrl+Q opened no question"
   sleep 1
-  keys Return
+  # An Enter lost on the way (see wl_keys) is pressed again while the question is still up,
+  # up to 3 times.
+  for _ in 1 2 3; do
+    keys Return
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null || break
+    find_window "^Quit" || break
+  done
   for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && die "$sys: still running 30 s after the quit was answered"
+  kill -0 "$pid" 2>/dev/null && die "$run: still running 30 s after the quit was answered"
   local status=0
   wait "$pid" || status=$?
   pid=""
-  expect "$sys: exit status" "$status" "v == 0"
+  expect "$run: exit status" "$status" "v == 0"
 }
 
 play x11 DISPLAY="$DISPLAY"
@@ -333,5 +365,68 @@ if grep -E '^x=|^y=' "$out/wl/bin/window.txt"; then
 else
   expect "the Wayland run kept the size" "$(sed -n 's/^zoom=//p' "$out/wl/bin/window.txt")" "v == $game_width"
 fi
+# --- An output of scale 2: the picture is drawn with its pixels. ---
+# The game at 1200 x 900 pixels, from the menu: a shot once it is restored, the keyboard's
+# burst, the options over it; then Ctrl+Q and Enter. On Wayland each size in units is half
+# the pixels (grim shoots pixels); $1 names the run, the rest is its environment.
+play_sharp() {
+  sys="$1"
+  run="$sys-2x"
+  local bin="$out/$run/bin" half=1
+  [ "$sys" = wl ] && half=2
+  rm -rf "$out/$run" "$out/$sys-2x-"*.png
+  mkdir -p "$bin"
+  exe="$(fresh_program_folder "$program" "$bin")"
+  printf 'zoom=1200\n' >"$bin/window.txt"
+  save_game "$bin"
+  shift
+  [ "$sys" = x11 ] && xdotool mousemove 0 0
+  env "$@" "$exe" 2>"$out/$run.err" &
+  pid=$!
+  # The menu is 400 x 271 pixels: 136 rows of units hold them.
+  find_window '^Bubble Drizzler$' "$((400 / half))x$(((271 + half - 1) / half))" ||
+    { list_windows; die "$run: no main menu"; }
+  keys Down Up
+  keys Return
+  game_size="$((1200 / half))x$((900 / half))"
+  find_window '^Bubble Drizzler$' "$game_size" || { list_windows; die "$run: no Squares screen at 1200 x 900 pixels"; }
+  sleep 0.5
+  settled 2x-restored
+  keys Down space
+  sleep 1
+  settled 2x-burst
+  dialog_round ctrl+o "Options" 2x-options
+  [ "$sys" = wl ] && expect_centred_on_output 2x-options
+  find_window '^Bubble Drizzler$' "$game_size" || die "$run: the game window went away"
+  quit_game
+  # The size is kept in pixels, the size the game draws.
+  expect "$run: the kept size" "$(sed -n 's/^zoom=//p' "$bin/window.txt")" "v == 1200"
+}
+play_sharp x11 -u WAYLAND_DISPLAY DISPLAY="$DISPLAY"
+swaymsg -s "$swaysock" output HEADLESS-1 scale 2 >/dev/null
+expect "the output's scale" "$(swaymsg -s "$swaysock" -t get_outputs | jq -r '.[0].scale')" "v == 2"
+play_sharp wl -u DISPLAY WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime"
+for name in 2x-restored 2x-burst 2x-options; do
+  a="$out/x11-$name.png" b="$out/wl-$name.png"
+  [ -f "$a" ] && [ -f "$b" ] || { echo "FAIL: no $name screenshot on both"; fail=1; continue; }
+  size=$(identify -format '%wx%h' "$a")
+  # Units round up: the Wayland window may have a row or column of pixels more, left clear.
+  wsize=$(identify -format '%wx%h' "$b")
+  if [ "$wsize" != "$size" ]; then
+    awk -v a="$size" -v b="$wsize" 'BEGIN { split(a, x, "x"); split(b, y, "x");
+      exit !(y[1] - x[1] >= 0 && y[1] - x[1] <= 1 && y[2] - x[2] >= 0 && y[2] - x[2] <= 1) }' ||
+      { echo "FAIL: $name is $size on X11, $wsize on Wayland at scale 2"; fail=1; continue; }
+    convert "$b" -crop "$size+0+0" +repage "$b.cropped.png"
+    b="$b.cropped.png"
+  fi
+  share=$(compare -metric AE -fuzz 8% "$a" "$b" null: 2>&1 || true)
+  total=$(identify -format '%[fx:w*h]' "$a")
+  case "$name" in 2x-restored | 2x-burst) limit=0.04 ;; *) limit=0.02 ;; esac
+  expect "$name at scale 2 is as sharp as on X11 at 1200 x 900 (share of pixels that differ)" \
+    "$(awk -v d="${share%% *}" -v t="$total" 'BEGIN { printf "%.4f", d / t }')" "v < $limit"
+done
+expect "the keyboard's burst changed the board at scale 2" \
+  "$(compare -metric AE -fuzz 8% "$out/wl-2x-restored.png" "$out/wl-2x-burst.png" null: 2>&1 || true)" "v > 500"
+
 [ "$fail" -eq 0 ] && echo "wayland: ok (screenshots in $out)"
 exit "$fail"
