@@ -138,8 +138,11 @@ void OWindow::Redraw(bool full) {
                 g->Draw(clip);
             }
         }
+        // Each drawable draws inside the clip it is given and the rectangles do not overlap,
+        // so a rectangle is finished here: it goes on while its pixels are still in the cache
+        // (at a large zoom a frame's rectangles together outgrow it).
+        Present(d);
     }
-    for (const IntRect& d : dirty.Rects()) Present(d);
     if (osWindow && !dirty.Empty()) Current().PresentEnd(osWindow);
     dirty.Clear();
     coalesced.clear();

@@ -240,30 +240,74 @@ void OBitmap::StretchInto(OWindow*, OBitmap* destination, OBitmap* source) {
                   source->colourKey);
 }
 
+bool OBitmap::CurrentScaledPixels(const ScaledPixels& e) const {
+    return e.sourceVersion == store->version && e.pixels->version == e.ownVersion;
+}
+
+const OBitmap::ScaledPixels* OBitmap::FindScaledPixels(int width, int height) const {
+    if (!HasPixels()) return nullptr;
+    for (const ScaledPixels& e : store->scaled) {
+        if (e.width == width && e.height == height && e.key == colourKey && CurrentScaledPixels(e))
+            return &e;
+    }
+    return nullptr;
+}
+
+const OBitmap::ScaledPixels* OBitmap::ScaledPixelsFor(int width, int height) {
+    if (!HasPixels()) return nullptr;
+    PixelStore& s = *store;
+    // A copy is about to be made or changed: what only this list still holds is of no more
+    // use if it is of older pixels, or of another size (the window was resized) or key.
+    std::erase_if(s.scaled, [&](const ScaledPixels& e) {
+        return !CurrentScaledPixels(e) ||
+               (e.pixels.use_count() == 1 &&
+                (e.width != width || e.height != height || e.key != colourKey));
+    });
+    if (const ScaledPixels* found = FindScaledPixels(width, height)) return found;
+    OBitmap blank;
+    blank.CreateBlank(width, height, s.picture.bitsPerPixel, colourKey);
+    ScaledPixels made;
+    made.width = width;
+    made.height = height;
+    made.key = colourKey;
+    made.sourceVersion = s.version;
+    // How the key colour looks once resampled: the resampling leaves a picture of nothing but
+    // key as it is, so the blank shows it already.
+    made.resampledKey = blank.GetPixel(Trunc(blank.size.x * 0.5), Trunc(blank.size.y * 0.5));
+    StretchInto(nullptr, &blank, this);
+    made.pixels = blank.store;
+    made.ownVersion = made.pixels->version;
+    s.scaled.push_back(std::move(made));
+    return &s.scaled.back();
+}
+
 OBitmap* OBitmap::GetScaledCopy(double width, double height) {
-    OWindow* win = window.Get();
-    if (!win) return nullptr;
+    if (!window.Get()) return nullptr;
+    const int w = SideFromDouble(width), h = SideFromDouble(height);
     if (OBitmap* old = scaledCopy.Get()) {
-        if (std::abs(SideFromDouble(width) - old->size.x) < 1 &&
-            std::abs(SideFromDouble(height) - old->size.y) < 1) {
+        // Still the shared copy of the current pixels at this size and key.
+        const ScaledPixels* now = FindScaledPixels(w, h);
+        if (std::abs(w - old->size.x) < 1 && std::abs(h - old->size.y) < 1 &&
+            (!HasPixels() || (now && old->store == now->pixels))) {
             return old;
         }
         scaledCopy = nullptr;
         old->scaledCopySource = nullptr;
         Release(old);
     }
-    const int bits = HasPixels() ? store->picture.bitsPerPixel : 24;
     auto* copy = new OBitmap;
-    copy->CreateBlank(width, height, bits, colourKey);
-    // How the key colour looks once resampled: the resampling leaves a picture of nothing but
-    // key as it is, so the blank copy shows it already (and a picture at the larger zoom steps
-    // is not resampled twice).
-    const std::uint32_t resampledKey =
-        copy->GetPixel(Trunc(copy->size.x * 0.5), Trunc(copy->size.y * 0.5));
+    if (const ScaledPixels* shared = ScaledPixelsFor(w, h)) {
+        copy->store = shared->pixels;
+        copy->size.x = shared->width;
+        copy->size.y = shared->height;
+        copy->colourKey = shared->resampledKey;
+    } else {
+        // No picture: a blank of the key, which draws nothing.
+        copy->CreateBlank(width, height, 24, colourKey);
+        copy->colourKey = copy->GetPixel(Trunc(copy->size.x * 0.5), Trunc(copy->size.y * 0.5));
+    }
     copy->transparency = transparency;
-    StretchInto(win, copy, this);
     copy->scaledCopySource = LiveRef<OBitmap>::FromLive(this);
-    copy->colourKey = resampledKey;
     copy->keyTolerance = ToleranceMagnitude(std::int64_t{keyTolerance} + 25);
     scaledCopy = LiveRef<OBitmap>::FromLive(copy);
     return copy;

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/blit.h"
 #include "graphics/graph.h"
@@ -12,6 +13,18 @@
 
 class OBitmap : public OGraph {
 public:
+    struct PixelStore;
+    // One resampled picture of a store: what it was made from and at what size. Clones draw
+    // the same picture at the same zoom, so they share it instead of each resampling its own.
+    struct ScaledPixels {
+        int width = 0;
+        int height = 0;
+        std::uint32_t key = 0;            // the source key, kept out of the mix
+        std::uint32_t sourceVersion = 0;  // the source's pixels it was made from
+        std::uint32_t ownVersion = 0;     // its own pixels as made: a painted copy is stale
+        std::uint32_t resampledKey = 0;   // how the key looks in the resampled picture
+        std::shared_ptr<PixelStore> pixels;
+    };
     // The header and pixels a bitmap and its clones share. The key spans are a cache of the
     // last key and tolerance the pixels were drawn with.
     struct PixelStore {
@@ -19,6 +32,9 @@ public:
         std::uint32_t version = 0;  // bumped on every change of the pixels
         KeySpans spans;
         std::uint32_t spansVersion = 0;
+        // Resampled copies of the current pixels: those of the size last made, and those of
+        // other sizes that a scaled copy still shows (a window at another zoom).
+        std::vector<ScaledPixels> scaled;
     };
 
     OBitmap() = default;
@@ -66,4 +82,11 @@ protected:
 
 private:
     const KeySpans& SpansFor(std::uint32_t key, std::int32_t tolerance);
+    // Made from the pixels as they are now, and not painted over since.
+    bool CurrentScaledPixels(const ScaledPixels& e) const;
+    // The store's resampled copy of the current pixels at `width` x `height` for this
+    // bitmap's key; null when there is none, or no pixels.
+    const ScaledPixels* FindScaledPixels(int width, int height) const;
+    // The same, made when there is none yet, after dropping the copies nothing needs.
+    const ScaledPixels* ScaledPixelsFor(int width, int height);
 };

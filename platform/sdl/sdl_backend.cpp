@@ -42,6 +42,7 @@
 #include "platform/files.h"
 #include "platform/key_flags.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/pixel_rows.h"
 #include "platform/sdl/texture_present.h"
 #include "platform/text_encoding.h"
 #include "platform/desktop_portal.h"
@@ -1180,11 +1181,7 @@ void SdlBackend::Present(WindowId window, const SurfaceView& surface, const Rect
         // (0x00RRGGBB), a row at a time.
         const int width = right - left;
         for (int y = top; y < bottom; ++y) {
-            auto* out = reinterpret_cast<Uint32*>(dst);
-            for (int x = 0; x < width; ++x) {
-                const std::uint8_t* p = src + 3 * x;
-                out[x] = 0xFF000000u | Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16;
-            }
+            BgrToXrgbRow(src, reinterpret_cast<Uint32*>(dst), width);
             src -= surface.stride;
             dst += w->shadow->pitch;
         }

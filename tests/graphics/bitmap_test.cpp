@@ -101,6 +101,113 @@ TEST_F(BitmapTest, ZoomedWindowDrawsTheResampledCopy) {
     EXPECT_EQ(b->GetScaledCopy(30, 30)->size.x, 30);
 }
 
+constexpr std::uint32_t kLeft = 0x0000C0, kRight = 0x00C000, kPainted = 0xC00000;
+
+// A 10 x 10 picture keyed 0xFF00FF: its left half kLeft, its right half kRight.
+OBitmap* TwoHalves() {
+    auto* b = new OBitmap;
+    b->CreateBlank(10, 10, 24, 0xFF00FF);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) b->SetPixel(x, y, x < 5 ? kLeft : kRight);
+    }
+    return b;
+}
+
+// The shown colour at the middle of the left (`half` 0) or right (1) half of a 10 x 10 picture
+// at logical (x, y) in a window zoomed `zoom` times.
+std::uint32_t HalfOnScreen(platform::HeadlessBackend* backend, OWindow* w, int x, int y, int half,
+                           int zoom) {
+    return backend->ScreenPixel(w->osWindow, (x + 2 + 5 * half) * zoom + zoom / 2,
+                                (y + 5) * zoom + zoom / 2);
+}
+
+TEST_F(BitmapTest, ClonesAtOneZoomShareOneResampledCopy) {
+    OWindow* w = OpenWindow(100, 100);
+    OBitmap* root = TwoHalves();
+    auto* a = static_cast<OBitmap*>(root->Clone());
+    auto* b = static_cast<OBitmap*>(root->Clone());
+    a->SetPosition(10, 10, 0);
+    b->SetPosition(50, 50, 0);
+    w->AddGraph(a);
+    w->AddGraph(b);
+    backend->ResizeClient(w->osWindow, 200, 200);
+    Frame();
+    ASSERT_NE(a->scaledCopy, nullptr);
+    ASSERT_NE(b->scaledCopy, nullptr);
+    EXPECT_NE(a->scaledCopy.Get(), b->scaledCopy.Get());  // each clone its own copy...
+    EXPECT_EQ(a->scaledCopy->store.get(), b->scaledCopy->store.get());  // ...of one picture
+    ASSERT_EQ(root->store->scaled.size(), 1u);
+    const OBitmap::PixelStore* shared = a->scaledCopy->store.get();
+    w->Redraw(true);
+    EXPECT_EQ(a->scaledCopy->store.get(), shared);  // drawn again, not resampled again
+    EXPECT_EQ(b->scaledCopy->store.get(), shared);
+    for (const int at : {10, 50}) {
+        EXPECT_EQ(HalfOnScreen(backend, w, at, at, 0, 2), kLeft) << at;
+        EXPECT_EQ(HalfOnScreen(backend, w, at, at, 1, 2), kRight) << at;
+    }
+    Release(root);
+}
+
+// A resampled picture is shared by the clones of one picture; each change below must give the
+// clone it touches a picture made anew (never the one made before the change, nor the other
+// clone's), while the other clone goes on showing what it should.
+TEST_F(BitmapTest, ScaledCopiesFollowTheWindowSizeThePixelsAndTheKey) {
+    struct Case {
+        const char* what;
+        int zoom;  // after the change
+        void (*change)(platform::HeadlessBackend*, OWindow*, OBitmap* root, OBitmap* shown);
+        std::uint32_t shownLeft, shownRight, otherLeft, otherRight;
+    };
+    const Case cases[] = {
+        {"the window grows", 3,
+         [](platform::HeadlessBackend* backend, OWindow* w, OBitmap*, OBitmap*) {
+             backend->ResizeClient(w->osWindow, 300, 300);
+         },
+         kLeft, kRight, kLeft, kRight},
+        {"the picture is painted", 2,
+         [](platform::HeadlessBackend*, OWindow*, OBitmap* root, OBitmap*) {
+             for (int y = 0; y < 10; ++y) {
+                 for (int x = 0; x < 5; ++x) root->SetPixel(x, y, kPainted);
+             }
+         },
+         kPainted, kRight, kPainted, kRight},
+        {"one clone takes the left colour as its key", 2,
+         [](platform::HeadlessBackend*, OWindow*, OBitmap*, OBitmap* shown) {
+             shown->colourKey = kLeft;
+         },
+         kBackground, kRight, kLeft, kRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OWindow* w = OpenWindow(100, 100);
+        OBitmap* root = TwoHalves();
+        auto* shown = static_cast<OBitmap*>(root->Clone());
+        auto* other = static_cast<OBitmap*>(root->Clone());
+        shown->SetPosition(10, 10, 0);
+        other->SetPosition(50, 50, 0);
+        w->AddGraph(shown);
+        w->AddGraph(other);
+        backend->ResizeClient(w->osWindow, 200, 200);
+        Frame();
+        ASSERT_EQ(HalfOnScreen(backend, w, 10, 10, 0, 2), kLeft);
+
+        c.change(backend, w, root, shown);
+        Frame();
+        w->Redraw(true);
+        EXPECT_EQ(HalfOnScreen(backend, w, 10, 10, 0, c.zoom), c.shownLeft);
+        EXPECT_EQ(HalfOnScreen(backend, w, 10, 10, 1, c.zoom), c.shownRight);
+        EXPECT_EQ(HalfOnScreen(backend, w, 50, 50, 0, c.zoom), c.otherLeft);
+        EXPECT_EQ(HalfOnScreen(backend, w, 50, 50, 1, c.zoom), c.otherRight);
+        // What no copy shows any more is not kept: the old size, the old pixels.
+        for (const OBitmap::ScaledPixels& e : root->store->scaled) {
+            EXPECT_EQ(e.width, 10 * c.zoom);
+            EXPECT_EQ(e.sourceVersion, root->store->version);
+        }
+        w->Close();
+        Release(root);
+    }
+}
+
 TEST_F(BitmapTest, ToleranceMagnitudesBeyondTheIntegerRangeClamp) {
     // The magnitude of the most negative tolerance, and the scaled copy's extra 25 on the
     // largest, do not fit 32 bits: both become the largest tolerance.
