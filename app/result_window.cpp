@@ -24,6 +24,7 @@
 #include "persistence/scores_table.h"
 #include "persistence/settings.h"
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "screen/game_drizzle.h"
 #include "screen/game_window.h"
@@ -222,7 +223,13 @@ void OWndResult::EnterResult(const std::string& name, int kind, int resultSkill,
         if (!name.empty()) SaveReplayFile(ResolveDataPath(name), *replay);
     }
     // The result that fell out of the table takes its replay with it.
-    RemoveStaleTop10Replays(ResolveDataPath(kReplayFolder), table.SaveText());
+    RemoveStaleReplays(table.SaveText());
+}
+
+void OWndResult::RemoveStaleReplays(std::string_view tableText) {
+    const std::string folder = ResolveDataPath(kReplayFolder);
+    for (const std::string& name : StaleTop10Replays(platform::FilesIn(folder), tableText))
+        platform::RemoveFile(folder + "/" + name);
 }
 
 void OWndResult::EnterUnansweredResult(int kind, int resultSkill, std::int32_t resultScore,

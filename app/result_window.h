@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/kill_window_button.h"
 #include "game/replay.h"
@@ -44,6 +45,10 @@ public:
     // name the window would offer. Nothing for a score of 0, which opens no window either.
     static void EnterUnansweredResult(int gameKind, int skill, std::int32_t score,
                                       const Replay* replay = nullptr);
+
+    // Removes the replays of Top10 results no longer in the table whose saved text is
+    // `tableText` (a result that fell out of it, a cleared category).
+    static void RemoveStaleReplays(std::string_view tableText);
 
     // The name the edit offers: `last` when set, else the best name of `category` in `table`;
     // a name that is empty or a skill name becomes the name of `skill`.

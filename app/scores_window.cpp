@@ -343,7 +343,7 @@ void OWndScoresClear::OnButton(OGraph* control, int code) {
         file.Load(ResolveDataPathForReading(kScoresFileName));
         file.RemoveCategory(category);
         if (file.Save(ResolveDataPath(kScoresFileName)))
-            RemoveStaleTop10Replays(ResolveDataPath(kReplayFolder), file.SaveText());
+            OWndResult::RemoveStaleReplays(file.SaveText());
         auto* scores = owner && OWindow::IsLive(owner) ? dynamic_cast<OWndScores*>(owner) : nullptr;
         if (scores) scores->ForgetCategory();
         RequestClose();

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "persistence/plain_file.h"
-#include "platform/files.h"
 
 std::string SaveReplayFileName(int gameKind) {
     return "save" + std::to_string(gameKind) + kReplayExtension;
@@ -57,7 +56,8 @@ bool IsTop10ReplayName(std::string_view name) {
 
 }  // namespace
 
-void RemoveStaleTop10Replays(const std::string& folder, std::string_view tableText) {
+std::vector<std::string> StaleTop10Replays(const std::vector<std::string>& names,
+                                           std::string_view tableText) {
     std::set<std::string> kept;
     const std::string prefix = std::string(kReplayFolder) + "/";
     while (!tableText.empty()) {
@@ -66,9 +66,10 @@ void RemoveStaleTop10Replays(const std::string& folder, std::string_view tableTe
         if (name.size() > prefix.size()) kept.insert(name.substr(prefix.size()));
         tableText.remove_prefix(end == std::string_view::npos ? tableText.size() : end + 1);
     }
-    const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    for (const std::string& name : platform::FilesIn(folder))
-        if (IsTop10ReplayName(name) && !kept.count(name)) platform::RemoveFile(dir + name);
+    std::vector<std::string> stale;
+    for (const std::string& name : names)
+        if (IsTop10ReplayName(name) && !kept.count(name)) stale.push_back(name);
+    return stale;
 }
 
 bool SaveReplayFile(const std::string& path, const Replay& replay) {

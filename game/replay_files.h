@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/replay.h"
 
@@ -21,11 +22,12 @@ std::string SaveReplayFileName(int gameKind);
 // string for a text that is not a table line.
 std::string Top10ReplayFileName(std::string_view line);
 
-// Removes the Top10 replays in `folder` (the replays folder, resolved) whose line is not one of
+// Of `names` (the files in the replays folder), the Top10 replays whose line is not one of
 // `tableText`'s (the table's text as saved, one line per result): results that fell out of the
-// table or were cleared. Only names Top10ReplayFileName makes are touched: a daily replay, or
-// a file the player put there, stays.
-void RemoveStaleTop10Replays(const std::string& folder, std::string_view tableText);
+// table or were cleared. Only names Top10ReplayFileName makes are given: a daily replay, or a
+// file the player put there, stays.
+std::vector<std::string> StaleTop10Replays(const std::vector<std::string>& names,
+                                           std::string_view tableText);
 
 // Writes the replay with the safe writer (a failure is told as a failed save); true when
 // written.
