@@ -756,6 +756,18 @@ public:
         }
     }
     int played() const { return played_; }
+    // Leaves the game for another screen as the menu does: it saves once the board is quiet
+    // and hands itself over. True when it did.
+    bool LeaveForAnotherScreen() {
+        screenRequest.nextScreen = kScreenHexagons;
+        game_->closeRequest = true;
+        game_->OnPress(0, 0, 0);
+        for (int t = 0; t < 5000 && screenRequest.closingScreen != game_; ++t) {
+            Pass();
+            backend_->PumpMessages();
+        }
+        return screenRequest.closingScreen == game_;
+    }
 
 private:
     AGameDrizzle* game_;
@@ -836,14 +848,7 @@ TEST_F(GameScreenTest, ASavedRestoredAndFinishedGameIsOneReplayThatChecks) {
         before.Play(4, 4);
         ASSERT_FALSE(game->rules.endPosted);
         const std::vector<int> board = Board(game);
-        screenRequest.nextScreen = kScreenHexagons;
-        game->closeRequest = true;
-        game->OnPress(0, 0, 0);
-        for (int t = 0; t < 5000 && screenRequest.closingScreen != game; ++t) {
-            before.Pass();
-            backend->PumpMessages();
-        }
-        ASSERT_EQ(screenRequest.closingScreen, game);
+        ASSERT_TRUE(before.LeaveForAnotherScreen());
         const std::uint64_t savedOn = game->gameTicks;
         game->Close();
         screenRequest.closingScreen = nullptr;
@@ -892,14 +897,7 @@ TEST_F(GameScreenTest, ADailyBoardStaysTheDaysBoardAcrossASave) {
         PlayedGame before(game, now, backend);
         before.Play(3, 3);
         ASSERT_FALSE(game->rules.endPosted);
-        screenRequest.nextScreen = kScreenHexagons;
-        game->closeRequest = true;
-        game->OnPress(0, 0, 0);
-        for (int t = 0; t < 5000 && screenRequest.closingScreen != game; ++t) {
-            before.Pass();
-            backend->PumpMessages();
-        }
-        ASSERT_EQ(screenRequest.closingScreen, game);
+        ASSERT_TRUE(before.LeaveForAnotherScreen());
         game->Close();
         screenRequest.closingScreen = nullptr;
 
@@ -948,14 +946,7 @@ TEST_F(GameScreenTest, ASaveWithoutItsOwnReplayPlaysOnUnrecorded) {
         game->NewGame();
         PlayedGame before(game, now, backend);
         before.Play(3, 3);
-        screenRequest.nextScreen = kScreenHexagons;
-        game->closeRequest = true;
-        game->OnPress(0, 0, 0);
-        for (int t = 0; t < 5000 && screenRequest.closingScreen != game; ++t) {
-            before.Pass();
-            backend->PumpMessages();
-        }
-        ASSERT_EQ(screenRequest.closingScreen, game);
+        ASSERT_TRUE(before.LeaveForAnotherScreen());
         const std::vector<int> board = Board(game);
         game->Close();
         screenRequest.closingScreen = nullptr;
